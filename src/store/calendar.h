@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QtGlobal>
+
+#include <optional>
+
+// What the program needs of the calendar: dates and times built from the
+// stored numbers, today, differences in interval units and regional text.
+namespace calendar {
+
+// Years 0-29 are 2000-2029, 30-99 are 1930-1999; months and days outside
+// their ranges roll over. No date outside the years 100 to 9999.
+std::optional<QDate> dateFromParts(qint16 year, qint16 month, qint16 day);
+
+// Seconds of the day, taken modulo one day, so always a valid time.
+QTime timeFromParts(qint16 hour, qint16 minute, qint16 second);
+
+// The local date, read afresh at every call unless a test clock is set.
+QDate today();
+using Clock = QDate (*)();
+// Tests replace the clock; nullptr restores the system clock.
+void setClock(Clock clock);
+
+// Whole units from `from` to `to` (negative when `to` is earlier). Unit codes
+// are compared without regard to case; an unknown code gives no result.
+std::optional<qint64> difference(const QString &unit, QDate from, QDate to);
+
+// Short date of the default locale with a four-digit year.
+QString regionalDate(QDate date);
+// Hours, minutes and seconds in the default locale, no time zone.
+QString regionalTime(QTime time);
+
+} // namespace calendar

@@ -1,0 +1,60 @@
+#include "codepage.h"
+
+namespace {
+// Bytes 0x80-0x9F; the five bytes the page leaves undefined map to the C1
+// control of the same number, so every byte reads as some character.
+constexpr char16_t high[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char encodeOne(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    for (int i = 0; i < 32; ++i) {
+        if (high[i] == c)
+            return char(0x80 + i);
+    }
+    return '?';
+}
+} // namespace
+
+QString fromCodePage(const char *data, qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        out[i] = (byte >= 0x80 && byte < 0xA0) ? QChar(high[byte - 0x80]) : QChar(byte);
+    }
+    return text;
+}
+
+void appendCodePage(QByteArray &out, const QString &text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *dst = out.data() + start;
+    const QChar *src = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = src[i].unicode();
+        // A surrogate pair is one character the page cannot hold: one '?'.
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(src[i + 1].unicode())) {
+            *dst++ = '?';
+            ++i;
+            continue;
+        }
+        *dst++ = encodeOne(c);
+    }
+    out.resize(dst - out.data());
+}
+
+QByteArray toCodePage(const QString &text)
+{
+    QByteArray out;
+    appendCodePage(out, text);
+    return out;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The single-byte page of the task file and the report page (Windows-1252).
+// Every byte reads as a character; a character the page lacks writes as '?'.
+QString fromCodePage(const char *data, qsizetype size);
+inline QString fromCodePage(const QByteArray &bytes) { return fromCodePage(bytes.constData(), bytes.size()); }
+void appendCodePage(QByteArray &out, const QString &text);
+QByteArray toCodePage(const QString &text);

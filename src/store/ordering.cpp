@@ -1,0 +1,84 @@
+#include "ordering.h"
+
+#include "taskstore.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+const QString &field(const Task &task, int mode)
+{
+    switch (mode % 10) {
+    case 0:
+        return task.title;
+    case 1:
+        return task.forName;
+    default:
+        return task.sortKey;
+    }
+}
+} // namespace
+
+void sortTasks(TaskStore &store)
+{
+    const int mode = store.sortMode;
+    const bool ascending = mode == 0 || mode == 1 || mode == 2;
+    const bool descending = mode == 10 || mode == 11 || mode == 12;
+    const int n = store.taskCount;
+    if ((!ascending && !descending) || n < 2)
+        return;
+
+    // The exchange passes depend only on how keys compare, so run them on
+    // integer ranks of the keys and move each record once at the end.
+    std::vector<QString> keys(n);
+    for (int i = 0; i < n; ++i) {
+        const QString &text = field(store.tasks[i], mode);
+        keys[i] = (mode == 0 || mode == 1) ? text.toLower() : text;
+    }
+    std::vector<int> byKey(n);
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    std::vector<int> rank(n);
+    for (int r = 0, i = 0; i < n; ++i) {
+        if (i > 0 && keys[byKey[i - 1]] < keys[byKey[i]])
+            ++r;
+        rank[byKey[i]] = r;
+    }
+    if (descending) {
+        for (int &r : rank)
+            r = -r;
+    }
+
+    std::vector<int> origin(n); // origin[slot] = index of the record now in slot
+    std::iota(origin.begin(), origin.end(), 0);
+    for (int i = 0; i + 1 < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (rank[i] > rank[j]) {
+                std::swap(rank[i], rank[j]);
+                std::swap(origin[i], origin[j]);
+            }
+        }
+    }
+
+    std::vector<Task> moved(n);
+    for (int i = 0; i < n; ++i)
+        moved[i] = std::move(store.tasks[origin[i]]);
+    for (int i = 0; i < n; ++i)
+        store.tasks[i] = std::move(moved[i]);
+}
+
+void sortTasks() { sortTasks(taskStore()); }
+
+void chooseSortColumn(SortColumn column)
+{
+    TaskStore &store = taskStore();
+    const int ascending = column == SortColumn::Title ? 0 : column == SortColumn::For ? 1 : 2;
+    const int descending = ascending + 10;
+    if (store.sortMode == ascending)
+        store.sortMode = qint16(descending);
+    else if (store.sortMode == descending)
+        store.sortMode = qint16(ascending);
+    else
+        store.sortMode = qint16(store.sortMode >= 9 ? descending : ascending);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtGlobal>
+
+struct Task;
+struct TaskStore;
+
+struct RuleMatch {
+    enum class Emphasis { unchanged, bold, normal };
+    qint32 listColor = 0;
+    Emphasis emphasis = Emphasis::unchanged;
+    bool marked = false;
+    qint32 markColor = 0;
+};
+
+// Evaluates every rule of the store against the task's due day.
+RuleMatch matchRules(const Task &task);
+RuleMatch matchRules(const TaskStore &store, const Task &task);
