@@ -1,8 +1,12 @@
 #include "calendar.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <ctime>
+#include <string_view>
+#include <vector>
 
 namespace calendar {
 
@@ -60,40 +64,246 @@ QDate today() { return testClock ? testClock() : systemToday(); }
 
 void setClock(Clock clock) { testClock = clock; }
 
+namespace {
+enum class Unit { none, day, week, weekStart, month, quarter, year, hour, minute, second };
+
+// Only ASCII letters make a code, so folding ASCII alone decides as a full
+// Unicode lower-casing would, without building a string for every rule.
+Unit unitOf(const QString &code)
+{
+    char folded[4] = {};
+    const qsizetype size = code.size();
+    if (size < 1 || size > 4)
+        return Unit::none;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = code[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            folded[i] = char(c - u'A' + 'a');
+        else if (c >= u'a' && c <= u'z')
+            folded[i] = char(c);
+        else
+            return Unit::none;
+    }
+    const std::string_view text(folded, std::size_t(size));
+    if (text == "d" || text == "y")
+        return Unit::day;
+    if (text == "w")
+        return Unit::week;
+    if (text == "ww")
+        return Unit::weekStart;
+    if (text == "m")
+        return Unit::month;
+    if (text == "q")
+        return Unit::quarter;
+    if (text == "yyyy")
+        return Unit::year;
+    if (text == "h")
+        return Unit::hour;
+    if (text == "n")
+        return Unit::minute;
+    if (text == "s")
+        return Unit::second;
+    return Unit::none;
+}
+} // namespace
+
 std::optional<qint64> difference(const QString &unit, QDate from, QDate to)
 {
-    const QString code = unit.toLower();
     const qint64 days = from.daysTo(to);
-    if (code == QLatin1String("d") || code == QLatin1String("y"))
+    switch (unitOf(unit)) {
+    case Unit::day:
         return days;
-    if (code == QLatin1String("w"))
+    case Unit::week:
         return days / 7;
-    if (code == QLatin1String("ww")) {
+    case Unit::weekStart: {
         const qint64 weekFrom = from.toJulianDay() - daysSinceSunday(from);
         const qint64 weekTo = to.toJulianDay() - daysSinceSunday(to);
         return (weekTo - weekFrom) / 7;
     }
-    if (code == QLatin1String("m"))
+    case Unit::month:
         return qint64(to.year() - from.year()) * 12 + (to.month() - from.month());
-    if (code == QLatin1String("q"))
+    case Unit::quarter:
         return qint64(to.year() - from.year()) * 4 + ((to.month() - 1) / 3 - (from.month() - 1) / 3);
-    if (code == QLatin1String("yyyy"))
+    case Unit::year:
         return to.year() - from.year();
-    if (code == QLatin1String("h"))
+    case Unit::hour:
         return days * 24;
-    if (code == QLatin1String("n"))
+    case Unit::minute:
         return days * 24 * 60;
-    if (code == QLatin1String("s"))
+    case Unit::second:
         return days * 24 * 60 * 60;
+    case Unit::none:
+        break;
+    }
     return std::nullopt;
 }
 
 namespace {
+// A regional format taken apart once, so that the due text of every task is
+// not a fresh walk through the library's format interpreter. It covers the
+// numeric fields and literal text of short dates and times; anything else,
+// or a locale whose digits are not ASCII, stays with the library.
+class CompiledFormat {
+public:
+    CompiledFormat() = default;
+    CompiledFormat(const QLocale &locale, const QString &format);
+
+    bool usable() const { return ok; }
+    QString render(QDate date, QTime time) const;
+
+private:
+    enum class Field { literal, day, month, year, hour24, hour12, minute, second, amPm };
+    struct Piece {
+        Field field;
+        int width;
+        QString text; // literal text, or the AM text of an AM/PM field
+        QString pm;
+    };
+    std::vector<Piece> pieces;
+    bool ok = false;
+};
+
+CompiledFormat::CompiledFormat(const QLocale &locale, const QString &format)
+{
+    if (locale.zeroDigit() != QLatin1String("0"))
+        return;
+    const bool twelveHour = [&] {
+        bool quoted = false;
+        for (QChar c : format) {
+            if (c == QLatin1Char('\''))
+                quoted = !quoted;
+            else if (!quoted && (c == QLatin1Char('a') || c == QLatin1Char('A')))
+                return true;
+        }
+        return false;
+    }();
+    auto literal = [this](const QString &text) {
+        if (!pieces.empty() && pieces.back().field == Field::literal)
+            pieces.back().text += text;
+        else
+            pieces.push_back({Field::literal, 0, text, {}});
+    };
+    const qsizetype n = format.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            if (i + 1 < n && format[i + 1] == QLatin1Char('\'')) {
+                literal(QStringLiteral("'"));
+                i += 2;
+                continue;
+            }
+            const qsizetype close = format.indexOf(QLatin1Char('\''), i + 1);
+            if (close < 0)
+                return;
+            literal(format.mid(i + 1, close - i - 1));
+            i = close + 1;
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))) {
+            literal(QString(c));
+            ++i;
+            continue;
+        }
+        qsizetype repeat = 1;
+        while (i + repeat < n && format[i + repeat] == c)
+            ++repeat;
+        if (u == u'a' || u == u'A') {
+            repeat = i + 1 < n && (format[i + 1] == QLatin1Char('p') || format[i + 1] == QLatin1Char('P')) ? 2 : 1;
+            const QString token = format.mid(i, repeat);
+            pieces.push_back({Field::amPm, 0, locale.toString(QTime(0, 0), token), locale.toString(QTime(12, 0), token)});
+            i += repeat;
+            continue;
+        }
+        Field field;
+        switch (u) {
+        case u'd': field = Field::day; break;
+        case u'M': field = Field::month; break;
+        case u'y': field = Field::year; break;
+        case u'h': field = twelveHour ? Field::hour12 : Field::hour24; break;
+        case u'H': field = Field::hour24; break;
+        case u'm': field = Field::minute; break;
+        case u's': field = Field::second; break;
+        default: return;
+        }
+        if (field == Field::year ? repeat != 4 : repeat > 2)
+            return;
+        pieces.push_back({field, int(repeat), {}, {}});
+        i += repeat;
+    }
+    ok = true;
+}
+
+QString CompiledFormat::render(QDate date, QTime time) const
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (date.isValid())
+        date.getDate(&year, &month, &day);
+    QVarLengthArray<char16_t, 64> out;
+    auto text = [&out](const QString &piece) {
+        out.append(reinterpret_cast<const char16_t *>(piece.utf16()), piece.size());
+    };
+    auto number = [&out](int value, int width) {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        for (auto length = end - digits; length < width; ++length)
+            out.append(u'0');
+        for (const char *c = digits; c != end; ++c)
+            out.append(char16_t(*c));
+    };
+    for (const Piece &piece : pieces) {
+        switch (piece.field) {
+        case Field::literal: text(piece.text); break;
+        case Field::day: number(day, piece.width); break;
+        case Field::month: number(month, piece.width); break;
+        case Field::year: number(year, piece.width); break;
+        case Field::hour24: number(time.hour(), piece.width); break;
+        case Field::hour12: number(time.hour() % 12 == 0 ? 12 : time.hour() % 12, piece.width); break;
+        case Field::minute: number(time.minute(), piece.width); break;
+        case Field::second: number(time.second(), piece.width); break;
+        case Field::amPm: text(time.hour() < 12 ? piece.text : piece.pm); break;
+        }
+    }
+    return QString(reinterpret_cast<const QChar *>(out.constData()), out.size());
+}
+
+// The compiled form must say exactly what the library says; it is checked on
+// dates and times that exercise every field before it is used.
+CompiledFormat checkedDateFormat(const QLocale &locale, const QString &format)
+{
+    CompiledFormat compiled(locale, format);
+    if (!compiled.usable())
+        return compiled;
+    for (const QDate date : {QDate(2003, 5, 7), QDate(2003, 12, 31), QDate(100, 1, 1), QDate(999, 10, 9),
+                             QDate(9999, 12, 31), QDate(2024, 2, 29), QDate(1930, 11, 20)}) {
+        if (compiled.render(date, QTime()) != locale.toString(date, format))
+            return {};
+    }
+    return compiled;
+}
+
+CompiledFormat checkedTimeFormat(const QLocale &locale, const QString &format)
+{
+    CompiledFormat compiled(locale, format);
+    if (!compiled.usable())
+        return compiled;
+    for (int hour = 0; hour < 24; ++hour) {
+        for (const QTime time : {QTime(hour, 0, 0), QTime(hour, 5, 7), QTime(hour, 59, 59), QTime(hour, 10, 30)}) {
+            if (compiled.render(QDate(), time) != locale.toString(time, format))
+                return {};
+        }
+    }
+    return compiled;
+}
+
 struct Formats {
-    QString localeName;
     QLocale locale;
     QString date;
     QString time;
+    CompiledFormat compiledDate;
+    CompiledFormat compiledTime;
 };
 
 QString widenYear(QString format)
@@ -103,17 +313,36 @@ QString widenYear(QString format)
     return format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
 }
 
-QString dropTimeZone(QString format)
+QString dropTimeZone(const QString &format)
 {
-    // "t" is the zone in Qt's time formats; text in quotes stays.
+    // "t" is the zone in Qt's time formats; text in quotes stays. Brackets
+    // that held only the zone, as in "H:mm:ss (t)", go with it, and so do the
+    // blanks and commas that set it apart.
+    auto isSeparator = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char(','); };
     QString out;
     bool quoted = false;
-    for (QChar c : format) {
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
         if (c == QLatin1Char('\''))
             quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
+        if (quoted || c != QLatin1Char('t')) {
+            out += c;
             continue;
-        out += c;
+        }
+        while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t'))
+            ++i;
+        const QChar next = i + 1 < format.size() ? format[i + 1] : QChar();
+        if ((out.endsWith(QLatin1Char('(')) && next == QLatin1Char(')'))
+            || (out.endsWith(QLatin1Char('[')) && next == QLatin1Char(']'))) {
+            out.chop(1);
+            ++i;
+        }
+        while (!out.isEmpty() && isSeparator(out.back()))
+            out.chop(1);
+        if (out.isEmpty()) {
+            while (i + 1 < format.size() && isSeparator(format[i + 1]))
+                ++i;
+        }
     }
     return out.trimmed();
 }
@@ -122,13 +351,12 @@ const Formats &formats()
 {
     static Formats cached;
     const QLocale locale;
-    const QString name = locale.bcp47Name() + QLatin1Char('/') + QString::number(int(locale.language()))
-        + QLatin1Char('/') + QString::number(int(locale.territory()));
-    if (cached.localeName != name || cached.date.isEmpty()) {
-        cached.localeName = name;
+    if (cached.date.isEmpty() || cached.locale != locale) {
         cached.locale = locale;
         cached.date = widenYear(locale.dateFormat(QLocale::ShortFormat));
         cached.time = dropTimeZone(locale.timeFormat(QLocale::LongFormat));
+        cached.compiledDate = checkedDateFormat(locale, cached.date);
+        cached.compiledTime = checkedTimeFormat(locale, cached.time);
     }
     return cached;
 }
@@ -137,13 +365,20 @@ const Formats &formats()
 QString regionalDate(QDate date)
 {
     const Formats &f = formats();
-    return f.locale.toString(date, f.date);
+    // The shortcut is checked on the years that dates from parts can have.
+    const bool checked = date.isValid() && date.year() >= 100 && date.year() <= 9999;
+    return checked && f.compiledDate.usable() ? f.compiledDate.render(date, QTime()) : f.locale.toString(date, f.date);
 }
 
 QString regionalTime(QTime time)
 {
     const Formats &f = formats();
-    return f.locale.toString(time, f.time);
+    return time.isValid() && f.compiledTime.usable() ? f.compiledTime.render(QDate(), time)
+                                                      : f.locale.toString(time, f.time);
 }
+
+QString regionalDateFormat() { return formats().date; }
+
+QString regionalTimeFormat() { return formats().time; }
 
 } // namespace calendar

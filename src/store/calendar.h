@@ -32,5 +32,8 @@ std::optional<qint64> difference(const QString &unit, QDate from, QDate to);
 QString regionalDate(QDate date);
 // Hours, minutes and seconds in the default locale, no time zone.
 QString regionalTime(QTime time);
+// The formats (in QLocale's notation) that the two above follow.
+QString regionalDateFormat();
+QString regionalTimeFormat();
 
 } // namespace calendar

@@ -24,32 +24,44 @@ char encodeOne(char16_t c)
 
 QString fromCodePage(const char *data, qsizetype size)
 {
-    QString text(size, Qt::Uninitialized);
-    QChar *out = text.data();
+    // Latin-1 agrees with the page on all but 0x80-0x9F; patch those after
+    // the library's fast widening.
+    QString text = QString::fromLatin1(data, size);
     for (qsizetype i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
-        out[i] = (byte >= 0x80 && byte < 0xA0) ? QChar(high[byte - 0x80]) : QChar(byte);
+        if (byte >= 0x80 && byte < 0xA0)
+            text[i] = QChar(high[byte - 0x80]);
     }
     return text;
+}
+
+char *writeCodePage(char *out, QStringView text)
+{
+    const char16_t *src = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = src[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        // A surrogate pair is one character the page cannot hold: one '?'.
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(src[i + 1])) {
+            *out++ = '?';
+            ++i;
+            continue;
+        }
+        *out++ = encodeOne(c);
+    }
+    return out;
 }
 
 void appendCodePage(QByteArray &out, const QString &text)
 {
     const qsizetype start = out.size();
     out.resize(start + text.size());
-    char *dst = out.data() + start;
-    const QChar *src = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = src[i].unicode();
-        // A surrogate pair is one character the page cannot hold: one '?'.
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(src[i + 1].unicode())) {
-            *dst++ = '?';
-            ++i;
-            continue;
-        }
-        *dst++ = encodeOne(c);
-    }
-    out.resize(dst - out.data());
+    char *end = writeCodePage(out.data() + start, text);
+    out.resize(end - out.data());
 }
 
 QByteArray toCodePage(const QString &text)

@@ -1,67 +1,110 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-double leadingNumber(QStringView text)
+namespace {
+// One parse for texts and for the task file's bytes; `at` gives the code of
+// the character at an index.
+template <typename CharAt>
+double parseLeading(qsizetype n, CharAt at)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    std::string number;
-    auto isDigit = [&](qsizetype k) { return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); };
-    qsizetype k = i;
-    if (k < n && (text[k] == QLatin1Char('+') || text[k] == QLatin1Char('-'))) {
-        if (text[k] == QLatin1Char('-'))
-            number += '-';
+    auto isDigit = [&](qsizetype k) { return k < n && at(k) >= u'0' && at(k) <= u'9'; };
+    qsizetype k = 0;
+    while (k < n && at(k) == u' ')
+        ++k;
+    bool negative = false;
+    if (k < n && (at(k) == u'+' || at(k) == u'-')) {
+        negative = at(k) == u'-';
         ++k;
     }
-    bool digits = false;
-    while (isDigit(k)) {
-        number += char(text[k].unicode());
+    const qsizetype integerStart = k;
+    while (isDigit(k))
         ++k;
-        digits = true;
-    }
-    if (k < n && text[k] == QLatin1Char('.') && isDigit(k + 1)) {
-        number += '.';
+    const qsizetype integerEnd = k;
+    qsizetype fractionEnd = k;
+    if (k < n && at(k) == u'.' && isDigit(k + 1)) {
         ++k;
-        while (isDigit(k)) {
-            number += char(text[k].unicode());
+        while (isDigit(k))
             ++k;
-        }
-        digits = true;
+        fractionEnd = k;
     }
-    if (!digits)
+    if (fractionEnd == integerStart)
         return 0.0;
-    if (k < n && (text[k] == QLatin1Char('e') || text[k] == QLatin1Char('E'))) {
+    qsizetype exponentEnd = fractionEnd;
+    if (k < n && (at(k) == u'e' || at(k) == u'E')) {
         qsizetype e = k + 1;
-        std::string exponent = "e";
-        if (e < n && (text[e] == QLatin1Char('+') || text[e] == QLatin1Char('-'))) {
-            exponent += char(text[e].unicode());
+        if (e < n && (at(e) == u'+' || at(e) == u'-'))
             ++e;
-        }
         if (isDigit(e)) {
-            while (isDigit(e)) {
-                exponent += char(text[e].unicode());
+            while (isDigit(e))
                 ++e;
-            }
-            number += exponent;
+            exponentEnd = e;
         }
     }
+
+    // A plain integer that int64 holds converts exactly as its decimal text.
+    if (exponentEnd == integerEnd && integerEnd - integerStart <= 18) {
+        qint64 value = 0;
+        for (qsizetype i = integerStart; i < integerEnd; ++i)
+            value = value * 10 + (at(i) - u'0');
+        return negative ? -double(value) : double(value);
+    }
+
+    std::string number;
+    number.reserve(std::size_t(exponentEnd - integerStart + 1));
+    if (negative)
+        number += '-';
+    for (qsizetype i = integerStart; i < exponentEnd; ++i)
+        number += char(at(i));
     double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Beyond double: the sign still tells which end of a field it reaches.
-        const bool negative = number[0] == '-';
-        const bool tiny = number.find("e-") != std::string::npos;
-        if (tiny)
-            return 0.0;
-        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (result.ec != std::errc::result_out_of_range)
+        return value;
+
+    // Beyond double: where the first significant digit stands, with the
+    // exponent, tells a huge number from a tiny one.
+    qint64 magnitude = 0;
+    bool significant = false;
+    for (qsizetype i = integerStart; i < integerEnd; ++i) {
+        significant = significant || at(i) != u'0';
+        if (significant)
+            ++magnitude;
     }
-    return value;
+    for (qsizetype i = integerEnd + 1; !significant && i < fractionEnd; ++i) {
+        if (at(i) == u'0')
+            --magnitude;
+        else
+            significant = true;
+    }
+    qint64 exponent = 0;
+    if (exponentEnd > fractionEnd) {
+        qsizetype e = fractionEnd + 1;
+        const bool negativeExponent = at(e) == u'-';
+        if (at(e) == u'+' || at(e) == u'-')
+            ++e;
+        for (; e < exponentEnd; ++e)
+            exponent = std::min<qint64>(exponent * 10 + (at(e) - u'0'), 1000000);
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (!significant || magnitude + exponent <= 0)
+        return negative ? -0.0 : 0.0;
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+}
+} // namespace
+
+double leadingNumber(QStringView text)
+{
+    return parseLeading(text.size(), [text](qsizetype k) { return text[k].unicode(); });
+}
+
+double leadingNumber(QLatin1String text)
+{
+    return parseLeading(text.size(), [text](qsizetype k) { return char16_t(uchar(text.data()[k])); });
 }
 
 namespace {

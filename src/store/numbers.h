@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -8,6 +9,8 @@
 // The leading number of a text: blanks skipped, then sign, digits, an
 // optional fraction and exponent; anything after is ignored; 0 without one.
 double leadingNumber(QStringView text);
+// The same over single-byte text, whose bytes above 127 are never part of a number.
+double leadingNumber(QLatin1String text);
 
 // Nearest integer, exact halves to the even neighbour, or nothing when it
 // does not fit the field.

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -67,7 +69,7 @@ public:
         else if (key("val"))
             pending.rule.value = number16(value, valueSize);
         else if (key("clr"))
-            pending.rule.color = toInt32Clamped(leadingNumber(fromCodePage(value, valueSize)));
+            pending.rule.color = toInt32Clamped(leadingNumber(QLatin1String(value, valueSize)));
         else if (key("alr"))
             pending.rule.popup = (valueSize == 2 && std::memcmp(value, "on", 2) == 0) ? -1 : 0;
         else if (key("act")) {
@@ -83,7 +85,7 @@ public:
 private:
     static qint16 number16(const char *value, qsizetype size)
     {
-        return toInt16Clamped(leadingNumber(fromCodePage(value, size)));
+        return toInt16Clamped(leadingNumber(QLatin1String(value, size)));
     }
 
     void addTask()
@@ -145,27 +147,63 @@ LoadResult finish(const Reader &reader)
     return result;
 }
 
-void appendLine(QByteArray &out, const char *text)
-{
-    out += text;
-    out += "\r\n";
-}
+// Writes into a buffer sized for the worst case up front: no text takes more
+// bytes than it has UTF-16 units, so nothing grows while writing.
+class Writer {
+public:
+    explicit Writer(qsizetype bound) : bytes(bound, Qt::Uninitialized), at(bytes.data()) {}
 
-void appendKey(QByteArray &out, const char *key, const QString &value)
-{
-    out += key;
-    // Text keeps its own line; stray line ends would split the record.
-    QString single = value;
-    single.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    appendCodePage(out, single);
-    out += "\r\n";
-}
+    void line(const char *text)
+    {
+        at = std::copy_n(text, std::strlen(text), at);
+        endLine();
+    }
 
-void appendKey(QByteArray &out, const char *key, qint64 value)
+    void key(const char *key, const QString &value)
+    {
+        at = std::copy_n(key, 4, at);
+        char *const start = at;
+        at = writeCodePage(at, value);
+        // Text keeps its own line; stray line ends would split the record.
+        std::replace_if(start, at, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        endLine();
+    }
+
+    void key(const char *key, qint64 value)
+    {
+        at = std::copy_n(key, 4, at);
+        at = std::to_chars(at, at + 20, value).ptr;
+        endLine();
+    }
+
+    QByteArray finish()
+    {
+        bytes.truncate(at - bytes.constData());
+        return std::move(bytes);
+    }
+
+private:
+    void endLine()
+    {
+        *at++ = '\r';
+        *at++ = '\n';
+    }
+
+    QByteArray bytes;
+    char *at;
+};
+
+qsizetype sizeBound(const TaskStore &store)
 {
-    out += key;
-    out += QByteArray::number(value);
-    out += "\r\n";
+    // Lines and numbers of a task come to about 110 bytes and of a rule to 70.
+    qsizetype bound = 256;
+    for (int i = 0; i < store.taskCount; ++i) {
+        const Task &task = store.tasks[i];
+        bound += 160 + task.title.size() + task.forName.size() + task.description.size();
+    }
+    for (int i = 0; i < store.ruleCount; ++i)
+        bound += 96 + store.rules[i].unit.size();
+    return bound;
 }
 
 } // namespace
@@ -202,6 +240,9 @@ LoadResult loadTasksFrom(TaskStore &store, const QString &path)
     for (;;) {
         const QByteArray more = file.read(chunk);
         if (more.isEmpty() && file.error() != QFileDevice::NoError) {
+            // Half a file is no store to show or to save back over the rest.
+            store.taskCount = 0;
+            store.ruleCount = 0;
             LoadResult result;
             result.status = LoadResult::Status::Unreadable;
             result.errorString = file.errorString();
@@ -222,51 +263,55 @@ LoadResult loadTasks() { return loadTasksFrom(taskStore(), QString::fromLatin1(T
 
 QByteArray serializeTasks(const TaskStore &store)
 {
-    QByteArray out;
-    out.reserve(64 + store.taskCount * 160 + store.ruleCount * 64);
-    appendLine(out, "; Tolvane");
-    appendLine(out, "; ----------");
-    appendLine(out, "; Tasks and settings");
-    appendLine(out, "; DO NOT MODIFY THIS FILE");
-    appendLine(out, "");
-    appendLine(out, "[Tasks]");
-    appendLine(out, "");
+    Writer out(sizeBound(store));
+    out.line("; Tolvane");
+    out.line("; ----------");
+    out.line("; Tasks and settings");
+    out.line("; DO NOT MODIFY THIS FILE");
+    out.line("");
+    out.line("[Tasks]");
+    out.line("");
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
-        appendKey(out, "ttl=", task.title);
-        appendKey(out, "for=", task.forName);
-        appendKey(out, "day=", task.day);
-        appendKey(out, "mon=", task.month);
-        appendKey(out, "yea=", task.year);
-        appendKey(out, "hou=", task.hour);
-        appendKey(out, "min=", task.minute);
-        appendKey(out, "sec=", task.second);
-        appendKey(out, "des=", encodeBreaks(task.description));
-        appendLine(out, "act=addtask");
-        appendLine(out, "");
+        out.key("ttl=", task.title);
+        out.key("for=", task.forName);
+        out.key("day=", task.day);
+        out.key("mon=", task.month);
+        out.key("yea=", task.year);
+        out.key("hou=", task.hour);
+        out.key("min=", task.minute);
+        out.key("sec=", task.second);
+        out.key("des=", encodeBreaks(task.description));
+        out.line("act=addtask");
+        out.line("");
     }
-    appendLine(out, "[Alerts]");
-    appendLine(out, "");
+    out.line("[Alerts]");
+    out.line("");
     for (int i = 0; i < store.ruleCount; ++i) {
         const AlertRule &rule = store.rules[i];
-        appendKey(out, "val=", rule.value);
-        appendKey(out, "unt=", rule.unit);
-        appendKey(out, "clr=", rule.color);
-        appendLine(out, rule.popup != 0 ? "alr=on" : "alr=off");
-        appendLine(out, "act=addalert");
-        appendLine(out, "");
+        out.key("val=", rule.value);
+        out.key("unt=", rule.unit);
+        out.key("clr=", rule.color);
+        out.line(rule.popup != 0 ? "alr=on" : "alr=off");
+        out.line("act=addalert");
+        out.line("");
     }
-    appendLine(out, "");
-    return out;
+    out.line("");
+    return out.finish();
 }
 
 SaveResult writeTasks(const TaskStore &store, QIODevice &device)
 {
     const QByteArray bytes = serializeTasks(store);
     SaveResult result;
-    if (device.write(bytes) != bytes.size()) {
-        result.errorString = device.errorString();
-        return result;
+    // A short write is not yet an error: the next write tells why it stopped.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            result.errorString = device.errorString();
+            return result;
+        }
+        done += written;
     }
     result.saved = true;
     return result;
@@ -282,12 +327,21 @@ SaveResult saveTasksTo(const TaskStore &store, const QString &path)
         return result;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so a write that the disk refuses fails with its own reason
+    // instead of as a short flush that says nothing.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         result.errorString = file.errorString();
         return result;
     }
     result = writeTasks(store, file);
     if (!result.saved) {
+        file.cancelWriting();
+        return result;
+    }
+    // commit() does not see a failure of the final flush of its buffer.
+    if (!file.flush()) {
+        result.saved = false;
+        result.errorString = file.errorString();
         file.cancelWriting();
         return result;
     }

@@ -2,6 +2,9 @@
 
 #include "calendar.h"
 
+#include <algorithm>
+#include <charconv>
+
 TaskStore &taskStore()
 {
     static TaskStore store;
@@ -12,36 +15,47 @@ QString dueText(const Task &task)
 {
     const auto date = calendar::dateFromParts(task.year, task.month, task.day);
     const QString time = calendar::regionalTime(calendar::timeFromParts(task.hour, task.minute, task.second));
-    return (date ? calendar::regionalDate(*date) : QString()) + QLatin1String(" at ") + time;
+    QString text = date ? calendar::regionalDate(*date) : QString();
+    text.reserve(text.size() + 4 + time.size());
+    text += QLatin1String(" at ");
+    text += time;
+    return text;
 }
 
 namespace {
-void appendPadded(QString &out, qint16 number, int width)
+// Decimal text filled on the left with '0' to the width; the '-' counts
+// towards the width and a wider number keeps every digit.
+char *putPadded(char *out, qint16 number, int width)
 {
-    out += QString::number(number).rightJustified(width, QLatin1Char('0'));
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, int(number)).ptr;
+    for (auto length = end - digits; length < width; ++length)
+        *out++ = '0';
+    return std::copy(digits, end, out);
 }
 } // namespace
 
 QString sortKey(const Task &task)
 {
-    QString key;
-    key.reserve(21);
-    appendPadded(key, task.year, 4);
-    key += QLatin1Char('-');
-    appendPadded(key, task.month, 2);
-    key += QLatin1String(" - ");
-    appendPadded(key, task.day, 2);
-    key += QLatin1Char(' ');
-    appendPadded(key, task.hour, 2);
-    key += QLatin1Char(':');
-    appendPadded(key, task.minute, 2);
-    key += QLatin1Char(':');
-    appendPadded(key, task.second, 2);
-    return key;
+    char key[64];
+    char *at = putPadded(key, task.year, 4);
+    *at++ = '-';
+    at = putPadded(at, task.month, 2);
+    at = std::copy_n(" - ", 3, at);
+    at = putPadded(at, task.day, 2);
+    *at++ = ' ';
+    at = putPadded(at, task.hour, 2);
+    *at++ = ':';
+    at = putPadded(at, task.minute, 2);
+    *at++ = ':';
+    at = putPadded(at, task.second, 2);
+    return QString::fromLatin1(key, at - key);
 }
 
 QString encodeBreaks(const QString &text)
 {
+    if (!text.contains(QLatin1String("\r\n")))
+        return text;
     QString out = text;
     out.replace(QLatin1String("\r\n"), QLatin1String("|~"));
     return out;
@@ -49,6 +63,8 @@ QString encodeBreaks(const QString &text)
 
 QString decodeBreaks(const QString &text)
 {
+    if (!text.contains(QLatin1String("|~")))
+        return text;
     QString out = text;
     out.replace(QLatin1String("|~"), QLatin1String("\r\n"));
     return out;

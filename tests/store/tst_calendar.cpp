@@ -1,0 +1,242 @@
+#include "calendar.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<QDate>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace QTest {
+template <>
+char *toString(const std::optional<QDate> &date)
+{
+    return qstrdup(date ? qPrintable(date->toString(Qt::ISODate)) : "no date");
+}
+template <>
+char *toString(const std::optional<qint64> &value)
+{
+    return qstrdup(value ? QByteArray::number(*value).constData() : "no result");
+}
+} // namespace QTest
+
+class tst_Calendar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup()
+    {
+        calendar::setClock(nullptr);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void dateFromParts_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<std::optional<QDate>>("expected");
+
+        const std::optional<QDate> none;
+        QTest::newRow("plain date") << 2003 << 5 << 7 << std::optional(QDate(2003, 5, 7));
+        QTest::newRow("year 0 is 2000") << 0 << 1 << 1 << std::optional(QDate(2000, 1, 1));
+        QTest::newRow("year 29 is 2029") << 29 << 6 << 15 << std::optional(QDate(2029, 6, 15));
+        QTest::newRow("year 30 is 1930") << 30 << 6 << 15 << std::optional(QDate(1930, 6, 15));
+        QTest::newRow("year 99 is 1999") << 99 << 12 << 31 << std::optional(QDate(1999, 12, 31));
+        QTest::newRow("year 100 stays 100") << 100 << 1 << 1 << std::optional(QDate(100, 1, 1));
+        QTest::newRow("month 13 is January next year") << 2003 << 13 << 1 << std::optional(QDate(2004, 1, 1));
+        QTest::newRow("month 0 is December before") << 2003 << 0 << 10 << std::optional(QDate(2002, 12, 10));
+        QTest::newRow("month -13 is November two years before") << 2003 << -13 << 1 << std::optional(QDate(2001, 11, 1));
+        QTest::newRow("two-digit year then month rollover") << 99 << 13 << 1 << std::optional(QDate(2000, 1, 1));
+        QTest::newRow("day 0 is last day of month before") << 2003 << 5 << 0 << std::optional(QDate(2003, 4, 30));
+        QTest::newRow("day 0 of March in a leap year") << 2004 << 3 << 0 << std::optional(QDate(2004, 2, 29));
+        QTest::newRow("day 32 of January is 1 February") << 2003 << 1 << 32 << std::optional(QDate(2003, 2, 1));
+        QTest::newRow("29 February of a common year") << 2003 << 2 << 29 << std::optional(QDate(2003, 3, 1));
+        QTest::newRow("day -1 of January") << 2003 << 1 << -1 << std::optional(QDate(2002, 12, 30));
+        QTest::newRow("largest day") << 2003 << 1 << 32767 << std::optional(QDate(2003, 1, 1).addDays(32766));
+        QTest::newRow("negative year brought back by months") << -5 << 32767 << 1 << std::optional(QDate(2725, 7, 1));
+        QTest::newRow("last date of year 9999") << 9999 << 12 << 31 << std::optional(QDate(9999, 12, 31));
+        QTest::newRow("rolls past year 9999") << 9999 << 12 << 32 << none;
+        QTest::newRow("year 10000") << 10000 << 1 << 1 << none;
+        QTest::newRow("rolls below year 100") << 100 << 1 << 0 << none;
+        QTest::newRow("negative year") << -1 << 6 << 1 << none;
+        QTest::newRow("largest year") << 32767 << 1 << 1 << none;
+        QTest::newRow("smallest numbers") << -32768 << -32768 << -32768 << none;
+    }
+    void dateFromParts()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(std::optional<QDate>, expected);
+        QCOMPARE(calendar::dateFromParts(qint16(year), qint16(month), qint16(day)), expected);
+    }
+
+    void timeFromParts_data()
+    {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QTime>("expected");
+
+        QTest::newRow("plain time") << 14 << 30 << 0 << QTime(14, 30, 0);
+        QTest::newRow("midnight") << 0 << 0 << 0 << QTime(0, 0, 0);
+        QTest::newRow("hour 24 is midnight") << 24 << 0 << 0 << QTime(0, 0, 0);
+        QTest::newRow("minute 75 of hour 0") << 0 << 75 << 0 << QTime(1, 15, 0);
+        QTest::newRow("second -1 is 23:59:59") << 0 << 0 << -1 << QTime(23, 59, 59);
+        QTest::newRow("hour -1") << -1 << 0 << 0 << QTime(23, 0, 0);
+        QTest::newRow("largest numbers") << 32767 << 32767 << 32767 << QTime(0, 0).addSecs((32767 * 3661) % 86400);
+        QTest::newRow("smallest numbers") << -32768 << -32768 << -32768
+                                          << QTime(0, 0).addSecs(86400 - (32768 * 3661) % 86400);
+    }
+    void timeFromParts()
+    {
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        QFETCH(int, second);
+        QFETCH(QTime, expected);
+        const QTime time = calendar::timeFromParts(qint16(hour), qint16(minute), qint16(second));
+        QVERIFY(time.isValid());
+        QCOMPARE(time, expected);
+    }
+
+    void difference_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<std::optional<qint64>>("expected");
+
+        const QDate wed(2003, 5, 7);
+        const std::optional<qint64> none;
+        QTest::newRow("d same day") << "d" << wed << wed << std::optional<qint64>(0);
+        QTest::newRow("d tomorrow") << "d" << wed << wed.addDays(1) << std::optional<qint64>(1);
+        QTest::newRow("d yesterday") << "d" << wed << wed.addDays(-1) << std::optional<qint64>(-1);
+        QTest::newRow("D upper case") << "D" << wed << wed.addDays(40) << std::optional<qint64>(40);
+        QTest::newRow("y counts days") << "y" << wed << wed.addDays(400) << std::optional<qint64>(400);
+        QTest::newRow("w 13 days is one week") << "w" << wed << wed.addDays(13) << std::optional<qint64>(1);
+        QTest::newRow("w 14 days is two weeks") << "w" << wed << wed.addDays(14) << std::optional<qint64>(2);
+        QTest::newRow("w 13 days back is minus one") << "w" << wed << wed.addDays(-13) << std::optional<qint64>(-1);
+        QTest::newRow("ww Saturday to Sunday") << "ww" << QDate(2003, 5, 10) << QDate(2003, 5, 11) << std::optional<qint64>(1);
+        QTest::newRow("ww Sunday to Saturday") << "ww" << QDate(2003, 5, 11) << QDate(2003, 5, 17) << std::optional<qint64>(0);
+        QTest::newRow("ww Sunday to next Sunday") << "ww" << QDate(2003, 5, 11) << QDate(2003, 5, 18) << std::optional<qint64>(1);
+        QTest::newRow("ww back over a Sunday") << "ww" << QDate(2003, 5, 11) << QDate(2003, 5, 10) << std::optional<qint64>(-1);
+        QTest::newRow("WW upper case") << "WW" << wed << QDate(2003, 5, 25) << std::optional<qint64>(3);
+        QTest::newRow("m ignores days") << "m" << QDate(2003, 1, 31) << QDate(2003, 2, 1) << std::optional<qint64>(1);
+        QTest::newRow("m within a month") << "m" << QDate(2003, 5, 1) << QDate(2003, 5, 31) << std::optional<qint64>(0);
+        QTest::newRow("m over years back") << "m" << QDate(2003, 5, 7) << QDate(2001, 7, 7) << std::optional<qint64>(-22);
+        QTest::newRow("q March to April") << "q" << QDate(2003, 3, 31) << QDate(2003, 4, 1) << std::optional<qint64>(1);
+        QTest::newRow("q January to March") << "q" << QDate(2003, 1, 1) << QDate(2003, 3, 31) << std::optional<qint64>(0);
+        QTest::newRow("q over a year") << "q" << QDate(2003, 11, 1) << QDate(2004, 2, 1) << std::optional<qint64>(1);
+        QTest::newRow("yyyy New Year's Eve to Day") << "yyyy" << QDate(2003, 12, 31) << QDate(2004, 1, 1) << std::optional<qint64>(1);
+        QTest::newRow("yyyy within a year") << "yyyy" << QDate(2003, 1, 1) << QDate(2003, 12, 31) << std::optional<qint64>(0);
+        QTest::newRow("h one day") << "h" << wed << wed.addDays(1) << std::optional<qint64>(24);
+        QTest::newRow("n one day back") << "n" << wed << wed.addDays(-1) << std::optional<qint64>(-1440);
+        QTest::newRow("s one day") << "s" << wed << wed.addDays(1) << std::optional<qint64>(86400);
+        QTest::newRow("empty code") << "" << wed << wed << none;
+        QTest::newRow("unknown code") << "x" << wed << wed << none;
+        QTest::newRow("doubled code") << "dd" << wed << wed << none;
+        QTest::newRow("code with a blank") << "d " << wed << wed << none;
+        QTest::newRow("yy is no code") << "yy" << wed << wed << none;
+    }
+    void difference()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(std::optional<qint64>, expected);
+        QCOMPARE(calendar::difference(unit, from, to), expected);
+    }
+
+    void todayFollowsTheClock()
+    {
+        QCOMPARE(calendar::today(), QDate::currentDate());
+        calendar::setClock([] { return QDate(2003, 5, 7); });
+        QCOMPARE(calendar::today(), QDate(2003, 5, 7));
+        calendar::setClock(nullptr);
+        QCOMPARE(calendar::today(), QDate::currentDate());
+    }
+
+    void regionalText_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("dateText");
+        QTest::addColumn<QString>("timeText");
+
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("en_US afternoon") << us << QDate(2003, 5, 7) << QTime(14, 30, 0) << "5/7/2003" << "2:30:00 PM";
+        QTest::newRow("en_US midnight") << us << QDate(2003, 12, 31) << QTime(0, 0, 0) << "12/31/2003" << "12:00:00 AM";
+        QTest::newRow("en_US year 100") << us << QDate(100, 1, 1) << QTime(12, 0, 5) << "1/1/0100" << "12:00:05 PM";
+        QTest::newRow("de_DE two-digit year widened")
+            << QLocale(QLocale::German, QLocale::Germany) << QDate(2003, 5, 7) << QTime(9, 5, 7) << "07.05.2003" << "09:05:07";
+        QTest::newRow("es_ES zone in brackets dropped")
+            << QLocale(QLocale::Spanish, QLocale::Spain) << QDate(2003, 5, 7) << QTime(14, 30, 0) << "7/5/2003" << "14:30:00";
+        QTest::newRow("sq_AL comma before the zone dropped")
+            << QLocale(QLocale::Albanian, QLocale::Albania) << QDate(2003, 5, 7) << QTime(14, 30, 0) << "7.5.2003"
+            << "2:30:00 E PASDITES";
+        QTest::newRow("yue_HK zone in square brackets dropped")
+            << QLocale(QLocale::Cantonese, QLocale::HongKong) << QDate(2003, 5, 7) << QTime(14, 30, 0) << "2003/5/7"
+            << QString::fromUtf16(u"\u4E0B\u5348") + "2:30:00";
+        QTest::newRow("ar_EG native digits")
+            << QLocale(QLocale::Arabic, QLocale::Egypt) << QDate(2003, 5, 7) << QTime(14, 30, 0)
+            << QString::fromUtf16(u"\u0667\u200F/\u0665\u200F/\u0662\u0660\u0660\u0663")
+            << QString::fromUtf16(u"\u0662:\u0663\u0660:\u0660\u0660 \u0645");
+        QTest::newRow("zh_CN zone in front dropped")
+            << QLocale(QLocale::Chinese, QLocale::China) << QDate(2003, 5, 7) << QTime(14, 30, 0) << "2003/5/7" << "14:30:00";
+    }
+    void regionalText()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QDate, date);
+        QFETCH(QTime, time);
+        QFETCH(QString, dateText);
+        QFETCH(QString, timeText);
+        QLocale::setDefault(locale);
+        QCOMPARE(calendar::regionalDate(date), dateText);
+        QCOMPARE(calendar::regionalTime(time), timeText);
+    }
+
+    void regionalTextInEveryLocale()
+    {
+        // Whatever shortcut renders the texts must say what the library says
+        // for the same formats, and no format may keep a time zone.
+        const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        for (const QLocale &locale : locales) {
+            QLocale::setDefault(locale);
+            const QString dateFormat = calendar::regionalDateFormat();
+            const QString timeFormat = calendar::regionalTimeFormat();
+            QVERIFY2(dateFormat.contains(QLatin1String("yyyy")), qPrintable(locale.name()));
+            QString unquoted = timeFormat;
+            unquoted.remove(QRegularExpression(QStringLiteral("'[^']*'")));
+            QVERIFY2(!unquoted.contains(QLatin1Char('t')), qPrintable(locale.name() + ": " + timeFormat));
+            for (int second = 0; second < 86400; second += 1553) {
+                const QTime time = QTime(0, 0).addSecs(second);
+                QCOMPARE(calendar::regionalTime(time), locale.toString(time, timeFormat));
+            }
+            for (int day = 0; day < 3700; day += 37) {
+                const QDate date = QDate(1998, 1, 1).addDays(day);
+                QCOMPARE(calendar::regionalDate(date), locale.toString(date, dateFormat));
+            }
+            for (const QDate date : {QDate(100, 1, 1), QDate(9999, 12, 31), QDate(50, 3, 4), QDate(10000, 1, 1),
+                                     QDate(-5, 1, 1), QDate()})
+                QCOMPARE(calendar::regionalDate(date), locale.toString(date, dateFormat));
+            QCOMPARE(calendar::regionalTime(QTime()), locale.toString(QTime(), timeFormat));
+        }
+    }
+
+    void regionalTextFollowsDefaultLocale()
+    {
+        QCOMPARE(calendar::regionalTime(QTime(14, 30)), QStringLiteral("2:30:00 PM"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QCOMPARE(calendar::regionalTime(QTime(14, 30)), QStringLiteral("14:30:00"));
+        QCOMPARE(calendar::regionalDate(QDate(2003, 5, 7)), QStringLiteral("07/05/2003"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Calendar)
+#include "tst_calendar.moc"

@@ -1,0 +1,187 @@
+#include "calendar.h"
+#include "rulematch.h"
+#include "taskstore.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(QList<AlertRule>)
+Q_DECLARE_METATYPE(RuleMatch::Emphasis)
+
+namespace {
+// Wednesday.
+const QDate fixedToday(2003, 5, 7);
+
+constexpr qint32 red = 0x0000FF;
+constexpr qint32 green = 0x00FF00;
+constexpr qint32 blue = 0xFF0000;
+
+AlertRule rule(int value, const QString &unit, qint32 color, bool popup = false)
+{
+    AlertRule r;
+    r.value = qint16(value);
+    r.unit = unit;
+    r.color = color;
+    r.popup = popup ? -1 : 0;
+    return r;
+}
+
+Task dueOn(QDate date, int hour = 0, int minute = 0)
+{
+    Task task;
+    task.year = qint16(date.year());
+    task.month = qint16(date.month());
+    task.day = qint16(date.day());
+    task.hour = qint16(hour);
+    task.minute = qint16(minute);
+    return task;
+}
+
+Task dueIn(int days) { return dueOn(fixedToday.addDays(days)); }
+
+Task dueParts(int year, int month, int day)
+{
+    Task task;
+    task.year = qint16(year);
+    task.month = qint16(month);
+    task.day = qint16(day);
+    return task;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Task)
+
+class tst_RuleMatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        calendar::setClock([] { return fixedToday; });
+    }
+    void cleanupTestCase() { calendar::setClock(nullptr); }
+
+    void matchRules_data()
+    {
+        QTest::addColumn<QList<AlertRule>>("rules");
+        QTest::addColumn<Task>("task");
+        QTest::addColumn<qint32>("listColor");
+        QTest::addColumn<RuleMatch::Emphasis>("emphasis");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<qint32>("markColor");
+
+        using E = RuleMatch::Emphasis;
+        const QList<AlertRule> zeroDays{rule(0, "d", red)};
+        const QList<AlertRule> redThenGreen{rule(5, "d", red), rule(2, "d", green)};
+        const QList<AlertRule> greenThenRed{rule(2, "d", green), rule(5, "d", red)};
+        const QList<AlertRule> popupThenPlain{rule(10, "d", red, true), rule(5, "d", green)};
+        const QList<AlertRule> plainThenPopup{rule(5, "d", green), rule(10, "d", red, true)};
+
+        QTest::newRow("no rules") << QList<AlertRule>() << dueIn(0) << 0 << E::unchanged << false << 0;
+        QTest::newRow("0 d, due today") << zeroDays << dueIn(0) << red << E::bold << false << 0;
+        QTest::newRow("0 d, due yesterday") << zeroDays << dueIn(-1) << red << E::bold << false << 0;
+        QTest::newRow("0 d, due tomorrow") << zeroDays << dueIn(1) << 0 << E::normal << false << 0;
+        QTest::newRow("3 d, due in 3 days") << QList{rule(3, "d", red)} << dueIn(3) << red << E::normal << false << 0;
+        QTest::newRow("3 d, due in 4 days") << QList{rule(3, "d", red)} << dueIn(4) << 0 << E::normal << false << 0;
+        QTest::newRow("5 red, 2 green, due in 1") << redThenGreen << dueIn(1) << green << E::normal << false << 0;
+        QTest::newRow("5 red, 2 green, due in 4") << redThenGreen << dueIn(4) << red << E::normal << false << 0;
+        QTest::newRow("5 red, 2 green, due in 6") << redThenGreen << dueIn(6) << 0 << E::normal << false << 0;
+        QTest::newRow("2 green, 5 red, due in 1") << greenThenRed << dueIn(1) << green << E::normal << false << 0;
+        QTest::newRow("2 green, 5 red, due in 4") << greenThenRed << dueIn(4) << red << E::normal << false << 0;
+        QTest::newRow("2 green, 5 red, due in 6") << greenThenRed << dueIn(6) << 0 << E::normal << false << 0;
+        QTest::newRow("equal thresholds, later wins")
+            << QList{rule(4, "d", red, true), rule(4, "d", green, true)} << dueIn(2) << green << E::normal << true << green;
+        QTest::newRow("popup 10 then plain 5, due in 3") << popupThenPlain << dueIn(3) << green << E::normal << true << red;
+        QTest::newRow("plain 5 then popup 10, due in 3") << plainThenPopup << dueIn(3) << green << E::normal << false << 0;
+        QTest::newRow("popup rule that does not match") << QList{rule(1, "d", red, true)} << dueIn(2) << 0 << E::normal
+                                                        << false << 0;
+        QTest::newRow("popup other than -1 is on") << QList{[] { AlertRule r = rule(1, "d", blue); r.popup = 1; return r; }()}
+                                                   << dueIn(0) << blue << E::bold << true << blue;
+        QTest::newRow("time of day 23:59 plays no part")
+            << zeroDays << dueOn(fixedToday, 23, 59) << red << E::bold << false << 0;
+        QTest::newRow("-1 d, due yesterday") << QList{rule(-1, "d", red)} << dueIn(-1) << red << E::bold << false << 0;
+        QTest::newRow("-1 d, due today") << QList{rule(-1, "d", red)} << dueIn(0) << 0 << E::bold << false << 0;
+        QTest::newRow("-2 d, two days overdue") << QList{rule(-2, "d", red)} << dueIn(-2) << red << E::bold << false << 0;
+        QTest::newRow("largest threshold matches far away")
+            << QList{rule(32767, "d", red)} << dueIn(32000) << red << E::normal << false << 0;
+        QTest::newRow("unit in upper case") << QList{rule(0, "D", red)} << dueIn(0) << red << E::bold << false << 0;
+        QTest::newRow("last rule in months: 10 days away is bold")
+            << QList{rule(20, "d", red), rule(-5, "m", green)} << dueIn(10) << red << E::bold << false << 0;
+        QTest::newRow("last rule in week starts: Saturday is this week")
+            << QList{rule(0, "ww", blue)} << dueOn(QDate(2003, 5, 10)) << blue << E::bold << false << 0;
+        QTest::newRow("last rule in week starts: Sunday is next week")
+            << QList{rule(0, "ww", blue)} << dueOn(QDate(2003, 5, 11)) << 0 << E::normal << false << 0;
+        QTest::newRow("minutes within 16 bits") << QList{rule(1440, "n", red)} << dueIn(1) << red << E::normal << false << 0;
+        QTest::newRow("numbers that roll over to today") << zeroDays << dueParts(3, 4, 37) << red << E::bold << false << 0;
+        QTest::newRow("unknown unit is skipped")
+            << QList{rule(5, "d", red), rule(2, "x", green)} << dueIn(3) << red << E::normal << false << 0;
+        QTest::newRow("empty unit is skipped") << QList{rule(99, "", green, true)} << dueIn(0) << 0 << E::unchanged
+                                               << false << 0;
+        QTest::newRow("seconds ahead beyond 16 bits are skipped")
+            << QList{rule(32767, "s", green, true)} << dueIn(1) << 0 << E::unchanged << false << 0;
+        QTest::newRow("seconds overdue beyond 16 bits are skipped")
+            << QList{rule(5, "d", red), rule(0, "s", green, true)} << dueIn(-1) << red << E::bold << false << 0;
+        QTest::newRow("days beyond 16 bits are skipped")
+            << QList{rule(32767, "d", red)} << dueIn(33000) << 0 << E::unchanged << false << 0;
+        QTest::newRow("days far overdue are skipped")
+            << QList{rule(0, "d", red)} << dueIn(-33000) << 0 << E::unchanged << false << 0;
+        QTest::newRow("task without a date is skipped")
+            << QList{rule(32767, "d", red, true)} << dueParts(10000, 1, 1) << 0 << E::unchanged << false << 0;
+    }
+    void matchRules()
+    {
+        QFETCH(QList<AlertRule>, rules);
+        QFETCH(Task, task);
+        QFETCH(qint32, listColor);
+        QFETCH(RuleMatch::Emphasis, emphasis);
+        QFETCH(bool, marked);
+        QFETCH(qint32, markColor);
+
+        auto store = std::make_unique<TaskStore>();
+        for (int i = 0; i < rules.size(); ++i)
+            store->rules[i] = rules[i];
+        store->ruleCount = qint16(rules.size());
+        // A slot past the count must play no part.
+        store->rules[rules.size()] = rule(32767, "d", blue, true);
+
+        const RuleMatch match = ::matchRules(*store, task);
+        QCOMPARE(match.listColor, listColor);
+        QCOMPARE(match.emphasis, emphasis);
+        QCOMPARE(match.marked, marked);
+        if (marked)
+            QCOMPARE(match.markColor, markColor);
+    }
+
+    void theProcessStore()
+    {
+        TaskStore &store = taskStore();
+        store.rules[0] = rule(0, "d", red, true);
+        store.ruleCount = 1;
+        const RuleMatch match = ::matchRules(dueIn(0));
+        store.ruleCount = 0;
+        QCOMPARE(match.listColor, red);
+        QVERIFY(match.marked);
+    }
+
+    void todayIsReadForEachRule()
+    {
+        // The clock moves on between the two rules: the second sees tomorrow.
+        static int calls = 0;
+        calls = 0;
+        calendar::setClock([] { return fixedToday.addDays(calls++); });
+        auto store = std::make_unique<TaskStore>();
+        store->rules[0] = rule(0, "d", red);
+        store->rules[1] = rule(-1, "d", green);
+        store->ruleCount = 2;
+        const RuleMatch match = ::matchRules(*store, dueIn(0));
+        calendar::setClock([] { return fixedToday; });
+        QCOMPARE(calls, 2);
+        QCOMPARE(match.listColor, green);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RuleMatch)
+#include "tst_rulematch.moc"

@@ -1,0 +1,437 @@
+#include "ordering.h"
+#include "taskfile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// One line per record, tasks first, line breaks shown as <br>, so a table row
+// can say a whole store.
+QStringList describe(const TaskStore &store)
+{
+    QStringList out;
+    for (int i = 0; i < store.taskCount; ++i) {
+        const Task &t = store.tasks[i];
+        QString description = t.description;
+        description.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+        out << QStringLiteral("T:%1|%2|%3-%4-%5|%6:%7:%8|%9")
+                   .arg(t.title, t.forName)
+                   .arg(t.year).arg(t.month).arg(t.day)
+                   .arg(t.hour).arg(t.minute).arg(t.second)
+                   .arg(description);
+    }
+    for (int i = 0; i < store.ruleCount; ++i) {
+        const AlertRule &r = store.rules[i];
+        out << QStringLiteral("R:%1|%2|%3|%4").arg(r.value).arg(r.unit).arg(r.color).arg(r.popup);
+    }
+    return out;
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(TEST_DATA_DIR "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+Task makeTask(const QString &title, const QString &forName, int year, int month, int day, int hour, int minute,
+              int second, const QString &description)
+{
+    Task task;
+    task.title = title;
+    task.forName = forName;
+    task.year = qint16(year);
+    task.month = qint16(month);
+    task.day = qint16(day);
+    task.hour = qint16(hour);
+    task.minute = qint16(minute);
+    task.second = qint16(second);
+    task.description = description;
+    return task;
+}
+
+AlertRule makeRule(int value, const QString &unit, qint32 color, int popup)
+{
+    AlertRule rule;
+    rule.value = qint16(value);
+    rule.unit = unit;
+    rule.color = color;
+    rule.popup = qint16(popup);
+    return rule;
+}
+
+// A device that takes nothing, as a full disk would.
+class FailDevice : public QIODevice {
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override
+    {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+};
+
+} // namespace
+
+class tst_TaskFile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TaskStore> store;
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init() { store = std::make_unique<TaskStore>(); }
+
+    void writesTheOneTaskExample()
+    {
+        store->tasks[0] = makeTask("Quarterly report", "Sales team", 2003, 5, 7, 14, 30, 0, "Line one\r\nLine two");
+        store->rules[0] = makeRule(3, "d", 255, -1);
+        store->taskCount = 1;
+        store->ruleCount = 1;
+        const QByteArray bytes = serializeTasks(*store);
+        QCOMPARE(bytes, fixture("golden-one-task.txt"));
+        QCOMPARE(bytes.count("\r\n"), 27);
+        // Saving leaves the description with its real line breaks.
+        QCOMPARE(store->tasks[0].description, QStringLiteral("Line one\r\nLine two"));
+    }
+
+    void readsTheOneTaskExample()
+    {
+        const LoadResult result = readTasks(*store, fixture("golden-one-task.txt"));
+        QVERIFY(result.ok());
+        QCOMPARE(describe(*store),
+                 QStringList({"T:Quarterly report|Sales team|2003-5-7|14:30:0|Line one<br>Line two", "R:3|d|255|-1"}));
+        QCOMPARE(store->tasks[0].dueText, QStringLiteral("5/7/2003 at 2:30:00 PM"));
+        QCOMPARE(store->tasks[0].sortKey, QStringLiteral("2003-05 - 07 14:30:00"));
+    }
+
+    void writesTheEmptyStore()
+    {
+        QCOMPARE(serializeTasks(*store), fixture("empty-store.txt"));
+        QCOMPARE(fixture("empty-store.txt").count("\r\n"), 10);
+    }
+
+    void readerRules_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString none = QStringLiteral("||0-0-0|0:0:0|");
+        auto task = [](const QString &title) { return QStringLiteral("T:%1||0-0-0|0:0:0|").arg(title); };
+
+        QTest::newRow("task lines under [Alerts] give a task")
+            << QByteArray("[Alerts]\r\nttl=A\r\nact=addtask\r\n") << QStringList{task("A")};
+        QTest::newRow("act=addalert under [Tasks] gives a rule")
+            << QByteArray("[Tasks]\r\nval=3\r\nunt=d\r\nclr=255\r\nalr=on\r\nact=addalert\r\n")
+            << QStringList{"R:3|d|255|-1"};
+        QTest::newRow("task without for= takes the one before")
+            << QByteArray("ttl=A\r\nfor=Sales\r\nact=addtask\r\nttl=B\r\nact=addtask\r\n")
+            << QStringList{"T:A|Sales|0-0-0|0:0:0|", "T:B|Sales|0-0-0|0:0:0|"};
+        QTest::newRow("every task value carries over")
+            << QByteArray("ttl=A\r\nfor=F\r\nday=7\r\nmon=5\r\nyea=2003\r\nhou=14\r\nmin=30\r\nsec=9\r\n"
+                          "des=x|~y\r\nact=addtask\r\nact=addtask\r\n")
+            << QStringList{"T:A|F|2003-5-7|14:30:9|x<br>y", "T:A|F|2003-5-7|14:30:9|x<br>y"};
+        QTest::newRow("every rule value carries over")
+            << QByteArray("val=3\r\nunt=w\r\nclr=9\r\nalr=on\r\nact=addalert\r\nact=addalert\r\n")
+            << QStringList{"R:3|w|9|-1", "R:3|w|9|-1"};
+        QTest::newRow("tasks and rules keep their own values")
+            << QByteArray("val=3\r\nunt=d\r\nact=addalert\r\nttl=A\r\nact=addtask\r\nact=addalert\r\n")
+            << QStringList{task("A"), "R:3|d|0|0", "R:3|d|0|0"};
+        QTest::newRow("act=done adds a task") << QByteArray("ttl=A\r\nact=done\r\n") << QStringList{task("A")};
+        QTest::newRow("act=Addalert adds a task") << QByteArray("ttl=A\r\nact=Addalert\r\n") << QStringList{task("A")};
+        QTest::newRow("act= adds a task") << QByteArray("ttl=A\r\nact=\r\n") << QStringList{task("A")};
+        QTest::newRow("act alone adds a task") << QByteArray("ttl=A\r\nact\r\n") << QStringList{task("A")};
+        QTest::newRow("act=addalert with blanks after adds a rule")
+            << QByteArray("act=addalert   \r\n") << QStringList{"R:0||0|0"};
+        QTest::newRow("act=addalert x adds a task") << QByteArray("act=addalert x\r\n") << QStringList{"T:" + none};
+        QTest::newRow("alr=ON, yes, 1 and  on are off, on is on")
+            << QByteArray("alr=on\r\nact=addalert\r\nalr=ON\r\nact=addalert\r\nalr=on\r\nalr=yes\r\nact=addalert\r\n"
+                          "alr=on\r\nalr=1\r\nact=addalert\r\nalr=on\r\nalr= on\r\nact=addalert\r\n")
+            << QStringList{"R:0||0|-1", "R:0||0|0", "R:0||0|0", "R:0||0|0", "R:0||0|0"};
+        QTest::newRow("unt keeps its case") << QByteArray("unt=D\r\nact=addalert\r\n") << QStringList{"R:0|D|0|0"};
+        QTest::newRow("TTL and unknown keys are ignored")
+            << QByteArray("ttl=A\r\nTTL=B\r\nTtl=C\r\nxyz=D\r\nact\r\n") << QStringList{task("A")};
+        QTest::newRow("ttlXReport sets the title") << QByteArray("ttlXReport\r\nact\r\n") << QStringList{task("Report")};
+        QTest::newRow("fourth character dropped whatever it is")
+            << QByteArray("ttl==x\r\nact\r\nttl =y\r\nact\r\n") << QStringList{task("=x"), task("=y")};
+        QTest::newRow("ttl= alone empties the title")
+            << QByteArray("ttl=A\r\nact\r\nttl=\r\nact\r\n") << QStringList{task("A"), task("")};
+        QTest::newRow("ttl alone empties the title")
+            << QByteArray("ttl=A\r\nact\r\nttl\r\nact\r\n") << QStringList{task("A"), task("")};
+        QTest::newRow("lines of one or two characters are ignored")
+            << QByteArray("ttl=A\r\nt\r\ntt\r\nac\r\nact\r\n") << QStringList{task("A")};
+        QTest::newRow("blanks around the line are trimmed")
+            << QByteArray("   ttl=Report   \r\nact\r\n") << QStringList{task("Report")};
+        QTest::newRow("blanks after = stay") << QByteArray("ttl=  Report\r\nact\r\n") << QStringList{task("  Report")};
+        QTest::newRow("blanks inside stay") << QByteArray("ttl=a  b\r\nact\r\n") << QStringList{task("a  b")};
+        QTest::newRow("tab before the key hides it") << QByteArray("\tttl=Report\r\nact\r\n") << QStringList{task("")};
+        QTest::newRow("tab at the end stays") << QByteArray("ttl=Report\t\r\nact\r\n") << QStringList{task("Report\t")};
+        QTest::newRow("comment and section lines after blanks are skipped")
+            << QByteArray("  ;ttl=B\r\n [ttl=C\r\nttl=A\r\n[act]\r\n;act\r\nact\r\n") << QStringList{task("A")};
+        QTest::newRow("day=07 reads 7") << QByteArray("day=07\r\nact\r\n") << QStringList{"T:||0-0-7|0:0:0|"};
+        QTest::newRow("day=7th reads 7") << QByteArray("day=7th\r\nact\r\n") << QStringList{"T:||0-0-7|0:0:0|"};
+        QTest::newRow("day= reads 0") << QByteArray("day=5\r\nday=\r\nact\r\n") << QStringList{"T:" + none};
+        QTest::newRow("day=x reads 0") << QByteArray("day=5\r\nday=x\r\nact\r\n") << QStringList{"T:" + none};
+        QTest::newRow("day alone reads 0") << QByteArray("day=5\r\nday\r\nact\r\n") << QStringList{"T:" + none};
+        QTest::newRow("val=2.5 reads 2, 3.5 reads 4, -2.5 reads -2")
+            << QByteArray("val=2.5\r\nact=addalert\r\nval=3.5\r\nact=addalert\r\nval=-2.5\r\nact=addalert\r\n")
+            << QStringList{"R:2||0|0", "R:4||0|0", "R:-2||0|0"};
+        QTest::newRow("numbers beyond 16 bits reach the nearest end")
+            << QByteArray("yea=40000\r\nmon=-40000\r\nhou=1e9\r\nact\r\n") << QStringList{"T:||32767--32768-0|32767:0:0|"};
+        QTest::newRow("clr is 32 bits and reaches the nearest end")
+            << QByteArray("clr=16777215\r\nact=addalert\r\nclr=-1\r\nact=addalert\r\nclr=4294967295\r\nact=addalert\r\n"
+                          "clr=-3000000000\r\nact=addalert\r\n")
+            << QStringList{"R:0||16777215|0", "R:0||-1|0", "R:0||2147483647|0", "R:0||-2147483648|0"};
+        QTest::newRow("key lines after the last act change no record")
+            << QByteArray("ttl=A\r\nact\r\nttl=B\r\nval=4\r\n") << QStringList{task("A")};
+        QTest::newRow("des turns |~ into line breaks")
+            << QByteArray("des=a|~b||~~\r\nact\r\n") << QStringList{"T:" + none + "a<br>b|<br>~"};
+        QTest::newRow("lone LF ends lines") << QByteArray("ttl=A\nfor=B\nact\n") << QStringList{"T:A|B|0-0-0|0:0:0|"};
+        QTest::newRow("lone CR ends lines") << QByteArray("ttl=A\rfor=B\ract\r") << QStringList{"T:A|B|0-0-0|0:0:0|"};
+        QTest::newRow("mixed line ends") << QByteArray("ttl=A\r\nfor=B\ndes=C\ract") << QStringList{"T:A|B|0-0-0|0:0:0|C"};
+        QTest::newRow("LF CR is two line ends")
+            << QByteArray("ttl=A\n\rfor=B\n\ract") << QStringList{"T:A|B|0-0-0|0:0:0|"};
+        QTest::newRow("code page bytes") << QByteArray("ttl=caf\xE9 \x80\x81\r\nact\r\n")
+                                         << QStringList{task(QString::fromUtf16(u"caf\u00E9 \u20AC\u0081"))};
+        QTest::newRow("empty file") << QByteArray() << QStringList();
+    }
+    void readerRules()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, expected);
+        const LoadResult result = readTasks(*store, file);
+        QVERIFY(result.ok());
+        QCOMPARE(describe(*store), expected);
+    }
+
+    void loadingKeepsSlotsPastTheCount()
+    {
+        for (int i = 0; i < 5; ++i)
+            store->tasks[i].title = QString::number(i);
+        store->taskCount = 5;
+        store->rules[1].unit = QStringLiteral("kept");
+        store->ruleCount = 2;
+        QVERIFY(readTasks(*store, "ttl=a\r\nact\r\nttl=b\r\nact\r\nact=addalert\r\n").ok());
+        QCOMPARE(store->taskCount, 2);
+        QCOMPARE(store->ruleCount, 1);
+        QCOMPARE(store->tasks[1].title, QStringLiteral("b"));
+        QCOMPARE(store->tasks[2].title, QStringLiteral("2"));
+        QCOMPARE(store->tasks[4].title, QStringLiteral("4"));
+        QCOMPARE(store->rules[1].unit, QStringLiteral("kept"));
+    }
+
+    void tooManyRecords_data()
+    {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<int>("rules");
+        QTest::addColumn<bool>("tooMany");
+
+        QTest::newRow("a full store") << MaxTasks << MaxRules << false;
+        QTest::newRow("one task too many") << MaxTasks + 1 << 0 << true;
+        QTest::newRow("one rule too many") << 0 << MaxRules + 1 << true;
+    }
+    void tooManyRecords()
+    {
+        QFETCH(int, tasks);
+        QFETCH(int, rules);
+        QFETCH(bool, tooMany);
+        QByteArray file;
+        for (int i = 0; i < tasks; ++i)
+            file += "ttl=" + QByteArray::number(i) + "\r\nact=addtask\r\n";
+        for (int i = 0; i < rules; ++i)
+            file += "val=" + QByteArray::number(i) + "\r\nact=addalert\r\n";
+        const LoadResult result = readTasks(*store, file);
+        QCOMPARE(result.tooManyRecords, tooMany);
+        QCOMPARE(result.ok(), !tooMany);
+        QCOMPARE(int(store->taskCount), qMin(tasks, MaxTasks));
+        QCOMPARE(int(store->ruleCount), qMin(rules, MaxRules));
+        if (tasks > 0)
+            QCOMPARE(store->tasks[MaxTasks - 1].title, QString::number(MaxTasks - 1));
+        if (rules > 0)
+            QCOMPARE(int(store->rules[MaxRules - 1].value), MaxRules - 1);
+    }
+
+    void loadSortSaveMode2()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("tasks.txt");
+        QVERIFY(writeFile(path, fixture("hand-edited.txt")));
+        const LoadResult loaded = loadTasksFrom(*store, path);
+        QCOMPARE(loaded.status, LoadResult::Status::Loaded);
+        QVERIFY(loaded.ok());
+        store->sortMode = 2;
+        sortTasks(*store);
+        const SaveResult saved = saveTasksTo(*store, path);
+        QVERIFY2(saved.saved, qPrintable(saved.errorString));
+        QCOMPARE(fileBytes(path), fixture("hand-edited-mode2.txt"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tasks.txt"});
+    }
+
+    void saveLoadSaveIsStable()
+    {
+        store->tasks[0] = makeTask(QString::fromUtf16(u"Caf\u00E9 \u20AC invoice"), "  lead blanks", -5, 13, 0, 24,
+                                   -1, 75, "one\r\ntwo\r\n\r\nfour");
+        store->tasks[1] = makeTask("", "", 0, 0, 0, 0, 0, 0, "");
+        store->tasks[2] = makeTask("Max", "Min", 32767, -32768, 32767, -32768, 32767, -32768, "|only bars~");
+        store->tasks[3] = makeTask("Tab\tinside", "x", 2004, 2, 29, 23, 59, 59, "\r\n");
+        store->taskCount = 4;
+        store->rules[0] = makeRule(-2, "d", -16777216, 0);
+        store->rules[1] = makeRule(32767, "YYYY", 2147483647, 1);
+        store->rules[2] = makeRule(0, "", 0, -1);
+        store->ruleCount = 3;
+        const QStringList before = describe(*store);
+
+        const QByteArray first = serializeTasks(*store);
+        TaskStore reloaded;
+        QVERIFY(readTasks(reloaded, first).ok());
+        QStringList expected = before;
+        expected[5] = QStringLiteral("R:32767|YYYY|2147483647|-1"); // any popup other than 0 is written as on
+        QCOMPARE(describe(reloaded), expected);
+        QCOMPARE(serializeTasks(reloaded), first);
+    }
+
+    void savingKeepsElevenLinesPerTask()
+    {
+        store->tasks[0] = makeTask("a\rb", "c\nd", 2003, 5, 7, 0, 0, 0, "lone\rCR and lone\nLF");
+        store->rules[0] = makeRule(1, "d\r\n", 0, 0);
+        store->taskCount = 1;
+        store->ruleCount = 1;
+        const QByteArray bytes = serializeTasks(*store);
+        QCOMPARE(bytes.count("\r\n"), 10 + 11 + 6);
+        QCOMPARE(bytes.count('\r'), 27);
+        QCOMPARE(bytes.count('\n'), 27);
+        TaskStore reloaded;
+        QVERIFY(readTasks(reloaded, bytes).ok());
+        QCOMPARE(describe(reloaded), QStringList({"T:a b|c d|2003-5-7|0:0:0|lone CR and lone LF", "R:1|d|0|0"}));
+    }
+
+    void savingWritesUnmappableAsQuestionMark()
+    {
+        store->tasks[0] = makeTask(QString::fromUtf16(u"\u4E2D\U0001F600\u00E9"), "", 2003, 5, 7, 0, 0, 0, "");
+        store->taskCount = 1;
+        QVERIFY(serializeTasks(*store).contains("\r\nttl=??\xE9\r\n"));
+    }
+
+    void missingFileIsAnEmptyStore()
+    {
+        QTemporaryDir dir;
+        store->taskCount = 3;
+        store->ruleCount = 2;
+        const LoadResult result = loadTasksFrom(*store, dir.filePath("tasks.txt"));
+        QCOMPARE(result.status, LoadResult::Status::Missing);
+        QVERIFY(result.ok());
+        QCOMPARE(store->taskCount, 0);
+        QCOMPARE(store->ruleCount, 0);
+    }
+
+    void unreadableFileIsReported()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tasks.txt");
+        QVERIFY(QDir(dir.path()).mkdir("tasks.txt"));
+        store->taskCount = 3;
+        const LoadResult result = loadTasksFrom(*store, path);
+        QCOMPARE(result.status, LoadResult::Status::Unreadable);
+        QVERIFY(!result.ok());
+        QVERIFY(!result.errorString.isEmpty());
+        QCOMPARE(store->taskCount, 0);
+    }
+
+    void readOnlyFileIsNotReplaced()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tasks.txt");
+        QVERIFY(writeFile(path, "old contents\r\n"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        store->tasks[0].title = QStringLiteral("new");
+        store->taskCount = 1;
+        const SaveResult result = saveTasksTo(*store, path);
+        QVERIFY(!result.saved);
+        QVERIFY(!result);
+        QVERIFY(!result.errorString.isEmpty());
+        QCOMPARE(fileBytes(path), QByteArray("old contents\r\n"));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void saveIntoMissingFolderFails()
+    {
+        QTemporaryDir dir;
+        const SaveResult result = saveTasksTo(*store, dir.filePath("no/such/folder/tasks.txt"));
+        QVERIFY(!result.saved);
+        QVERIFY(!result.errorString.isEmpty());
+    }
+
+    void failingDeviceIsReported()
+    {
+        FailDevice device;
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        const SaveResult result = writeTasks(*store, device);
+        QVERIFY(!result.saved);
+        QCOMPARE(result.errorString, QStringLiteral("No space left on device"));
+    }
+
+    void taskFileInTheCurrentFolder()
+    {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        TaskStore &global = taskStore();
+        global.tasks[0] = makeTask("Quarterly report", "Sales team", 2003, 5, 7, 14, 30, 0, "Line one\r\nLine two");
+        global.rules[0] = makeRule(3, "d", 255, -1);
+        global.taskCount = 1;
+        global.ruleCount = 1;
+        const SaveResult saved = saveTasks();
+        const QByteArray written = fileBytes(dir.filePath("tasks.txt"));
+        global.taskCount = 0;
+        global.ruleCount = 0;
+        const LoadResult loaded = loadTasks();
+        QVERIFY(QDir::setCurrent(previous));
+        QVERIFY(saved.saved);
+        QCOMPARE(written, fixture("golden-one-task.txt"));
+        QCOMPARE(loaded.status, LoadResult::Status::Loaded);
+        QCOMPARE(describe(global),
+                 QStringList({"T:Quarterly report|Sales team|2003-5-7|14:30:0|Line one<br>Line two", "R:3|d|255|-1"}));
+    }
+
+    void largeFileReadsAsItsBytes()
+    {
+        // Lines straddle the reader's chunks; the file must read as its bytes do.
+        QByteArray file("; " + QByteArray(1 << 20, '-').left((1 << 20) - 7) + "\r\n");
+        for (int i = 0; i < 700; ++i) {
+            file += "ttl=Task " + QByteArray::number(i) + "\rdes=" + QByteArray(3000 + i, char('a' + i % 26))
+                + "|~end\nact=addtask\r\n";
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tasks.txt");
+        QVERIFY(writeFile(path, file));
+        TaskStore fromBytes;
+        QVERIFY(readTasks(fromBytes, file).ok());
+        QCOMPARE(fromBytes.taskCount, 700);
+        QVERIFY(loadTasksFrom(*store, path).ok());
+        QCOMPARE(describe(*store), describe(fromBytes));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_TaskFile)
+#include "tst_taskfile.moc"
