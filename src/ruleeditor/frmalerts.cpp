@@ -1,0 +1,276 @@
+#include "frmalerts.h"
+
+#include "colorcomponent.h"
+#include "messages.h"
+#include "numbers.h"
+#include "taskfile.h"
+#include "taskstore.h"
+#include "twips.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// The places were laid out for an 8 point face of narrow width; wider faces
+// cut the captions off at the designed label widths.
+QFont designFont(QFont font)
+{
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Helvetica"), QStringLiteral("Arial"), font.family()});
+    font.setPointSizeF(8);
+    return font;
+}
+
+template <typename W>
+W *place(W *widget, const char *name, double left, double top, double width, double height)
+{
+    widget->setObjectName(QLatin1String(name));
+    twips::setGeometry(widget, left, top, width, height);
+    return widget;
+}
+
+AlertRule newRule()
+{
+    AlertRule rule;
+    rule.value = 0;
+    rule.unit = QStringLiteral("d");
+    rule.color = 0;
+    rule.popup = 0;
+    return rule;
+}
+
+} // namespace
+
+frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
+    : QDialog(parent)
+    , drawList(std::move(drawList))
+{
+    setObjectName(QStringLiteral("frmAlerts"));
+    setWindowTitle(QStringLiteral("Colors & Alerts"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twips::toPixels(3585), twips::toPixels(2595));
+
+    // The blanks of the caption leave the frame's top edge open for the
+    // buttons and the number box that stand over it.
+    Frame1 = place(new QGroupBox(QStringLiteral("Rule #") + QString(41, QLatin1Char(' ')), this),
+                   "Frame1", 120, 120, 3375, 2055);
+    // The caption sits on the top edge, as do the controls over it.
+    Frame1->setStyleSheet(QStringLiteral(
+        "QGroupBox#Frame1 { border: 1px solid palette(mid); border-radius: 2px; margin-top: 8px; }"
+        "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; top: 0px; padding: 0px 2px; }"));
+
+    Label2 = place(new QLabel(QStringLiteral("If project is due in:"), Frame1), "Label2", 120, 360, 1335, 255);
+    txtInterval = place(new QLineEdit(Frame1), "txtInterval", 1560, 360, 615, 285);
+    txtInterval->setAlignment(Qt::AlignCenter);
+    Label3 = place(new QLabel(QStringLiteral("days or less,"), Frame1), "Label3", 2280, 360, 975, 255);
+    Label4 = place(new QLabel(QStringLiteral("Change color to:"), Frame1), "Label4", 120, 840, 1455, 255);
+    pctColor = place(new QFrame(Frame1), "pctColor", 1560, 840, 615, 255);
+    pctColor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pctColor->setAutoFillBackground(true);
+    pctColor->setFocusPolicy(Qt::TabFocus);
+    cmdSelect = place(new QPushButton(QStringLiteral("&Select..."), Frame1), "cmdSelect", 2280, 840, 855, 255);
+    Label5 = place(new QLabel(QStringLiteral("Popup at Startup?"), Frame1), "Label5", 120, 1320, 1455, 255);
+    chkAlert = place(new QCheckBox(QStringLiteral("Check1"), Frame1), "chkAlert", 1920, 1320, 255, 255);
+    Label6 = place(new QLabel(QStringLiteral("yes"), Frame1), "Label6", 2280, 1320, 615, 255);
+    cmdDelete = place(new QPushButton(QStringLiteral("&Delete"), Frame1), "cmdDelete", 2280, 1680, 855, 255);
+
+    cmdBack = place(new QPushButton(QStringLiteral("<"), this), "cmdBack", 840, 120, 375, 255);
+    lblID = place(new QLineEdit(this), "lblID", 1200, 120, 495, 285);
+    lblID->setReadOnly(true);
+    lblID->setAcceptDrops(false);
+    lblID->setContextMenuPolicy(Qt::NoContextMenu);
+    {
+        QPalette palette = lblID->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        lblID->setPalette(palette);
+    }
+    cmdNext = place(new QPushButton(QStringLiteral(">"), this), "cmdNext", 1680, 120, 375, 255);
+    cmdNew = place(new QPushButton(QStringLiteral("&New"), this), "cmdNew", 2040, 120, 495, 255);
+    cmdCancel = place(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel", 1920, 2280, 735, 255);
+    cmdOk = place(new QPushButton(QStringLiteral("&Ok"), this), "cmdOk", 2760, 2280, 735, 255);
+    cmdOk->setDefault(true);
+    for (QWidget *over : {static_cast<QWidget *>(cmdBack), static_cast<QWidget *>(lblID),
+                          static_cast<QWidget *>(cmdNext), static_cast<QWidget *>(cmdNew)})
+        over->raise();
+
+    CommonDialog1 = new ColorComponent(this);
+    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
+
+    QWidget *order[] = {cmdBack, cmdNext, cmdNew, txtInterval, cmdSelect, chkAlert,
+                        cmdDelete, cmdOk, cmdCancel, pctColor, lblID};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    txtInterval->installEventFilter(this);
+    // Set on every control: a styled frame does not hand its font on.
+    const QFont face = designFont(font());
+    setFont(face);
+    for (QWidget *control : findChildren<QWidget *>())
+        control->setFont(face);
+
+    connect(cmdBack, &QPushButton::clicked, this, &frmAlerts::cmdBack_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &frmAlerts::cmdNext_Click);
+    connect(cmdNew, &QPushButton::clicked, this, &frmAlerts::cmdNew_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmAlerts::cmdDelete_Click);
+    connect(cmdSelect, &QPushButton::clicked, this, &frmAlerts::cmdSelect_Click);
+    connect(cmdOk, &QPushButton::clicked, this, &frmAlerts::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAlerts::reject);
+    connect(chkAlert, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (AlertRule *rule = shownRule())
+            rule->popup = ticked ? -1 : 0;
+    });
+    connect(txtInterval, &QLineEdit::textChanged, this, [this](const QString &text) {
+        AlertRule *rule = shownRule();
+        if (!rule)
+            return;
+        // A number beyond 16 bits is not stored; the rule keeps the last one that fitted.
+        if (const auto value = toInt16(leadingNumber(text)))
+            rule->value = *value;
+    });
+}
+
+int frmAlerts::shownNumber() const
+{
+    const auto number = toInt32(leadingNumber(lblID->text()));
+    return number ? *number : 0;
+}
+
+AlertRule *frmAlerts::shownRule()
+{
+    const int n = shownNumber();
+    if (n < 1 || n > MaxRules)
+        return nullptr;
+    return &taskStore().rules[std::size_t(n - 1)];
+}
+
+void frmAlerts::setSwatch(qint32 bgr)
+{
+    QPalette palette = pctColor->palette();
+    palette.setColor(QPalette::Window, colorFromBgr(bgr));
+    pctColor->setPalette(palette);
+}
+
+void frmAlerts::drawAlert(int index)
+{
+    TaskStore &store = taskStore();
+    if (store.ruleCount == 0) {
+        store.ruleCount = 1;
+        store.rules[0] = newRule();
+    }
+    if (index < 0 || index >= MaxRules)
+        return;
+    const AlertRule &rule = store.rules[std::size_t(index)];
+    // The number first: the handlers of the fields below write into the rule it names.
+    lblID->setText(QString::number(index + 1));
+    setSwatch(rule.color);
+    chkAlert->setChecked(rule.popup == -1);
+    txtInterval->setText(QString::number(rule.value));
+}
+
+void frmAlerts::cmdBack_Click()
+{
+    const int n = shownNumber();
+    if (n > 1)
+        drawAlert(n - 2);
+}
+
+void frmAlerts::cmdNext_Click()
+{
+    const int n = shownNumber();
+    if (n < taskStore().ruleCount)
+        drawAlert(n);
+}
+
+void frmAlerts::cmdNew_Click()
+{
+    TaskStore &store = taskStore();
+    if (store.ruleCount >= MaxRules) {
+        QMessageBox::information(this, windowTitle(),
+                                 QStringLiteral("The list of rules is full: no more than %1 rules can be kept.")
+                                     .arg(MaxRules));
+        return;
+    }
+    ++store.ruleCount;
+    store.rules[std::size_t(store.ruleCount - 1)] = newRule();
+    drawAlert(store.ruleCount - 1);
+}
+
+void frmAlerts::cmdDelete_Click()
+{
+    TaskStore &store = taskStore();
+    const int i = shownNumber() - 1;
+    if (i < 0 || i >= store.ruleCount)
+        return;
+    if (store.ruleCount == 1) {
+        drawAlert(0);
+        return;
+    }
+    for (int j = i + 1; j < store.ruleCount; ++j)
+        store.rules[std::size_t(j - 1)] = store.rules[std::size_t(j)];
+    --store.ruleCount;
+    drawAlert(i < store.ruleCount ? i : 0);
+}
+
+void frmAlerts::cmdSelect_Click()
+{
+    // OK or Cancel, the swatch takes the component's colour: a cancel gives
+    // the colour last confirmed in it.
+    (void)CommonDialog1->showColor(this);
+    setSwatch(CommonDialog1->color());
+    if (AlertRule *rule = shownRule())
+        rule->color = bgrFromColor(pctColor->palette().color(QPalette::Window));
+}
+
+void frmAlerts::cmdOk_Click()
+{
+    const SaveResult saved = saveTasks();
+    if (!saved) {
+        // Stay open with the changes in the store, so Ok can be tried again.
+        warnNotSaved(this, saved.errorString);
+        return;
+    }
+    QDialog::accept();
+    if (drawList)
+        drawList();
+}
+
+void frmAlerts::reject()
+{
+    (void)loadTasks();
+    QDialog::reject();
+    if (drawList)
+        drawList();
+}
+
+void frmAlerts::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    cmdBack->setFocus(Qt::OtherFocusReason);
+    if (!shownBefore) {
+        shownBefore = true;
+        // Centred only the first time; afterwards it opens where it was last.
+        setAttribute(Qt::WA_Moved, true);
+    }
+}
+
+bool frmAlerts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtInterval && event->type() == QEvent::FocusIn) {
+        txtInterval->selectAll();
+        // A mouse click places the cursor after the focus arrives; select again after it.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+            QTimer::singleShot(0, txtInterval, [this] { txtInterval->selectAll(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}

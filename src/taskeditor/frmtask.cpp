@@ -1,0 +1,236 @@
+#include "frmtask.h"
+
+#include "messages.h"
+#include "numbers.h"
+#include "taskfile.h"
+#include "taskstore.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace {
+
+// The places were laid out for an 8 point face of narrow width; wider faces
+// cut the captions off at the designed label widths.
+QFont designFont(QFont font)
+{
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Helvetica"), QStringLiteral("Arial"), font.family()});
+    font.setPointSizeF(8);
+    return font;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption,
+                  double left, double top, double width, double height)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    twips::setGeometry(label, left, top, width, height);
+    return label;
+}
+
+QLineEdit *makeField(QWidget *parent, const char *name, double left, double top, double width, double height)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    twips::setGeometry(field, left, top, width, height);
+    return field;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
+                        double left, double top, double width, double height)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    twips::setGeometry(button, left, top, width, height);
+    // Enter in a one-line field must not end the dialog, so no button may
+    // become the default, not even while it has the focus.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+// The edit widget separates lines with its own separators; the store keeps CR LF.
+// The raw text, because the plain text would also turn non-breaking blanks into blanks.
+QString toStoreBreaks(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+QString toWidgetBreaks(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+} // namespace
+
+frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
+    : QDialog(parent)
+    , drawList(std::move(drawList))
+{
+    setObjectName(QStringLiteral("frmTask"));
+    setWindowTitle(QStringLiteral("New / Edit task"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twips::toPixels(3975), twips::toPixels(3225));
+    setFont(designFont(font()));
+
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Title:"), 120, 120, 975, 255);
+    txtTitle = makeField(this, "txtTitle", 840, 120, 3015, 285);
+    Label2 = makeLabel(this, "Label2", QStringLiteral("For:"), 120, 480, 975, 255);
+    txtFor = makeField(this, "txtFor", 840, 480, 3015, 285);
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Due:"), 120, 840, 975, 255);
+    txtDay = makeField(this, "txtDay", 840, 840, 375, 285);
+
+    lstMonth = new QComboBox(this);
+    lstMonth->setObjectName(QStringLiteral("lstMonth"));
+    lstMonth->setEditable(false);
+    lstMonth->addItems({QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
+                        QStringLiteral("April"), QStringLiteral("May"), QStringLiteral("June"),
+                        QStringLiteral("July"), QStringLiteral("August"), QStringLiteral("September"),
+                        QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")});
+    lstMonth->setCurrentIndex(-1);
+    twips::setGeometry(lstMonth, 1320, 840, 1815, 315);
+
+    txtYear = makeField(this, "txtYear", 3240, 840, 615, 285);
+    Label5 = makeLabel(this, "Label5", QStringLiteral("(yyyy)"), 3240, 1200, 615, 255);
+    Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label6 = makeLabel(this, "Label6", QStringLiteral("Time:"), 120, 1440, 615, 255);
+    txtHour = makeField(this, "txtHour", 840, 1440, 375, 285);
+    Label7[1] = makeLabel(this, "Label7", QStringLiteral(":"), 1200, 1440, 255, 255);
+    txtMinute = makeField(this, "txtMinute", 1440, 1440, 375, 285);
+    Label7[0] = makeLabel(this, "Label7", QStringLiteral(":"), 1800, 1440, 255, 255);
+    txtSecond = makeField(this, "txtSecond", 2040, 1440, 375, 285);
+    for (int i = 0; i < int(Label7.size()); ++i) {
+        Label7[i]->setProperty("index", i);
+        Label7[i]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
+    for (QLineEdit *field : {txtDay, txtYear, txtHour, txtMinute, txtSecond})
+        field->setAlignment(Qt::AlignCenter);
+
+    Label4 = makeLabel(this, "Label4", QStringLiteral("Description:"), 120, 1800, 975, 255);
+    txtDescript = new QPlainTextEdit(this);
+    txtDescript->setObjectName(QStringLiteral("txtDescript"));
+    txtDescript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtDescript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the buttons; Enter makes a new line.
+    txtDescript->setTabChangesFocus(true);
+    twips::setGeometry(txtDescript, 120, 2040, 3735, 735);
+
+    Command2 = makeButton(this, "Command2", QStringLiteral("&Cancel"), 1800, 2880, 975, 255);
+    Command1 = makeButton(this, "Command1", QStringLiteral("&Ok"), 2880, 2880, 975, 255);
+
+    QWidget *order[] = {txtTitle, txtFor, txtDay, lstMonth, txtYear, txtHour,
+                        txtMinute, txtSecond, txtDescript, Command1, Command2};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    connect(txtTitle, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (Task *task = boundTask())
+            task->title = text;
+    });
+    connect(txtFor, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (Task *task = boundTask())
+            task->forName = text;
+    });
+    connect(txtDescript, &QPlainTextEdit::textChanged, this, [this] {
+        if (Task *task = boundTask())
+            task->description = toStoreBreaks(txtDescript->document()->toRawText());
+    });
+    bindNumber(txtDay, &Task::day);
+    bindNumber(txtYear, &Task::year);
+    bindNumber(txtHour, &Task::hour);
+    bindNumber(txtMinute, &Task::minute);
+    bindNumber(txtSecond, &Task::second);
+    connect(lstMonth, &QComboBox::currentIndexChanged, this, [this](int position) {
+        // No item chosen leaves the month alone, so a month the list cannot
+        // show survives until the user picks one.
+        if (position < 0)
+            return;
+        if (Task *task = boundTask())
+            task->month = qint16(position + 1);
+    });
+
+    connect(Command1, &QPushButton::clicked, this, &frmTask::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmTask::reject);
+}
+
+Task *frmTask::boundTask()
+{
+    if (selected < 1 || selected > MaxTasks)
+        return nullptr;
+    return &taskStore().tasks[std::size_t(selected - 1)];
+}
+
+void frmTask::bindNumber(QLineEdit *field, qint16 Task::*member)
+{
+    connect(field, &QLineEdit::textChanged, this, [this, member](const QString &text) {
+        Task *task = boundTask();
+        if (!task)
+            return;
+        // A number beyond 16 bits is not stored; the slot keeps the last one that fitted.
+        if (const auto value = toInt16(leadingNumber(text)))
+            task->*member = *value;
+    });
+}
+
+void frmTask::prepare(int index)
+{
+    // First, so that every field set below writes into this slot.
+    selected = qint16(index);
+    const Task *task = boundTask();
+    if (!task)
+        return;
+    // The handlers write back as the fields change, so read from a copy.
+    const Task slot = *task;
+    txtTitle->setText(slot.title);
+    txtFor->setText(slot.forName);
+    txtDay->setText(QString::number(slot.day));
+    txtYear->setText(QString::number(slot.year));
+    txtDescript->setPlainText(toWidgetBreaks(slot.description));
+    txtMinute->setText(QString::number(slot.minute));
+    txtHour->setText(QString::number(slot.hour));
+    txtSecond->setText(QString::number(slot.second));
+    lstMonth->setCurrentIndex(slot.month >= 1 && slot.month <= 12 ? slot.month - 1 : -1);
+}
+
+void frmTask::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    txtTitle->setFocus(Qt::OtherFocusReason);
+    if (!shownBefore) {
+        shownBefore = true;
+        // Centred only the first time; afterwards it opens where it was last.
+        setAttribute(Qt::WA_Moved, true);
+    }
+}
+
+void frmTask::Command1_Click()
+{
+    const SaveResult saved = saveTasks();
+    if (!saved) {
+        // Stay open with the edits in the store, so Ok can be tried again.
+        warnNotSaved(this, saved.errorString);
+        return;
+    }
+    (void)loadTasks();
+    QDialog::accept();
+    if (drawList)
+        drawList();
+}
+
+void frmTask::reject()
+{
+    selected = -1;
+    (void)loadTasks();
+    QDialog::reject();
+    if (drawList)
+        drawList();
+}

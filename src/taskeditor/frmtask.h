@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QtGlobal>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+struct Task;
+
+// The modal dialog that edits one task of the store in place.
+class frmTask : public QDialog {
+    Q_OBJECT
+public:
+    // drawList: called after Ok/Cancel hid the dialog (the main window's drawList).
+    explicit frmTask(std::function<void()> drawList, QWidget *parent = nullptr);
+
+    void prepare(int index); // 1-based slot number
+
+    // The 1-based slot the dialog is bound to; -1 after Cancel.
+    qint16 selected = 0;
+
+    QLabel *Label1 = nullptr;
+    QLineEdit *txtTitle = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *txtFor = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *txtDay = nullptr;
+    QComboBox *lstMonth = nullptr;
+    QLineEdit *txtYear = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLineEdit *txtHour = nullptr;
+    std::array<QLabel *, 2> Label7{}; // the two ":" labels, index 0 and 1
+    QLineEdit *txtMinute = nullptr;
+    QLineEdit *txtSecond = nullptr;
+    QLabel *Label4 = nullptr;
+    QPlainTextEdit *txtDescript = nullptr;
+    QPushButton *Command2 = nullptr; // Cancel
+    QPushButton *Command1 = nullptr; // Ok
+
+public slots:
+    // Esc, Cancel and the close box all end here.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    Task *boundTask();
+    void bindNumber(QLineEdit *field, qint16 Task::*member);
+    void Command1_Click();
+
+    std::function<void()> drawList;
+    bool shownBefore = false;
+};

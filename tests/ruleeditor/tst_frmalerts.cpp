@@ -1,0 +1,577 @@
+#include "frmalerts.h"
+
+#include "colorcomponent.h"
+#include "taskfile.h"
+#include "taskstore.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray lines(const QList<QByteArray> &texts)
+{
+    QByteArray out;
+    for (const QByteArray &text : texts)
+        out += text + "\r\n";
+    return out;
+}
+
+QByteArray ruleLines(int value, const char *unit, int color, bool popup)
+{
+    return lines({"val=" + QByteArray::number(value), QByteArray("unt=") + unit, "clr=" + QByteArray::number(color),
+                  popup ? "alr=on" : "alr=off", "act=addalert"});
+}
+
+// One task and the given rules.
+QByteArray fixture(const QByteArray &rules)
+{
+    return lines({"[Tasks]", "ttl=Report", "for=Sales", "day=7", "mon=5", "yea=2003", "hou=14", "min=30",
+                  "sec=0", "des=", "act=addtask", "[Alerts]"})
+        + rules;
+}
+
+// Rules numbered by their thresholds 10, 20, 30, ...
+QByteArray countedRules(int count)
+{
+    QByteArray rules;
+    for (int i = 1; i <= count; ++i)
+        rules += ruleLines(i * 10, "d", i, false);
+    return rules;
+}
+
+QByteArray fileBytes()
+{
+    QFile file(QString::fromLatin1(TaskFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Acts on the next modal widget that `accepts` takes, once the event loop runs.
+void answerModal(std::function<bool(QWidget *)> accepts, int tries = 200)
+{
+    QTimer::singleShot(0, [accepts, tries] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if ((!modal || !accepts(modal)) && tries > 0)
+            answerModal(accepts, tries - 1);
+    });
+}
+
+// Answers the colour dialog: a valid colour confirms it, an invalid one cancels.
+void answerColorDialog(const QColor &color, bool *answered)
+{
+    answerModal([color, answered](QWidget *modal) {
+        auto *picker = qobject_cast<QColorDialog *>(modal);
+        if (!picker)
+            return false;
+        if (color.isValid()) {
+            picker->setCurrentColor(color);
+            picker->accept();
+        } else {
+            picker->reject();
+        }
+        *answered = true;
+        return true;
+    });
+}
+
+const AlertRule &rule(int number) { return taskStore().rules[std::size_t(number - 1)]; }
+
+} // namespace
+
+class tst_frmAlerts : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<frmAlerts> dialog;
+    int drawCount = 0;
+    bool hiddenWhenDrawn = false;
+
+    void start(const QByteArray &rules)
+    {
+        QFile file(QString::fromLatin1(TaskFileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = fixture(rules);
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QVERIFY(loadTasks().ok());
+        dialog->drawAlert(0);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+
+    QString shown() const { return dialog->lblID->text(); }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        QVERIFY(QDir::setCurrent(dir->path()));
+        drawCount = 0;
+        hiddenWhenDrawn = false;
+        dialog = std::make_unique<frmAlerts>([this] {
+            ++drawCount;
+            hiddenWhenDrawn = !dialog->isVisible();
+        });
+    }
+
+    void cleanup()
+    {
+        dialog.reset();
+        QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner | QFile::WriteOwner);
+        QDir::setCurrent(QDir::tempPath());
+        dir.reset();
+    }
+
+    void window()
+    {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Colors & Alerts"));
+        QCOMPARE(dialog->size(), QSize(twips::toPixels(3585), twips::toPixels(2595)));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(dialog->Frame1->title(), QStringLiteral("Rule #") + QString(41, QLatin1Char(' ')));
+        QCOMPARE(dialog->Frame1->title().size(), 47);
+        QVERIFY(dialog->cmdOk->isDefault());
+        QVERIFY(dialog->findChild<ColorComponent *>(QStringLiteral("CommonDialog1")));
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inFrame");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("place"); // twips, relative to the parent
+
+        QTest::newRow("Frame1") << "Frame1" << false << "" << QRect(120, 120, 3375, 2055);
+        QTest::newRow("cmdBack") << "cmdBack" << false << "<" << QRect(840, 120, 375, 255);
+        QTest::newRow("lblID") << "lblID" << false << "" << QRect(1200, 120, 495, 285);
+        QTest::newRow("cmdNext") << "cmdNext" << false << ">" << QRect(1680, 120, 375, 255);
+        QTest::newRow("cmdNew") << "cmdNew" << false << "&New" << QRect(2040, 120, 495, 255);
+        QTest::newRow("cmdCancel") << "cmdCancel" << false << "&Cancel" << QRect(1920, 2280, 735, 255);
+        QTest::newRow("cmdOk") << "cmdOk" << false << "&Ok" << QRect(2760, 2280, 735, 255);
+        QTest::newRow("Label2") << "Label2" << true << "If project is due in:" << QRect(120, 360, 1335, 255);
+        QTest::newRow("txtInterval") << "txtInterval" << true << "" << QRect(1560, 360, 615, 285);
+        QTest::newRow("Label3") << "Label3" << true << "days or less," << QRect(2280, 360, 975, 255);
+        QTest::newRow("Label4") << "Label4" << true << "Change color to:" << QRect(120, 840, 1455, 255);
+        QTest::newRow("pctColor") << "pctColor" << true << "" << QRect(1560, 840, 615, 255);
+        QTest::newRow("cmdSelect") << "cmdSelect" << true << "&Select..." << QRect(2280, 840, 855, 255);
+        QTest::newRow("Label5") << "Label5" << true << "Popup at Startup?" << QRect(120, 1320, 1455, 255);
+        QTest::newRow("chkAlert") << "chkAlert" << true << "Check1" << QRect(1920, 1320, 255, 255);
+        QTest::newRow("Label6") << "Label6" << true << "yes" << QRect(2280, 1320, 615, 255);
+        QTest::newRow("cmdDelete") << "cmdDelete" << true << "&Delete" << QRect(2280, 1680, 855, 255);
+    }
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, inFrame);
+        QFETCH(QString, caption);
+        QFETCH(QRect, place);
+        const QList<QWidget *> found = dialog->findChildren<QWidget *>(name);
+        QCOMPARE(found.size(), 1);
+        QWidget *widget = found.first();
+        QCOMPARE(widget->parentWidget(), inFrame ? static_cast<QWidget *>(dialog->Frame1) : dialog.get());
+        QCOMPARE(QRect(int(twips::left(widget)), int(twips::top(widget)), int(twips::width(widget)),
+                       int(twips::height(widget))),
+                 place);
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            QCOMPARE(label->text(), caption);
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            QCOMPARE(button->text(), caption);
+    }
+
+    void overTheFrameEdge()
+    {
+        start(countedRules(1));
+        // Drawn over the frame, not hidden behind it.
+        for (QWidget *over : {static_cast<QWidget *>(dialog->cmdBack), static_cast<QWidget *>(dialog->lblID),
+                              static_cast<QWidget *>(dialog->cmdNext), static_cast<QWidget *>(dialog->cmdNew)}) {
+            const QPoint centre = over->geometry().center();
+            QCOMPARE(dialog->childAt(centre), over);
+        }
+        QCOMPARE(dialog->lblID->palette().color(QPalette::Base), dialog->palette().color(QPalette::Button));
+    }
+
+    void emptyRulesGiveOneNewRule()
+    {
+        start(QByteArray());
+        QCOMPARE(taskStore().ruleCount, 1);
+        QCOMPARE(shown(), QStringLiteral("1"));
+        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("0"));
+        QVERIFY(!dialog->chkAlert->isChecked());
+        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(Qt::black));
+        QCOMPARE(rule(1).unit, QStringLiteral("d"));
+        dialog->cmdOk->click();
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(fileBytes().contains("[Alerts]\r\n\r\nval=0\r\nunt=d\r\nclr=0\r\nalr=off\r\nact=addalert\r\n"));
+    }
+
+    void drawAlertShowsTheRule()
+    {
+        start(ruleLines(5, "d", 0x0000ff, false) + ruleLines(-3, "d", 0xff0000, true));
+        dialog->drawAlert(1);
+        QCOMPARE(shown(), QStringLiteral("2"));
+        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("-3"));
+        QVERIFY(dialog->chkAlert->isChecked());
+        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(0, 0, 255));
+        dialog->drawAlert(0);
+        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("5"));
+        QVERIFY(!dialog->chkAlert->isChecked());
+        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(255, 0, 0));
+        // Showing a rule writes nothing new into either rule.
+        QCOMPARE(rule(1).value, qint16(5));
+        QCOMPARE(rule(1).popup, qint16(0));
+        QCOMPARE(rule(2).value, qint16(-3));
+        QCOMPARE(rule(2).popup, qint16(-1));
+    }
+
+    void stepping()
+    {
+        start(countedRules(3));
+        QCOMPARE(shown(), QStringLiteral("1"));
+        dialog->cmdBack->click();
+        QCOMPARE(shown(), QStringLiteral("1"));
+        dialog->cmdNext->click();
+        QCOMPARE(shown(), QStringLiteral("2"));
+        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("20"));
+        dialog->cmdNext->click();
+        dialog->cmdNext->click();
+        QCOMPARE(shown(), QStringLiteral("3"));
+        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("30"));
+        dialog->cmdBack->click();
+        QCOMPARE(shown(), QStringLiteral("2"));
+        QCOMPARE(taskStore().ruleCount, 3);
+    }
+
+    void newAppendsAndShowsTheNewRule()
+    {
+        start(countedRules(5));
+        dialog->cmdNext->click();
+        dialog->cmdNew->click();
+        QCOMPARE(taskStore().ruleCount, 6);
+        QCOMPARE(shown(), QStringLiteral("6"));
+        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("0"));
+        QCOMPARE(rule(6).value, qint16(0));
+        QCOMPARE(rule(6).unit, QStringLiteral("d"));
+        QCOMPARE(rule(6).color, 0);
+        QCOMPARE(rule(6).popup, qint16(0));
+        QCOMPARE(rule(2).value, qint16(20));
+    }
+
+    void newIsRefusedWhenTheListIsFull()
+    {
+        start(countedRules(MaxRules));
+        QCOMPARE(taskStore().ruleCount, MaxRules);
+        dialog->cmdNext->click();
+        QString message;
+        answerModal([&message](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return false;
+            message = box->text();
+            box->accept();
+            return true;
+        });
+        dialog->cmdNew->click();
+        QTRY_VERIFY(!message.isEmpty());
+        QVERIFY(message.contains(QLatin1String("full")));
+        QCOMPARE(taskStore().ruleCount, MaxRules);
+        QCOMPARE(shown(), QStringLiteral("2"));
+        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("20"));
+        QVERIFY(dialog->isVisible());
+    }
+
+    void deleteRule_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<int>("countAfter");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<QString>("thresholdAfter");
+        QTest::addColumn<QList<int>>("thresholds");
+
+        QTest::newRow("rule 2 of 3 shows the former rule 3 as rule 2")
+            << 3 << 2 << 2 << "2" << "30" << QList<int>{10, 30};
+        QTest::newRow("rule 3 of 3 shows rule 1") << 3 << 3 << 2 << "1" << "10" << QList<int>{10, 20};
+        QTest::newRow("rule 1 of 3 shows the former rule 2 as rule 1")
+            << 3 << 1 << 2 << "1" << "20" << QList<int>{20, 30};
+        QTest::newRow("the only rule stays") << 1 << 1 << 1 << "1" << "10" << QList<int>{10};
+    }
+    void deleteRule()
+    {
+        QFETCH(int, count);
+        QFETCH(int, deleted);
+        QFETCH(int, countAfter);
+        QFETCH(QString, shownAfter);
+        QFETCH(QString, thresholdAfter);
+        QFETCH(QList<int>, thresholds);
+        start(countedRules(count));
+        const QByteArray before = fileBytes();
+        dialog->drawAlert(deleted - 1);
+        dialog->cmdDelete->click();
+        QCOMPARE(int(taskStore().ruleCount), countAfter);
+        QCOMPARE(shown(), shownAfter);
+        QCOMPARE(dialog->txtInterval->text(), thresholdAfter);
+        QList<int> left;
+        for (int i = 1; i <= taskStore().ruleCount; ++i)
+            left << rule(i).value;
+        QCOMPARE(left, thresholds);
+        // Whole records move: the colour went along with the threshold.
+        for (int i = 1; i <= taskStore().ruleCount; ++i)
+            QCOMPARE(rule(i).color * 10, int(rule(i).value));
+        QCOMPARE(fileBytes(), before);
+    }
+
+    void firstColourCancelGivesBlack()
+    {
+        start(ruleLines(3, "d", 0x0000ff, false));
+        bool answered = false;
+        answerColorDialog(QColor(), &answered);
+        dialog->cmdSelect->click();
+        QTRY_VERIFY(answered);
+        QCOMPARE(rule(1).color, 0);
+        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(Qt::black));
+        QCOMPARE(dialog->CommonDialog1->color(), 0);
+    }
+
+    void confirmedColourPersists()
+    {
+        start(ruleLines(3, "d", 0, false) + ruleLines(4, "d", 0, false));
+        bool answered = false;
+        answerColorDialog(QColor(0x10, 0x20, 0x30), &answered);
+        dialog->cmdSelect->click();
+        QTRY_VERIFY(answered);
+        QCOMPARE(rule(1).color, 0x302010);
+        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+        dialog->cmdOk->click();
+        QVERIFY(fileBytes().contains("val=3\r\nunt=d\r\nclr=3153936\r\n"));
+
+        // Opened again: a cancel gives the colour confirmed before.
+        dialog->drawAlert(0);
+        dialog->show();
+        dialog->cmdNext->click();
+        answered = false;
+        answerColorDialog(QColor(), &answered);
+        dialog->cmdSelect->click();
+        QTRY_VERIFY(answered);
+        QCOMPARE(rule(2).color, 0x302010);
+        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+    }
+
+    void threshold_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+
+        QTest::newRow("-2 stores -2") << "-2" << -2;
+        QTest::newRow("letters alone store 0") << "abc" << 0;
+        QTest::newRow("2.5 stores 2") << "2.5" << 2;
+        QTest::newRow("3.5 stores 4") << "3.5" << 4;
+        QTest::newRow("7 days and more stores 7") << "7 days" << 7;
+        QTest::newRow("40000 keeps the last value that fitted") << "40000" << 4000;
+    }
+    void threshold()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        start(countedRules(2));
+        dialog->cmdNext->click();
+        dialog->txtInterval->setFocus();
+        dialog->txtInterval->selectAll();
+        QTest::keyClick(dialog->txtInterval, Qt::Key_Delete);
+        QTest::keyClicks(dialog->txtInterval, typed);
+        QCOMPARE(dialog->txtInterval->text(), typed);
+        QCOMPARE(int(rule(2).value), stored);
+        QCOMPARE(rule(1).value, qint16(10));
+    }
+
+    void focusSelectsTheThreshold_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::newRow("by Tab") << int(Qt::TabFocusReason);
+        QTest::newRow("by the mouse") << int(Qt::MouseFocusReason);
+        QTest::newRow("by an access key") << int(Qt::ShortcutFocusReason);
+        QTest::newRow("by the program") << int(Qt::OtherFocusReason);
+    }
+    void focusSelectsTheThreshold()
+    {
+        QFETCH(int, reason);
+        start(ruleLines(123, "d", 0, false));
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->txtInterval->deselect();
+        if (reason == Qt::MouseFocusReason)
+            QTest::mouseClick(dialog->txtInterval, Qt::LeftButton);
+        else
+            dialog->txtInterval->setFocus(Qt::FocusReason(reason));
+        QTRY_COMPARE(dialog->txtInterval->selectedText(), QStringLiteral("123"));
+        QCOMPARE(dialog->txtInterval->selectionStart(), 0);
+        QTest::keyClicks(dialog->txtInterval, QStringLiteral("9"));
+        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("9"));
+        QCOMPARE(rule(1).value, qint16(9));
+    }
+
+    void tickBoxSetsThePopupFlag()
+    {
+        start(countedRules(2));
+        dialog->cmdNext->click();
+        QTest::mouseClick(dialog->chkAlert, Qt::LeftButton);
+        QCOMPARE(rule(2).popup, qint16(-1));
+        QTest::mouseClick(dialog->chkAlert, Qt::LeftButton);
+        QCOMPARE(rule(2).popup, qint16(0));
+        QTest::mouseClick(dialog->chkAlert, Qt::LeftButton);
+        QCOMPARE(rule(1).popup, qint16(0));
+        dialog->cmdOk->click();
+        QVERIFY(fileBytes().contains("val=20\r\nunt=d\r\nclr=2\r\nalr=on\r\n"));
+    }
+
+    void numberBoxTakesNoEdits()
+    {
+        start(countedRules(3));
+        dialog->cmdNext->click();
+        dialog->lblID->setFocus();
+        QTest::keyClicks(dialog->lblID, QStringLiteral("3"));
+        QTest::keyClick(dialog->lblID, Qt::Key_Backspace);
+        QTest::keyClick(dialog->lblID, Qt::Key_Delete);
+        QTest::keyClick(dialog->lblID, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(shown(), QStringLiteral("2"));
+        dialog->cmdNext->click();
+        QCOMPARE(shown(), QStringLiteral("3"));
+    }
+
+    void enterActsAsOk()
+    {
+        start(countedRules(1));
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        // Through the buttons before it, each of which was the default while it had the focus.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->cmdBack));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->txtInterval));
+        QVERIFY(dialog->cmdOk->isDefault());
+        QTest::keyClicks(dialog->txtInterval, QStringLiteral("15"));
+        QTest::keyClick(dialog->txtInterval, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(drawCount, 1);
+        QVERIFY(hiddenWhenDrawn);
+        QVERIFY(fileBytes().contains("val=15\r\nunt=d\r\n"));
+        QCOMPARE(rule(1).value, qint16(15));
+    }
+
+    void cancelThrowsTheChangesAway_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "button";
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("close box") << "close";
+    }
+    void cancelThrowsTheChangesAway()
+    {
+        QFETCH(QString, how);
+        start(countedRules(3));
+        const QByteArray before = fileBytes();
+        dialog->txtInterval->setText(QStringLiteral("99"));
+        dialog->cmdNew->click();
+        dialog->cmdBack->click();
+        dialog->cmdDelete->click();
+        dialog->chkAlert->click();
+        taskStore().tasks[0].title = QStringLiteral("Touched");
+        if (how == QLatin1String("button"))
+            dialog->cmdCancel->click();
+        else if (how == QLatin1String("esc"))
+            QTest::keyClick(dialog->txtInterval, Qt::Key_Escape);
+        else
+            QVERIFY(dialog->close());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(drawCount, 1);
+        QVERIFY(hiddenWhenDrawn);
+        QCOMPARE(fileBytes(), before);
+        QCOMPARE(taskStore().ruleCount, 3);
+        QCOMPARE(rule(1).value, qint16(10));
+        QCOMPARE(rule(3).popup, qint16(0));
+        QCOMPARE(taskStore().tasks[0].title, QStringLiteral("Report"));
+    }
+
+    void okDoesNotReadBack()
+    {
+        start(countedRules(1));
+        taskStore().tasks[0].dueText = QStringLiteral("not read back");
+        dialog->cmdOk->click();
+        QCOMPARE(taskStore().tasks[0].dueText, QStringLiteral("not read back"));
+        QCOMPARE(drawCount, 1);
+    }
+
+    void otherUnitSurvives()
+    {
+        start(ruleLines(2, "w", 0, false));
+        QCOMPARE(dialog->Label3->text(), QStringLiteral("days or less,"));
+        dialog->txtInterval->setText(QStringLiteral("4"));
+        dialog->cmdOk->click();
+        QVERIFY(fileBytes().contains("val=4\r\nunt=w\r\n"));
+    }
+
+    void failedSaveKeepsTheChanges()
+    {
+        start(countedRules(2));
+        dialog->cmdNew->click();
+        const QByteArray before = fileBytes();
+        QVERIFY(QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner));
+        QString warning;
+        answerModal([&warning](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return false;
+            warning = box->text();
+            box->accept();
+            return true;
+        });
+        dialog->cmdOk->click();
+        QTRY_VERIFY(!warning.isEmpty());
+        QVERIFY(warning.contains(QLatin1String("tasks.txt")));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(drawCount, 0);
+        QCOMPARE(taskStore().ruleCount, 3);
+        QCOMPARE(shown(), QStringLiteral("3"));
+        QCOMPARE(fileBytes(), before);
+    }
+
+    void tabOrderAndFirstFocus()
+    {
+        start(countedRules(2));
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->cmdBack));
+        const QStringList expected = {"cmdNext", "cmdNew", "txtInterval", "cmdSelect", "chkAlert", "cmdDelete",
+                                      "cmdOk", "cmdCancel", "pctColor", "lblID", "cmdBack"};
+        QStringList walked;
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, expected);
+    }
+};
+
+QTEST_MAIN(tst_frmAlerts)
+#include "tst_frmalerts.moc"

@@ -1,0 +1,501 @@
+#include "frmtask.h"
+
+#include "taskfile.h"
+#include "taskstore.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray lines(std::initializer_list<const char *> texts)
+{
+    QByteArray out;
+    for (const char *text : texts) {
+        out += text;
+        out += "\r\n";
+    }
+    return out;
+}
+
+// Three tasks: a two-line description, a task with no month, one with a month
+// the list cannot show.
+const QByteArray fixture = lines({
+    "[Tasks]",
+    "ttl=Quarterly report", "for=Sales team", "day=7", "mon=5", "yea=2003", "hou=14", "min=30", "sec=0",
+    "des=Line one|~Line two", "act=addtask",
+    "ttl=Budget", "for=Finance", "day=1", "mon=0", "yea=2004", "hou=9", "min=5", "sec=30",
+    "des=", "act=addtask",
+    "ttl=Odd month", "for=Nobody", "day=2", "mon=13", "yea=2005", "hou=1", "min=2", "sec=3",
+    "des=x", "act=addtask",
+    "[Alerts]",
+    "val=3", "unt=d", "clr=255", "alr=on", "act=addalert",
+});
+
+QByteArray fileBytes()
+{
+    QFile file(QString::fromLatin1(TaskFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Acts on the next modal widget that `accepts` takes, once the event loop runs.
+void answerModal(std::function<bool(QWidget *)> accepts, int tries = 200)
+{
+    QTimer::singleShot(0, [accepts, tries] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if ((!modal || !accepts(modal)) && tries > 0)
+            answerModal(accepts, tries - 1);
+    });
+}
+
+Task &slot(int number) { return taskStore().tasks[std::size_t(number - 1)]; }
+
+} // namespace
+
+class tst_frmTask : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<frmTask> dialog;
+    int drawCount = 0;
+    bool hiddenWhenDrawn = false;
+
+    void writeFixture(const QByteArray &bytes)
+    {
+        QFile file(QString::fromLatin1(TaskFileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    void showOn(int number)
+    {
+        dialog->prepare(number);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+
+    template <typename T>
+    T *control(const char *name)
+    {
+        return dialog->findChild<T *>(QLatin1String(name));
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        QVERIFY(QDir::setCurrent(dir->path()));
+        writeFixture(fixture);
+        QVERIFY(loadTasks().ok());
+        QCOMPARE(taskStore().taskCount, 3);
+        drawCount = 0;
+        hiddenWhenDrawn = false;
+        dialog = std::make_unique<frmTask>([this] {
+            ++drawCount;
+            hiddenWhenDrawn = !dialog->isVisible();
+        });
+    }
+
+    void cleanup()
+    {
+        dialog.reset();
+        QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner | QFile::WriteOwner);
+        QDir::setCurrent(QDir::tempPath());
+        dir.reset();
+    }
+
+    void window()
+    {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("New / Edit task"));
+        QCOMPARE(dialog->size(), QSize(twips::toPixels(3975), twips::toPixels(3225)));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("place"); // twips: left, top, width, height
+
+        QTest::newRow("Label1") << "Label1" << "Title:" << QRect(120, 120, 975, 255);
+        QTest::newRow("txtTitle") << "txtTitle" << "" << QRect(840, 120, 3015, 285);
+        QTest::newRow("Label2") << "Label2" << "For:" << QRect(120, 480, 975, 255);
+        QTest::newRow("txtFor") << "txtFor" << "" << QRect(840, 480, 3015, 285);
+        QTest::newRow("Label3") << "Label3" << "Due:" << QRect(120, 840, 975, 255);
+        QTest::newRow("txtDay") << "txtDay" << "" << QRect(840, 840, 375, 285);
+        QTest::newRow("lstMonth") << "lstMonth" << "" << QRect(1320, 840, 1815, 315);
+        QTest::newRow("txtYear") << "txtYear" << "" << QRect(3240, 840, 615, 285);
+        QTest::newRow("Label5") << "Label5" << "(yyyy)" << QRect(3240, 1200, 615, 255);
+        QTest::newRow("Label6") << "Label6" << "Time:" << QRect(120, 1440, 615, 255);
+        QTest::newRow("txtHour") << "txtHour" << "" << QRect(840, 1440, 375, 285);
+        QTest::newRow("txtMinute") << "txtMinute" << "" << QRect(1440, 1440, 375, 285);
+        QTest::newRow("txtSecond") << "txtSecond" << "" << QRect(2040, 1440, 375, 285);
+        QTest::newRow("Label4") << "Label4" << "Description:" << QRect(120, 1800, 975, 255);
+        QTest::newRow("txtDescript") << "txtDescript" << "" << QRect(120, 2040, 3735, 735);
+        QTest::newRow("Command2") << "Command2" << "&Cancel" << QRect(1800, 2880, 975, 255);
+        QTest::newRow("Command1") << "Command1" << "&Ok" << QRect(2880, 2880, 975, 255);
+    }
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, place);
+        const QList<QWidget *> found = dialog->findChildren<QWidget *>(name);
+        QCOMPARE(found.size(), 1);
+        QWidget *widget = found.first();
+        QCOMPARE(widget->parentWidget(), dialog.get());
+        QCOMPARE(QRect(int(twips::left(widget)), int(twips::top(widget)), int(twips::width(widget)),
+                       int(twips::height(widget))),
+                 place);
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            QCOMPARE(label->text(), caption);
+        if (auto *button = qobject_cast<QPushButton *>(widget))
+            QCOMPARE(button->text(), caption);
+    }
+
+    void colonLabelsAreOneArray()
+    {
+        const QList<QLabel *> colons = dialog->findChildren<QLabel *>(QStringLiteral("Label7"));
+        QCOMPARE(colons.size(), 2);
+        QCOMPARE(dialog->Label7[0]->property("index").toInt(), 0);
+        QCOMPARE(dialog->Label7[1]->property("index").toInt(), 1);
+        QCOMPARE(dialog->Label7[1]->geometry().topLeft(), QPoint(twips::toPixels(1200), twips::toPixels(1440)));
+        QCOMPARE(dialog->Label7[0]->geometry().topLeft(), QPoint(twips::toPixels(1800), twips::toPixels(1440)));
+        for (QLabel *colon : dialog->Label7)
+            QCOMPARE(colon->text(), QStringLiteral(":"));
+    }
+
+    void monthList()
+    {
+        QComboBox *months = dialog->lstMonth;
+        QVERIFY(!months->isEditable());
+        QCOMPARE(months->count(), 12);
+        QCOMPARE(months->itemText(0), QStringLiteral("January"));
+        QCOMPARE(months->itemText(11), QStringLiteral("December"));
+    }
+
+    void tabOrderAndFirstFocus()
+    {
+        showOn(1);
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->txtTitle));
+        const QStringList expected = {"txtFor", "txtDay", "lstMonth", "txtYear", "txtHour", "txtMinute",
+                                      "txtSecond", "txtDescript", "Command1", "Command2", "txtTitle"};
+        QStringList walked;
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, expected);
+    }
+
+    void prepareFillsEveryField()
+    {
+        dialog->prepare(1);
+        QCOMPARE(dialog->selected, qint16(1));
+        QCOMPARE(dialog->txtTitle->text(), QStringLiteral("Quarterly report"));
+        QCOMPARE(dialog->txtFor->text(), QStringLiteral("Sales team"));
+        QCOMPARE(dialog->txtDay->text(), QStringLiteral("7"));
+        QCOMPARE(dialog->lstMonth->currentIndex(), 4);
+        QCOMPARE(dialog->txtYear->text(), QStringLiteral("2003"));
+        QCOMPARE(dialog->txtHour->text(), QStringLiteral("14"));
+        QCOMPARE(dialog->txtMinute->text(), QStringLiteral("30"));
+        QCOMPARE(dialog->txtSecond->text(), QStringLiteral("0"));
+        QCOMPARE(dialog->txtDescript->document()->blockCount(), 2);
+        QCOMPARE(slot(1).description, QStringLiteral("Line one\r\nLine two"));
+
+        // The second task replaces every field, and the first slot is left as it was.
+        dialog->prepare(2);
+        QCOMPARE(dialog->selected, qint16(2));
+        QCOMPARE(dialog->txtTitle->text(), QStringLiteral("Budget"));
+        QCOMPARE(dialog->txtFor->text(), QStringLiteral("Finance"));
+        QCOMPARE(dialog->txtDay->text(), QStringLiteral("1"));
+        QCOMPARE(dialog->lstMonth->currentIndex(), -1);
+        QCOMPARE(dialog->txtYear->text(), QStringLiteral("2004"));
+        QCOMPARE(dialog->txtHour->text(), QStringLiteral("9"));
+        QCOMPARE(dialog->txtMinute->text(), QStringLiteral("5"));
+        QCOMPARE(dialog->txtSecond->text(), QStringLiteral("30"));
+        QCOMPARE(dialog->txtDescript->toPlainText(), QString());
+        QCOMPARE(slot(1).title, QStringLiteral("Quarterly report"));
+        QCOMPARE(slot(1).month, qint16(5));
+        QCOMPARE(slot(1).day, qint16(7));
+        QCOMPARE(slot(2).month, qint16(0));
+    }
+
+    void programChangesAreBound()
+    {
+        dialog->prepare(1);
+        dialog->txtTitle->setText(QStringLiteral("Set by the program"));
+        dialog->txtYear->setText(QStringLiteral("2010"));
+        dialog->txtDescript->setPlainText(QStringLiteral("a\nb"));
+        QCOMPARE(slot(1).description, QStringLiteral("a\r\nb"));
+        // Tabs and non-breaking blanks are text like any other.
+        dialog->txtDescript->setPlainText(QStringLiteral("a\tb\u00a0c\n\nd"));
+        QCOMPARE(slot(1).title, QStringLiteral("Set by the program"));
+        QCOMPARE(slot(1).year, qint16(2010));
+        QCOMPARE(slot(1).description, QStringLiteral("a\tb\u00a0c\r\n\r\nd"));
+    }
+
+    void numberFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+
+        QTest::newRow("12abc stores 12") << "txtDay" << "12abc" << 12;
+        QTest::newRow("letters alone store 0") << "txtDay" << "abc" << 0;
+        QTest::newRow("empty stores 0") << "txtDay" << "" << 0;
+        QTest::newRow("2.5 stores 2") << "txtDay" << "2.5" << 2;
+        QTest::newRow("3.5 stores 4") << "txtDay" << "3.5" << 4;
+        QTest::newRow("-1 stores -1") << "txtDay" << "-1" << -1;
+        QTest::newRow("-2.5 stores -2") << "txtDay" << "-2.5" << -2;
+        QTest::newRow("blanks before the number") << "txtDay" << "  8" << 8;
+        QTest::newRow("45 is not checked against the calendar") << "txtDay" << "45" << 45;
+        QTest::newRow("40000 keeps the last value that fitted") << "txtDay" << "40000" << 4000;
+        QTest::newRow("32767 fits") << "txtDay" << "32767" << 32767;
+        QTest::newRow("-32768 fits") << "txtDay" << "-32768" << -32768;
+        QTest::newRow("txtYear stores the year") << "txtYear" << "1999" << 1999;
+        QTest::newRow("txtHour stores the hour") << "txtHour" << "23" << 23;
+        QTest::newRow("txtMinute stores the minute") << "txtMinute" << "59" << 59;
+        QTest::newRow("txtSecond stores the second") << "txtSecond" << "58" << 58;
+    }
+    void numberFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        showOn(1);
+        auto *edit = dialog->findChild<QLineEdit *>(field);
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        const Task &task = slot(1);
+        const QMap<QString, qint16> values = {{"txtDay", task.day},
+                                              {"txtYear", task.year},
+                                              {"txtHour", task.hour},
+                                              {"txtMinute", task.minute},
+                                              {"txtSecond", task.second}};
+        QCOMPARE(int(values.value(field)), stored);
+        // Only the field's own number changes.
+        const QMap<QString, qint16> before = {
+            {"txtDay", 7}, {"txtYear", 2003}, {"txtHour", 14}, {"txtMinute", 30}, {"txtSecond", 0}};
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (it.key() != field)
+                QCOMPARE(values.value(it.key()), it.value());
+        }
+    }
+
+    void monthZeroStaysZero()
+    {
+        // From a task with a month, so the list really goes back to no item.
+        dialog->prepare(1);
+        showOn(2);
+        QCOMPARE(dialog->lstMonth->currentIndex(), -1);
+        QCOMPARE(slot(2).month, qint16(0));
+        dialog->Command1->click();
+        QVERIFY(fileBytes().contains("ttl=Budget\r\nfor=Finance\r\nday=1\r\nmon=0\r\n"));
+    }
+
+    void monthBeyondTheListIsKept()
+    {
+        dialog->prepare(1);
+        showOn(3);
+        QCOMPARE(dialog->lstMonth->currentIndex(), -1);
+        QCOMPARE(dialog->lstMonth->currentText(), QString());
+        dialog->Command1->click();
+        QVERIFY(fileBytes().contains("ttl=Odd month\r\nfor=Nobody\r\nday=2\r\nmon=13\r\n"));
+    }
+
+    void monthChosenByKeyboard_data()
+    {
+        QTest::addColumn<int>("task");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("month");
+
+        QTest::newRow("End chooses December") << 1 << int(Qt::Key_End) << 12;
+        QTest::newRow("Home chooses January") << 1 << int(Qt::Key_Home) << 1;
+        QTest::newRow("Down from no month chooses January") << 2 << int(Qt::Key_Down) << 1;
+        QTest::newRow("Down from month 13 chooses January") << 3 << int(Qt::Key_Down) << 1;
+    }
+    void monthChosenByKeyboard()
+    {
+        QFETCH(int, task);
+        QFETCH(int, key);
+        QFETCH(int, month);
+        showOn(task);
+        QTest::keyClick(dialog->lstMonth, Qt::Key(key));
+        QCOMPARE(int(slot(task).month), month);
+        dialog->Command1->click();
+        QCOMPARE(int(slot(task).month), month);
+    }
+
+    void descriptionKeepsItsLineBreaks()
+    {
+        showOn(2);
+        dialog->txtDescript->setFocus();
+        QTest::keyClicks(dialog->txtDescript, QStringLiteral("Line one"));
+        QTest::keyClick(dialog->txtDescript, Qt::Key_Return);
+        QTest::keyClicks(dialog->txtDescript, QStringLiteral("Line two"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(slot(2).description, QStringLiteral("Line one\r\nLine two"));
+        dialog->Command1->click();
+        QVERIFY(fileBytes().contains("ttl=Budget\r\n"));
+        QVERIFY(fileBytes().contains("des=Line one|~Line two\r\nact=addtask\r\n"));
+        QCOMPARE(slot(2).description, QStringLiteral("Line one\r\nLine two"));
+    }
+
+    void enterInAOneLineFieldDoesNothing()
+    {
+        showOn(1);
+        const QByteArray before = fileBytes();
+        for (QLineEdit *field : {dialog->txtTitle, dialog->txtDay, dialog->txtSecond}) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        // Not even while a button has the focus.
+        dialog->Command1->setFocus();
+        QTest::keyClick(dialog->Command1, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), 0);
+        QCOMPARE(drawCount, 0);
+        QCOMPARE(fileBytes(), before);
+        QVERIFY(!dialog->Command1->autoDefault() && !dialog->Command1->isDefault());
+        QVERIFY(!dialog->Command2->autoDefault() && !dialog->Command2->isDefault());
+    }
+
+    void okSavesAndReloads()
+    {
+        showOn(1);
+        QTest::keyClicks(dialog->txtFor, QStringLiteral(" East"));
+        dialog->txtDay->setText(QStringLiteral("9"));
+        slot(1).dueText.clear();
+        dialog->Command1->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(drawCount, 1);
+        QVERIFY(hiddenWhenDrawn);
+        QCOMPARE(dialog->selected, qint16(1));
+        QVERIFY(fileBytes().contains("ttl=Quarterly report\r\nfor=Sales team East\r\nday=9\r\nmon=5\r\n"));
+        // Read back: the derived text is there again.
+        QCOMPARE(slot(1).dueText, dueText(slot(1)));
+        QVERIFY(!slot(1).dueText.isEmpty());
+    }
+
+    void cancelThrowsTheEditsAway_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "button";
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("close box") << "close";
+    }
+    void cancelThrowsTheEditsAway()
+    {
+        QFETCH(QString, how);
+        // As New Task does: one more slot, bound to the dialog.
+        TaskStore &store = taskStore();
+        ++store.taskCount;
+        slot(store.taskCount) = Task();
+        showOn(store.taskCount);
+        const QByteArray before = fileBytes();
+        QTest::keyClicks(dialog->txtTitle, QStringLiteral("Never saved"));
+        QCOMPARE(slot(4).title, QStringLiteral("Never saved"));
+        if (how == QLatin1String("button"))
+            dialog->Command2->click();
+        else if (how == QLatin1String("esc"))
+            QTest::keyClick(dialog->txtTitle, Qt::Key_Escape);
+        else
+            QVERIFY(dialog->close());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->selected, qint16(-1));
+        QCOMPARE(store.taskCount, 3);
+        QCOMPARE(drawCount, 1);
+        QVERIFY(hiddenWhenDrawn);
+        QCOMPARE(fileBytes(), before);
+        QVERIFY(!fileBytes().contains("Never saved"));
+    }
+
+    void cancelRestoresAnEditedTask()
+    {
+        showOn(1);
+        dialog->txtTitle->setText(QStringLiteral("Changed"));
+        QTest::keyClick(dialog->lstMonth, Qt::Key_End);
+        dialog->Command2->click();
+        QCOMPARE(slot(1).title, QStringLiteral("Quarterly report"));
+        QCOMPARE(slot(1).month, qint16(5));
+    }
+
+    void failedSaveKeepsTheEdits()
+    {
+        showOn(1);
+        dialog->txtTitle->setText(QStringLiteral("Kept in the store"));
+        const QByteArray before = fileBytes();
+        QVERIFY(QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner));
+        QString warning;
+        answerModal([&warning](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return false;
+            warning = box->text();
+            box->accept();
+            return true;
+        });
+        dialog->Command1->click();
+        QTRY_VERIFY(!warning.isEmpty());
+        QVERIFY(warning.contains(QLatin1String("tasks.txt")));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(drawCount, 0);
+        QCOMPARE(slot(1).title, QStringLiteral("Kept in the store"));
+        QCOMPARE(fileBytes(), before);
+
+        // Once the file can be written again, Ok goes through.
+        QVERIFY(QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner | QFile::WriteOwner));
+        dialog->Command1->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(drawCount, 1);
+        QVERIFY(fileBytes().contains("ttl=Kept in the store\r\n"));
+    }
+
+    void reopenedDialogStartsAtTheTitle()
+    {
+        showOn(1);
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->txtSecond->setFocus();
+        dialog->Command2->click();
+        showOn(2);
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->txtTitle));
+        QCOMPARE(dialog->txtTitle->text(), QStringLiteral("Budget"));
+    }
+};
+
+QTEST_MAIN(tst_frmTask)
+#include "tst_frmtask.moc"
