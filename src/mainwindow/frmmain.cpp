@@ -1,0 +1,603 @@
+#include "frmmain.h"
+
+#include "colorcomponent.h"
+#include "frmalerts.h"
+#include "frmtask.h"
+#include "labelarray.h"
+#include "messages.h"
+#include "ordering.h"
+#include "rulematch.h"
+#include "systemcolors.h"
+#include "taskstore.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// The layout's constants were made for outer sizes with frame, caption and
+// menu bar; these are the allowances they assume over the client area.
+constexpr double FrameAllowanceWidth = 75;
+constexpr double FrameAllowanceHeight = 675;
+
+constexpr double ScrollUnit = 15; // twips per unit of vscroll
+constexpr int WheelRows = 3;      // rows per notch of the mouse wheel
+constexpr int WheelNotch = 120;   // angle delta of one notch
+
+const QColor SelectedBackground(0, 0, 100);
+const QColor SelectedText(255, 255, 255);
+const QColor Black(0, 0, 0);
+
+void endByEventLoop() { QCoreApplication::exit(0); }
+
+QFont descriptionFont()
+{
+    const QString designed = QStringLiteral("MS Sans Serif");
+    QFont font;
+    if (QFontDatabase::hasFamily(designed)) {
+        font = QFont(designed);
+    } else {
+        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setStyleHint(QFont::SansSerif);
+    }
+    font.setPointSizeF(9.75);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    return font;
+}
+
+// The edit widget keeps LF between lines; the store keeps CR LF.
+QString forDisplay(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+
+// A size the toolkit cannot take is skipped: the control keeps its value.
+void setWidthUnlessNegative(QWidget *widget, double width)
+{
+    if (width >= 0)
+        twips::setWidth(widget, width);
+}
+
+void setHeightUnlessNegative(QWidget *widget, double height)
+{
+    if (height >= 0)
+        twips::setHeight(widget, height);
+}
+
+} // namespace
+
+void (*frmMain::endProgram)() = endByEventLoop;
+
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tolvane"));
+    createControls();
+    createMenus();
+
+    // Client area 8520 x 5010 when it opens, centred on the screen. The menu
+    // bar's height is known once the style has been applied.
+    ensurePolished();
+    const QSize client(twips::toPixels(8520), twips::toPixels(5010));
+    resize(client.width(), client.height() + menuBar()->heightForWidth(client.width()));
+    centreOnScreen();
+
+    Form_Load();
+}
+
+frmMain::~frmMain()
+{
+    delete frmTaskWindow;
+    delete frmAlertsWindow;
+}
+
+void frmMain::createControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(client);
+    client->installEventFilter(this);
+
+    pctContainer = new QFrame(client);
+    pctContainer->setObjectName(QStringLiteral("pctContainer"));
+    pctContainer->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setSystemBackground(pctContainer, SystemColor::ApplicationWorkspace);
+    twips::setGeometry(pctContainer, 0, 0, 6255, 3015);
+    // The panel's controls are placed inside its border, as designed.
+    pctClient = new QWidget(pctContainer);
+    pctClient->setObjectName(QStringLiteral("pctContainerClient"));
+    pctClient->setGeometry(pctContainer->contentsRect());
+    pctContainer->installEventFilter(this);
+    pctClient->installEventFilter(this);
+
+    lstContainer = new QWidget(pctClient);
+    lstContainer->setObjectName(QStringLiteral("lstContainer"));
+    setSystemBackground(lstContainer, SystemColor::WindowBackground);
+    twips::setGeometry(lstContainer, 0, 0, 3855, 2295);
+    lstContainer->installEventFilter(this);
+
+    // Above the list panel, whose right edge it overlaps.
+    vscroll = new QScrollBar(Qt::Vertical, pctClient);
+    vscroll->setObjectName(QStringLiteral("vscroll"));
+    twips::setGeometry(vscroll, 5880, 0, 255, 1935);
+    vscroll->setRange(0, 0);
+    vscroll->setSingleStep(1);
+    vscroll->setPageStep(1);
+    vscroll->setFocusPolicy(Qt::TabFocus);
+    vscroll->installEventFilter(this);
+    connect(vscroll, &QScrollBar::valueChanged, this, &frmMain::vscroll_Change);
+
+    // The rows are drawn on the list panel, so the template row lies behind
+    // the header buttons.
+    lblTitle = new LabelArray(QStringLiteral("lblTitle"), lstContainer, this);
+    lblFor = new LabelArray(QStringLiteral("lblFor"), lstContainer, this);
+    lblDue = new LabelArray(QStringLiteral("lblDue"), lstContainer, this);
+    twips::setGeometry(lblTitle->at(0), 0, 0, 975, 255);
+    twips::setGeometry(lblFor->at(0), 960, 0, 855, 255);
+    twips::setGeometry(lblDue->at(0), 1800, 0, 975, 255);
+    for (LabelArray *array : {lblTitle, lblFor, lblDue}) {
+        array->at(0).setText(QStringLiteral(" "));
+        connect(array, &LabelArray::mouseDown, this, &frmMain::row_MouseDown);
+        // Queued: the editor it opens redraws the list, which removes the
+        // label that is still handling the click.
+        connect(array, &LabelArray::doubleClicked, this, &frmMain::row_DblClick, Qt::QueuedConnection);
+    }
+
+    auto header = [this](const char *name, const QString &caption, double left, double width) {
+        auto *button = new QPushButton(caption, lstContainer);
+        button->setObjectName(QLatin1String(name));
+        twips::setGeometry(button, left, 0, width, 255);
+        return button;
+    };
+    cmdTitle = header("cmdTitle", QStringLiteral("Title"), 0, 855);
+    cmdFor = header("cmdFor", QStringLiteral("For"), 840, 735);
+    cmdDue = header("cmdDue", QStringLiteral("Due"), 1560, 735);
+    connect(cmdTitle, &QPushButton::clicked, this, &frmMain::cmdTitle_Click);
+    connect(cmdFor, &QPushButton::clicked, this, &frmMain::cmdFor_Click);
+    connect(cmdDue, &QPushButton::clicked, this, &frmMain::cmdDue_Click);
+
+    txtDescription = new QPlainTextEdit(client);
+    txtDescription->setObjectName(QStringLiteral("txtDescription"));
+    twips::setGeometry(txtDescription, 0, 3240, 4575, 1695);
+    txtDescription->setFont(descriptionFont());
+    txtDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtDescription->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Nothing typed, pasted or dropped changes the text, but the keys that
+    // move through it still work.
+    txtDescription->setReadOnly(true);
+    txtDescription->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtDescription->setAcceptDrops(false);
+    txtDescription->setTabChangesFocus(true);
+
+    // The panels take no focus (there is nothing on them to show it), so Tab
+    // goes from the pane to the scroll bar and on through the header buttons.
+    QWidget *order[] = {txtDescription, vscroll, cmdTitle, cmdFor, cmdDue};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    txtDescription->setFocus();
+}
+
+void frmMain::createMenus()
+{
+    auto item = [](QMenu *menu, const char *name, const QString &caption) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+
+    Menu_Tasks = menuBar()->addMenu(QStringLiteral("&Tasks"));
+    Menu_Tasks->setObjectName(QStringLiteral("Menu_Tasks"));
+    menu_new = item(Menu_Tasks, "menu_new", QStringLiteral("&New Task..."));
+    menu_modify = item(Menu_Tasks, "menu_modify", QStringLiteral("&Edit..."));
+    menu_delete = item(Menu_Tasks, "menu_delete", QStringLiteral("&Delete"));
+    menu_sep = Menu_Tasks->addSeparator();
+    menu_sep->setObjectName(QStringLiteral("menu_sep"));
+    menu_exi = item(Menu_Tasks, "menu_exi", QStringLiteral("&Exit"));
+
+    menu_options = menuBar()->addMenu(QStringLiteral("&Options"));
+    menu_options->setObjectName(QStringLiteral("menu_options"));
+    menu_manage = item(menu_options, "menu_manage", QStringLiteral("&Colors And Alerts"));
+
+    menu_help = menuBar()->addMenu(QStringLiteral("&Help"));
+    menu_help->setObjectName(QStringLiteral("menu_help"));
+    menu_about = item(menu_help, "menu_about", QStringLiteral("&About"));
+
+    menu_short = new QMenu(QStringLiteral("&submenu"), this);
+    menu_short->setObjectName(QStringLiteral("menu_short"));
+    menu_modify2 = item(menu_short, "menu_modify2", QStringLiteral("&Edit..."));
+    menu_delete2 = item(menu_short, "menu_delete2", QStringLiteral("&Delete"));
+
+    connect(menu_new, &QAction::triggered, this, &frmMain::menu_new_Click);
+    connect(menu_modify, &QAction::triggered, this, &frmMain::menu_modify_Click);
+    connect(menu_delete, &QAction::triggered, this, &frmMain::deleteTask);
+    connect(menu_exi, &QAction::triggered, this, &frmMain::menu_exi_Click);
+    connect(menu_manage, &QAction::triggered, this, &frmMain::menu_manage_Click);
+    connect(menu_about, &QAction::triggered, this, &frmMain::menu_about_Click);
+    connect(menu_modify2, &QAction::triggered, this, &frmMain::menu_modify2_Click);
+    connect(menu_delete2, &QAction::triggered, this, &frmMain::deleteTask);
+}
+
+// It is shown without an owner, so it opens in the middle of the screen. The
+// frame is only known once the window exists; until then it counts as none.
+void frmMain::centreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize outer = size().grownBy(frame);
+    const QPoint centre = screen->availableGeometry().center();
+    move(centre.x() - (outer.width() - 1) / 2, centre.y() - (outer.height() - 1) / 2);
+}
+
+void frmMain::Form_Load()
+{
+    taskStore().sortMode = 2;
+    opening = loadTasks();
+    drawList();
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (shownBefore)
+        return;
+    shownBefore = true;
+    centreOnScreen();
+    if (!opening.ok())
+        QTimer::singleShot(0, this, &frmMain::warnAboutLoad);
+}
+
+// Said once, when the window opens: a load that lost data must not pass
+// unnoticed, since the next save replaces the file.
+void frmMain::warnAboutLoad()
+{
+    QString text;
+    if (opening.status == LoadResult::Status::Unreadable) {
+        text = QStringLiteral("\"tasks.txt\" could not be read.\r\n%1\r\n"
+                              "The list starts empty; saving will replace the file.")
+                   .arg(opening.errorString);
+    } else {
+        text = QStringLiteral("\"tasks.txt\" holds more records than Tolvane can keep "
+                              "(%1 tasks, %2 rules).\r\n"
+                              "Only the first ones were read; saving will drop the rest.")
+                   .arg(MaxTasks)
+                   .arg(MaxRules);
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvane"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    // The program ends with its main window, whatever hidden windows remain.
+    event->accept();
+    endProgram();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == centralWidget())
+            Form_Resize();
+        else if (watched == pctContainer)
+            pctClient->setGeometry(pctContainer->contentsRect());
+    } else if (event->type() == QEvent::Wheel
+               && (watched == lstContainer || watched == pctClient || watched == vscroll)) {
+        scrollByWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::drawList()
+{
+    TaskStore &store = taskStore();
+    const qint16 savedRow = selectedRow;
+    cleanList();
+    sortTasks();
+    if (savedRow <= store.taskCount)
+        selectedRow = savedRow;
+
+    const int rows = std::min<int>(store.taskCount, MaxTasks);
+    for (int k = 0; k < rows; ++k) {
+        const Task &task = store.tasks[k];
+        addListTask(task.title, task.forName, dueText(task));
+    }
+
+    const double rowHeight = twips::height(lblFor->at(0));
+    twips::setHeight(lstContainer, qint16(store.taskCount + 2) * float(rowHeight));
+    const double listHeight = twips::height(lstContainer);
+    const double panelHeight = twips::height(pctContainer);
+    if (listHeight > panelHeight) {
+        // A lower maximum brings the value down with it, which moves the list.
+        vscroll->setMaximum(int(std::fabs(listHeight - panelHeight) / ScrollUnit));
+    } else {
+        twips::setTop(lstContainer, 0);
+        vscroll->setMaximum(0);
+    }
+    twips::setHeight(lstContainer, listHeight + panelHeight);
+
+    if (selectedRow > 0)
+        highlight(selectedRow);
+}
+
+void frmMain::addListTask(const QString &wtitle, const QString &wfor, const QString &wdue)
+{
+    const int index = lblFor->count();
+    const ArrayLabel forLabel = lblFor->load(index);
+    const ArrayLabel titleLabel = lblTitle->load(index);
+    const ArrayLabel dueLabel = lblDue->load(index);
+    if (!forLabel.isValid() || !titleLabel.isValid() || !dueLabel.isValid())
+        return;
+
+    lblFor->at(index).setVisible(true);
+    lblFor->at(index).setText(wfor);
+    twips::setTop(lblFor->at(index), (index - 1) * twips::height(lblFor->at(index)) + twips::height(cmdFor));
+    lblDue->at(index).setVisible(true);
+    lblTitle->at(index).setVisible(true);
+    twips::setTop(lblDue->at(index), twips::top(lblFor->at(index)));
+    twips::setTop(lblTitle->at(index), twips::top(lblFor->at(index)));
+    lblDue->at(index).setText(wdue);
+    lblTitle->at(index).setText(wtitle);
+    setColor(index);
+}
+
+void frmMain::cleanList()
+{
+    selectedRow = 0;
+    for (int i = lblFor->count() - 1; i >= 1; --i) {
+        lblFor->unload(i);
+        lblTitle->unload(i);
+        lblDue->unload(i);
+    }
+}
+
+void frmMain::highlight(int index)
+{
+    // Only rows that exist can be selected; each row has its own slot.
+    if (index < 1 || index >= lblFor->count() || index > MaxTasks)
+        return;
+    selectedRow = qint16(index);
+    for (int r = 1; r < lblFor->count(); ++r) {
+        lblFor->at(r).setOpaque(false);
+        lblTitle->at(r).setOpaque(false);
+        lblDue->at(r).setOpaque(false);
+        setColor(r);
+    }
+    for (LabelArray *array : {lblFor, lblTitle, lblDue})
+        array->at(index).setOpaque(true);
+    for (LabelArray *array : {lblFor, lblTitle, lblDue})
+        array->at(index).setBackgroundColor(SelectedBackground);
+    for (LabelArray *array : {lblFor, lblTitle, lblDue})
+        array->at(index).setTextColor(SelectedText);
+    txtDescription->setPlainText(forDisplay(taskStore().tasks[index - 1].description));
+}
+
+void frmMain::setColor(int index)
+{
+    if (index < 1 || index >= lblFor->count() || index > MaxTasks)
+        return;
+    ArrayLabel row[] = {lblFor->at(index), lblTitle->at(index), lblDue->at(index)};
+    for (ArrayLabel &label : row)
+        label.setTextColor(Black);
+    const RuleMatch match = matchRules(taskStore().tasks[index - 1]);
+    const QColor color = colorFromBgr(match.listColor);
+    for (ArrayLabel &label : row)
+        label.setTextColor(color);
+    if (match.emphasis != RuleMatch::Emphasis::unchanged) {
+        const bool bold = match.emphasis == RuleMatch::Emphasis::bold;
+        for (ArrayLabel &label : row)
+            label.setBold(bold);
+    }
+}
+
+void frmMain::deleteTask()
+{
+    TaskStore &store = taskStore();
+    const int r = selectedRow;
+    if (r > 0) {
+        cleanList();
+        for (int i = r; i <= store.taskCount - 1; ++i)
+            store.tasks[i - 1] = store.tasks[i];
+        store.taskCount = qint16(store.taskCount - 1);
+        drawList();
+    }
+    // The store keeps the deletion when the file cannot take it; the user is
+    // told, and a later save can still write it.
+    const SaveResult saved = saveTasks();
+    if (!saved)
+        warnNotSaved(this, saved.errorString);
+}
+
+void frmMain::Form_Resize()
+{
+    const TaskStore &store = taskStore();
+    const double outerWidth = twips::width(centralWidget()) + FrameAllowanceWidth;
+    const double outerHeight = twips::height(centralWidget()) + FrameAllowanceHeight;
+
+    twips::setLeft(pctContainer, 0);                                                            // 1
+    twips::setTop(pctContainer, 0);                                                             // 2
+    setWidthUnlessNegative(pctContainer, float(outerWidth - 75));                               // 3
+    setHeightUnlessNegative(pctContainer, float(outerHeight - twips::height(txtDescription) - 705)); // 4
+    twips::setTop(txtDescription, float(twips::height(pctContainer) + 30));                     // 5
+    setWidthUnlessNegative(txtDescription, twips::width(pctContainer));                        // 6
+    setWidthUnlessNegative(lstContainer, float(twips::width(pctContainer) - twips::width(vscroll))); // 7
+    setHeightUnlessNegative(lstContainer,
+                            qint16(store.taskCount + 2) * float(twips::height(lblFor->at(0)))); // 8
+    setHeightUnlessNegative(vscroll, twips::height(pctContainer));                              // 9
+    twips::setLeft(vscroll, float(twips::width(lstContainer) - 45));                            // 10
+    twips::setLeft(cmdTitle, 0);                                                                // 11
+    twips::setTop(cmdTitle, 0);                                                                 // 12
+    twips::setTop(cmdFor, 0);                                                                   // 13
+    twips::setTop(cmdDue, 0);                                                                   // 14
+    setWidthUnlessNegative(cmdTitle, float(twips::width(lstContainer) * 0.4));                  // 15
+    twips::setLeft(cmdFor, twips::width(cmdTitle));                                             // 16
+    setWidthUnlessNegative(cmdFor, float(twips::width(lstContainer) * 0.25));                   // 17
+    twips::setLeft(cmdDue, float(twips::left(cmdFor) + twips::width(cmdFor)));                  // 18
+    setWidthUnlessNegative(cmdDue, float(twips::width(lstContainer) * 0.35 - 90));              // 19
+
+    // 20: every row's labels follow their column's header button.
+    const int labels = lblFor->count();
+    for (int i = 0; i < labels; ++i) {
+        twips::setLeft(lblFor->at(i), twips::left(cmdFor));
+        twips::setWidth(lblFor->at(i), twips::width(cmdFor));
+        twips::setWidth(lblTitle->at(i), twips::width(cmdTitle));
+        twips::setLeft(lblDue->at(i), twips::left(cmdDue));
+        twips::setWidth(lblDue->at(i), twips::width(cmdDue));
+    }
+
+    // 21: the scroll range.
+    const double listHeight = twips::height(lstContainer);
+    const double panelHeight = twips::height(pctContainer);
+    if (listHeight > panelHeight) {
+        vscroll->setMaximum(int(std::fabs(listHeight - panelHeight) / ScrollUnit));
+        if (vscroll->value() > vscroll->maximum())
+            vscroll->setValue(vscroll->maximum());
+        twips::setTop(lstContainer, -ScrollUnit * vscroll->value());
+    } else {
+        twips::setTop(lstContainer, 0);
+        vscroll->setMaximum(0);
+    }
+
+    setHeightUnlessNegative(lstContainer, float(listHeight + panelHeight)); // 22
+}
+
+void frmMain::row_MouseDown(int index, Qt::MouseButton button, const QPoint &globalPos)
+{
+    highlight(index);
+    if (button == Qt::RightButton)
+        menu_short->popup(globalPos);
+}
+
+void frmMain::row_DblClick(int index, Qt::MouseButton button)
+{
+    // Opens the editor on the row, as Edit does; the press has selected it.
+    if (button == Qt::LeftButton && index == selectedRow)
+        menu_modify_Click();
+}
+
+void frmMain::vscroll_Change(int value)
+{
+    // In 32 bits: long lists scroll past the 16-bit range of twips.
+    twips::setTop(lstContainer, -ScrollUnit * value);
+}
+
+void frmMain::scrollByWheel(int angleDelta)
+{
+    // Three rows a notch, in scroll units; partial notches add up.
+    const int unitsPerNotch = WheelRows * int(twips::height(lblFor->at(0)) / ScrollUnit);
+    wheelRemainder += angleDelta * unitsPerNotch;
+    const int units = wheelRemainder / WheelNotch;
+    wheelRemainder -= units * WheelNotch;
+    if (units != 0)
+        vscroll->setValue(vscroll->value() - units);
+}
+
+void frmMain::cmdTitle_Click()
+{
+    chooseSortColumn(SortColumn::Title);
+    drawList();
+}
+
+void frmMain::cmdFor_Click()
+{
+    chooseSortColumn(SortColumn::For);
+    drawList();
+}
+
+void frmMain::cmdDue_Click()
+{
+    chooseSortColumn(SortColumn::Due);
+    drawList();
+}
+
+frmTask *frmMain::taskEditor()
+{
+    // Created on first use, with no owner, and afterwards only shown again.
+    if (!frmTaskWindow)
+        frmTaskWindow = new frmTask([this] { drawList(); });
+    return frmTaskWindow;
+}
+
+frmAlerts *frmMain::ruleEditor()
+{
+    if (!frmAlertsWindow)
+        frmAlertsWindow = new frmAlerts([this] { drawList(); });
+    return frmAlertsWindow;
+}
+
+void frmMain::menu_new_Click()
+{
+    TaskStore &store = taskStore();
+    if (store.taskCount >= MaxTasks) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Tolvane"),
+                        QStringLiteral("The task list is full.\r\n"
+                                       "Tolvane keeps at most %1 tasks; delete one to make room.")
+                            .arg(MaxTasks),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    store.taskCount = qint16(store.taskCount + 1);
+    store.tasks[store.taskCount - 1] = Task{};
+    frmTask *editor = taskEditor();
+    editor->prepare(store.taskCount);
+    editor->exec();
+}
+
+void frmMain::menu_modify_Click()
+{
+    if (selectedRow > 0) {
+        frmTask *editor = taskEditor();
+        editor->prepare(selectedRow);
+        editor->exec();
+    }
+}
+
+void frmMain::menu_modify2_Click()
+{
+    // The press that opened the menu selected the row; without one there is
+    // no slot to bind.
+    if (selectedRow < 1)
+        return;
+    frmTask *editor = taskEditor();
+    editor->prepare(selectedRow);
+    editor->exec();
+}
+
+void frmMain::menu_manage_Click()
+{
+    frmAlerts *editor = ruleEditor();
+    editor->drawAlert(0);
+    editor->exec();
+}
+
+void frmMain::menu_about_Click()
+{
+    const QString text = QStringLiteral("Tolvane Beta version -0.0001a\r\n"
+                                        "Written by the Tolvane authors.\r\n"
+                                        "Thank you for keeping your deadlines with Tolvane!");
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About..."), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void frmMain::menu_exi_Click() { endProgram(); }

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "taskfile.h"
+
+#include <QMainWindow>
+#include <QtGlobal>
+
+class LabelArray;
+class QAction;
+class QFrame;
+class QMenu;
+class QPlainTextEdit;
+class QPoint;
+class QPushButton;
+class QScrollBar;
+class frmAlerts;
+class frmTask;
+
+// The main window: the task list under its header buttons, the description
+// pane, the menus and their commands.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the window's Load: sortMode = 2, loadTasks, drawList.
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    void drawList();
+    void addListTask(const QString &wtitle, const QString &wfor, const QString &wdue);
+    void cleanList();
+    void highlight(int index);
+    void setColor(int index);
+    void deleteTask();
+
+    // 1-based row number of the selection; 0 for none.
+    qint16 selectedRow = 0;
+
+    // How Exit and the close box end the program. By default the event loop
+    // of the application ends at once and main returns; nothing is saved.
+    // Tests put a recorder here.
+    static void (*endProgram)();
+
+    // The controls, as designed.
+    QFrame *pctContainer = nullptr;
+    QScrollBar *vscroll = nullptr;
+    QWidget *lstContainer = nullptr;
+    QPushButton *cmdTitle = nullptr;
+    QPushButton *cmdFor = nullptr;
+    QPushButton *cmdDue = nullptr;
+    LabelArray *lblTitle = nullptr;
+    LabelArray *lblFor = nullptr;
+    LabelArray *lblDue = nullptr;
+    QPlainTextEdit *txtDescription = nullptr;
+
+    // The menus.
+    QMenu *Menu_Tasks = nullptr;
+    QAction *menu_new = nullptr;
+    QAction *menu_modify = nullptr;
+    QAction *menu_delete = nullptr;
+    QAction *menu_sep = nullptr;
+    QAction *menu_exi = nullptr;
+    QMenu *menu_options = nullptr;
+    QAction *menu_manage = nullptr;
+    QMenu *menu_help = nullptr;
+    QAction *menu_about = nullptr;
+    QMenu *menu_short = nullptr; // the rows' context menu, never in the menu bar
+    QAction *menu_modify2 = nullptr;
+    QAction *menu_delete2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+
+    void centreOnScreen();
+    void Form_Load();
+    void Form_Resize();
+    void warnAboutLoad();
+
+    void row_MouseDown(int index, Qt::MouseButton button, const QPoint &globalPos);
+    void row_DblClick(int index, Qt::MouseButton button);
+    void vscroll_Change(int value);
+    void scrollByWheel(int angleDelta);
+
+    void cmdTitle_Click();
+    void cmdFor_Click();
+    void cmdDue_Click();
+    void menu_new_Click();
+    void menu_modify_Click();
+    void menu_modify2_Click();
+    void menu_manage_Click();
+    void menu_about_Click();
+    void menu_exi_Click();
+
+    frmTask *taskEditor();
+    frmAlerts *ruleEditor();
+
+    // The inside of pctContainer's border, which holds its controls.
+    QWidget *pctClient = nullptr;
+    LoadResult opening;
+    bool shownBefore = false;
+    int wheelRemainder = 0;
+    frmTask *frmTaskWindow = nullptr;
+    frmAlerts *frmAlertsWindow = nullptr;
+};

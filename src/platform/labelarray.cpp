@@ -1,0 +1,293 @@
+#include "labelarray.h"
+
+#include "twips.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+
+// ---- ArrayLabel ----
+
+bool ArrayLabel::isValid() const { return array && array->element(elementIndex); }
+
+QRect ArrayLabel::geometry() const
+{
+    const auto *e = array ? array->element(elementIndex) : nullptr;
+    return e ? e->rect : QRect();
+}
+
+void ArrayLabel::setGeometry(const QRect &rect)
+{
+    auto *e = array ? array->element(elementIndex) : nullptr;
+    if (!e || e->rect == rect)
+        return;
+    const QRect before = e->rect;
+    e->rect = rect;
+    if (e->visible) {
+        array->changed(before);
+        array->changed(rect);
+    }
+}
+
+void ArrayLabel::move(int x, int y) { setGeometry(QRect(QPoint(x, y), geometry().size())); }
+
+void ArrayLabel::resize(int width, int height)
+{
+    // Like a widget, a label is never smaller than nothing.
+    setGeometry(QRect(geometry().topLeft(), QSize(std::max(0, width), std::max(0, height))));
+}
+
+QString ArrayLabel::text() const
+{
+    const auto *e = array ? array->element(elementIndex) : nullptr;
+    return e ? e->text : QString();
+}
+
+void ArrayLabel::setText(const QString &text)
+{
+    auto *e = array ? array->element(elementIndex) : nullptr;
+    if (!e || e->text == text)
+        return;
+    e->text = text;
+    array->changed(*e);
+}
+
+bool ArrayLabel::isVisible() const
+{
+    const auto *e = array ? array->element(elementIndex) : nullptr;
+    return e && e->visible;
+}
+
+void ArrayLabel::setVisible(bool visible)
+{
+    auto *e = array ? array->element(elementIndex) : nullptr;
+    if (!e || e->visible == visible)
+        return;
+    e->visible = visible;
+    array->changed(e->rect);
+}
+
+QColor ArrayLabel::textColor() const
+{
+    const auto *e = array ? array->element(elementIndex) : nullptr;
+    return e ? e->textColor : QColor();
+}
+
+void ArrayLabel::setTextColor(const QColor &color)
+{
+    auto *e = array ? array->element(elementIndex) : nullptr;
+    if (!e || e->textColor == color)
+        return;
+    e->textColor = color;
+    array->changed(*e);
+}
+
+bool ArrayLabel::isOpaque() const
+{
+    const auto *e = array ? array->element(elementIndex) : nullptr;
+    return e && e->opaque;
+}
+
+void ArrayLabel::setOpaque(bool opaque)
+{
+    auto *e = array ? array->element(elementIndex) : nullptr;
+    if (!e || e->opaque == opaque)
+        return;
+    e->opaque = opaque;
+    array->changed(*e);
+}
+
+QColor ArrayLabel::backgroundColor() const
+{
+    const auto *e = array ? array->element(elementIndex) : nullptr;
+    return e ? e->background : QColor();
+}
+
+void ArrayLabel::setBackgroundColor(const QColor &color)
+{
+    auto *e = array ? array->element(elementIndex) : nullptr;
+    if (!e || e->background == color)
+        return;
+    e->background = color;
+    if (e->opaque)
+        array->changed(*e);
+}
+
+QFont ArrayLabel::font() const
+{
+    const auto *e = array ? array->element(elementIndex) : nullptr;
+    return e ? e->font : QFont();
+}
+
+void ArrayLabel::setFont(const QFont &font)
+{
+    auto *e = array ? array->element(elementIndex) : nullptr;
+    if (!e || e->font == font)
+        return;
+    e->font = font;
+    array->changed(*e);
+}
+
+bool ArrayLabel::isBold() const { return font().bold(); }
+
+void ArrayLabel::setBold(bool bold)
+{
+    auto *e = array ? array->element(elementIndex) : nullptr;
+    if (!e || e->font.bold() == bold)
+        return;
+    e->font.setBold(bold);
+    array->changed(*e);
+}
+
+// ---- twips for array labels ----
+
+namespace twips {
+
+void setGeometry(ArrayLabel label, double left, double top, double width, double height)
+{
+    label.setGeometry(QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height)));
+}
+
+void setLeft(ArrayLabel label, double left) { label.move(toPixels(left), label.y()); }
+void setTop(ArrayLabel label, double top) { label.move(label.x(), toPixels(top)); }
+void setWidth(ArrayLabel label, double width) { label.resize(toPixels(width), label.height()); }
+void setHeight(ArrayLabel label, double height) { label.resize(label.width(), toPixels(height)); }
+
+double left(ArrayLabel label) { return fromPixels(label.x()); }
+double top(ArrayLabel label) { return fromPixels(label.y()); }
+double width(ArrayLabel label) { return fromPixels(label.width()); }
+double height(ArrayLabel label) { return fromPixels(label.height()); }
+
+} // namespace twips
+
+// ---- LabelArray ----
+
+LabelArray::LabelArray(const QString &name, QWidget *container, QObject *owner)
+    : QObject(owner)
+    , panel(container)
+{
+    setObjectName(name);
+    Element design;
+    design.font = container->font();
+    design.textColor = container->palette().color(QPalette::WindowText);
+    design.background = container->palette().color(QPalette::Window);
+    design.visible = true;
+    elements.push_back(design);
+    container->installEventFilter(this);
+}
+
+LabelArray::Element *LabelArray::element(int index)
+{
+    return index >= 0 && index < count() ? &elements[size_t(index)] : nullptr;
+}
+
+const LabelArray::Element *LabelArray::element(int index) const
+{
+    return index >= 0 && index < count() ? &elements[size_t(index)] : nullptr;
+}
+
+ArrayLabel LabelArray::load(int index)
+{
+    if (elements.empty() || index != count())
+        return ArrayLabel();
+    const Element &design = elements.front();
+    Element copy;
+    copy.rect = design.rect;
+    copy.font = design.font;
+    copy.textColor = design.textColor;
+    copy.background = design.background;
+    copy.opaque = false;
+    copy.visible = false;
+    elements.push_back(std::move(copy));
+    return ArrayLabel(this, index);
+}
+
+bool LabelArray::unload(int index)
+{
+    if (index < 1 || index != count() - 1)
+        return false;
+    if (elements.back().visible)
+        changed(elements.back().rect);
+    elements.pop_back();
+    return true;
+}
+
+int LabelArray::indexAt(const QPoint &pos) const
+{
+    // Later elements lie above earlier ones, as widgets created later do.
+    for (int i = count() - 1; i >= 0; --i) {
+        const Element &e = elements[size_t(i)];
+        if (e.visible && e.rect.contains(pos))
+            return i;
+    }
+    return -1;
+}
+
+void LabelArray::changed(const Element &element)
+{
+    if (element.visible)
+        changed(element.rect);
+}
+
+void LabelArray::changed(const QRect &rect)
+{
+    if (rect.isEmpty())
+        return;
+    pending |= rect;
+    if (!flushQueued) {
+        flushQueued = true;
+        QMetaObject::invokeMethod(this, &LabelArray::flush, Qt::QueuedConnection);
+    }
+}
+
+void LabelArray::flush()
+{
+    flushQueued = false;
+    if (panel && !pending.isEmpty())
+        panel->update(pending & panel->rect());
+    pending = QRect();
+}
+
+void LabelArray::paint(const QRect &clip)
+{
+    QPainter painter(panel);
+    for (const Element &e : elements) {
+        if (!e.visible || !e.rect.intersects(clip))
+            continue;
+        if (e.opaque)
+            painter.fillRect(e.rect, e.background);
+        painter.setFont(e.font);
+        painter.setPen(e.textColor);
+        painter.drawText(e.rect, Qt::AlignLeft | Qt::AlignVCenter, e.text);
+    }
+}
+
+bool LabelArray::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != panel)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Paint:
+        paint(static_cast<QPaintEvent *>(event)->rect());
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const int index = indexAt(mouse->position().toPoint());
+        if (index < 0)
+            break;
+        // The second press of a double click is still a press.
+        emit mouseDown(index, mouse->button(), mouse->globalPosition().toPoint());
+        if (event->type() == QEvent::MouseButtonDblClick)
+            emit doubleClicked(index, mouse->button());
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+// Shared by the main window's tests: a task file in a temporary current
+// directory, a fixed today, and answers to modal dialogs.
+
+#include "calendar.h"
+#include "frmmain.h"
+#include "labelarray.h"
+#include "taskfile.h"
+#include "taskstore.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace mwtest {
+
+inline QDate fixedToday() { return QDate(2024, 3, 15); }
+
+// Colours as the rules keep them, 0x00BBGGRR.
+constexpr qint32 Red = 0x0000ff;
+constexpr qint32 Green = 0x008000;
+
+struct TaskLine {
+    QString title;
+    QString forName;
+    QDate due;
+    QTime at = QTime(9, 0);
+    QString description;
+};
+
+struct RuleLine {
+    qint16 days;
+    qint32 color;
+    bool popup = false;
+};
+
+inline QByteArray taskFile(const std::vector<TaskLine> &tasks, const std::vector<RuleLine> &rules = {})
+{
+    auto store = std::make_unique<TaskStore>();
+    for (const TaskLine &line : tasks) {
+        Task &task = store->tasks[store->taskCount++];
+        task.title = line.title;
+        task.forName = line.forName;
+        task.year = qint16(line.due.year());
+        task.month = qint16(line.due.month());
+        task.day = qint16(line.due.day());
+        task.hour = qint16(line.at.hour());
+        task.minute = qint16(line.at.minute());
+        task.second = qint16(line.at.second());
+        task.description = line.description;
+    }
+    for (const RuleLine &line : rules) {
+        AlertRule &rule = store->rules[store->ruleCount++];
+        rule.value = line.days;
+        rule.unit = QStringLiteral("d");
+        rule.color = line.color;
+        rule.popup = line.popup ? -1 : 0;
+    }
+    return serializeTasks(*store);
+}
+
+// n tasks due on consecutive days from today, titled "Task 01", "Task 02", ...
+inline std::vector<TaskLine> numberedTasks(int n)
+{
+    std::vector<TaskLine> tasks;
+    for (int i = 1; i <= n; ++i)
+        tasks.push_back({QStringLiteral("Task %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Someone"),
+                         fixedToday().addDays(i), QTime(9, 0), QStringLiteral("Description %1").arg(i)});
+    return tasks;
+}
+
+inline QByteArray readTaskFile()
+{
+    QFile file(QString::fromLatin1(TaskFileName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeTaskFile(const QByteArray &bytes)
+{
+    QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(QString::fromLatin1(TaskFileName));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Answers the next modal dialog: `answer` is tried on the active modal widget
+// until it returns true. Nothing is left pending after the test function.
+class ModalAnswer : public QObject {
+public:
+    explicit ModalAnswer(std::function<bool(QWidget *)> answer)
+        : answer(std::move(answer))
+    {
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && !done && this->answer(modal)) {
+                done = true;
+                timer.stop();
+            }
+        });
+        QTimer::singleShot(0, &timer, qOverload<>(&QTimer::start));
+    }
+    bool done = false;
+
+private:
+    std::function<bool(QWidget *)> answer;
+    QTimer timer;
+};
+
+// Sets up each test: the locale, a fixed today, a fresh temporary directory
+// as the current directory, and Exit made harmless.
+struct Environment {
+    static int &ends()
+    {
+        static int count = 0;
+        return count;
+    }
+    static void recordEnd() { ++ends(); }
+
+    static void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        calendar::setClock(&fixedToday);
+        frmMain::endProgram = &recordEnd;
+    }
+};
+
+class WorkDir {
+public:
+    WorkDir()
+        : previous(QDir::currentPath())
+    {
+        QDir::setCurrent(dir.path());
+    }
+    ~WorkDir()
+    {
+        QFile::setPermissions(dir.filePath(QString::fromLatin1(TaskFileName)),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        QDir::setCurrent(previous);
+    }
+    bool isValid() const { return dir.isValid(); }
+    QString path() const { return dir.path(); }
+
+private:
+    QTemporaryDir dir;
+    QString previous;
+};
+
+// Outer size in twips as the layout sees it: the client area plus the frame
+// allowances.
+inline void setOuterSize(frmMain &window, double width, double height)
+{
+    const int client = twips::toPixels(width - 75);
+    const int clientHeight = twips::toPixels(height - 675);
+    window.resize(client, clientHeight + window.menuBar()->heightForWidth(client));
+}
+
+// The centre of a row's label, in the list panel.
+inline QPoint centreOf(ArrayLabel label) { return label.geometry().center(); }
+
+} // namespace mwtest

@@ -1,0 +1,436 @@
+// The main window's menus and commands, against the task file on disk.
+
+#include "mainwindowtest.h"
+
+#include "frmalerts.h"
+#include "frmtask.h"
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace mwtest;
+
+namespace {
+
+void (*const defaultEnd)() = frmMain::endProgram;
+
+// Three tasks whose six orderings all differ: by title A B C, by "for" B A C,
+// by due date A C B.
+QByteArray threeTasks()
+{
+    return taskFile({{QStringLiteral("Alpha"), QStringLiteral("Lee"), fixedToday().addDays(1), QTime(9, 0),
+                      QStringLiteral("About alpha")},
+                     {QStringLiteral("Beta"), QStringLiteral("Kim"), fixedToday().addDays(3), QTime(9, 0),
+                      QStringLiteral("About beta")},
+                     {QStringLiteral("Gamma"), QStringLiteral("Max"), fixedToday().addDays(2), QTime(9, 0),
+                      QStringLiteral("About gamma")}});
+}
+
+QStringList fileTitles(const QByteArray &bytes)
+{
+    QStringList titles;
+    for (const QByteArray &line : bytes.split('\n'))
+        if (line.startsWith("ttl="))
+            titles << QString::fromLatin1(line.mid(4).trimmed());
+    return titles;
+}
+
+} // namespace
+
+class tst_Commands : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<frmMain> window;
+
+    frmMain &open(const QByteArray &file)
+    {
+        if (!writeTaskFile(file))
+            qFatal("cannot write the task file");
+        window = std::make_unique<frmMain>();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("window not exposed");
+        return *window;
+    }
+
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (int row = 1; row < window->lblTitle->count(); ++row)
+            titles << window->lblTitle->at(row).text();
+        return titles;
+    }
+
+    void press(int row, Qt::MouseButton button)
+    {
+        QTest::mouseClick(window->lstContainer, button, {}, centreOf(window->lblTitle->at(row)));
+    }
+
+    // Runs `command` while `answer` deals with the dialog it opens.
+    template <typename Dialog>
+    bool withDialog(const std::function<void()> &command, const std::function<void(Dialog *)> &answer)
+    {
+        ModalAnswer modal([&](QWidget *widget) {
+            auto *dialog = qobject_cast<Dialog *>(widget);
+            if (!dialog)
+                return false;
+            answer(dialog);
+            // A failed check inside `answer` returns early: never leave the
+            // dialog blocking the command.
+            if (dialog->isVisible())
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            return true;
+        });
+        command();
+        return QTest::qWaitFor([&] { return modal.done; }, 5000);
+    }
+
+    static frmTask *openTaskEditor()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *editor = qobject_cast<frmTask *>(widget); editor && editor->isVisible())
+                return editor;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() { Environment::init(); }
+
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        QVERIFY(dir->isValid());
+        Environment::ends() = 0;
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        dir.reset();
+    }
+
+    void menusAsDesigned()
+    {
+        open(threeTasks());
+        QMenuBar *bar = window->menuBar();
+        const QList<QAction *> top = {window->Menu_Tasks->menuAction(), window->menu_options->menuAction(),
+                                      window->menu_help->menuAction()};
+        QCOMPARE(bar->actions(), top);
+        QCOMPARE(window->Menu_Tasks->title(), QStringLiteral("&Tasks"));
+        QCOMPARE(window->menu_options->title(), QStringLiteral("&Options"));
+        QCOMPARE(window->menu_help->title(), QStringLiteral("&Help"));
+        QCOMPARE(window->menu_short->title(), QStringLiteral("&submenu"));
+
+        struct Item {
+            QMenu *menu;
+            QList<QAction *> actions;
+            QStringList captions;
+        };
+        const Item items[] = {
+            {window->Menu_Tasks,
+             {window->menu_new, window->menu_modify, window->menu_delete, window->menu_sep, window->menu_exi},
+             {"&New Task...", "&Edit...", "&Delete", "", "&Exit"}},
+            {window->menu_options, {window->menu_manage}, {"&Colors And Alerts"}},
+            {window->menu_help, {window->menu_about}, {"&About"}},
+            {window->menu_short, {window->menu_modify2, window->menu_delete2}, {"&Edit...", "&Delete"}},
+        };
+        const QStringList names = {"Menu_Tasks", "menu_new",    "menu_modify", "menu_delete",  "menu_sep",
+                                   "menu_exi",   "menu_options", "menu_manage", "menu_help",   "menu_about",
+                                   "menu_short", "menu_modify2", "menu_delete2"};
+        for (const QString &name : names)
+            QVERIFY2(window->findChild<QObject *>(name), qPrintable(name));
+        for (const Item &item : items) {
+            QCOMPARE(item.menu->actions(), item.actions);
+            for (int i = 0; i < item.actions.size(); ++i) {
+                QAction *action = item.actions[i];
+                QCOMPARE(action->isSeparator(), action == window->menu_sep);
+                if (!action->isSeparator())
+                    QCOMPARE(action->text(), item.captions[i]);
+                QVERIFY(action->shortcut().isEmpty());
+                QVERIFY(!action->isCheckable());
+                QVERIFY(action->isEnabled());
+            }
+        }
+        QCOMPARE(window->menu_sep->objectName(), QStringLiteral("menu_sep"));
+        QVERIFY(!bar->actions().contains(window->menu_short->menuAction()));
+    }
+
+    void newThenCancelKeepsTheFile()
+    {
+        open(threeTasks());
+        const QByteArray before = readTaskFile();
+        QVERIFY(withDialog<frmTask>([&] { window->menu_new->trigger(); }, [](frmTask *editor) {
+            QCOMPARE(editor->selected, qint16(4));
+            QCOMPARE(editor->txtTitle->text(), QString());
+            editor->txtTitle->setText(QStringLiteral("Typed, then cancelled"));
+            editor->Command2->click();
+        }));
+        QCOMPARE(readTaskFile(), before);
+        QCOMPARE(taskStore().taskCount, qint16(3));
+        QCOMPARE(rowTitles(), QStringList({"Alpha", "Gamma", "Beta"}));
+
+        // The next New starts empty again, not with what was typed.
+        QVERIFY(withDialog<frmTask>([&] { window->menu_new->trigger(); }, [](frmTask *editor) {
+            QCOMPARE(editor->txtTitle->text(), QString());
+            QCOMPARE(editor->txtFor->text(), QString());
+            QCOMPARE(editor->txtDay->text(), QStringLiteral("0"));
+            QCOMPARE(editor->txtYear->text(), QStringLiteral("0"));
+            QCOMPARE(editor->lstMonth->currentIndex(), -1);
+            QCOMPARE(editor->txtDescript->toPlainText(), QString());
+            editor->Command2->click();
+        }));
+        QCOMPARE(readTaskFile(), before);
+    }
+
+    void newThenOkAddsAnEmptyTask()
+    {
+        open(threeTasks());
+        QVERIFY(withDialog<frmTask>([&] { window->menu_new->trigger(); },
+                                    [](frmTask *editor) { editor->Command1->click(); }));
+        const QByteArray file = readTaskFile();
+        QCOMPARE(fileTitles(file).size(), 4);
+        QVERIFY(file.contains("ttl=\r\nfor=\r\nday=0\r\nmon=0\r\nyea=0\r\nhou=0\r\nmin=0\r\nsec=0\r\ndes=\r\n"));
+        // Due on day 0 of year 0, it comes first by due date.
+        QCOMPARE(rowTitles(), QStringList({"", "Alpha", "Gamma", "Beta"}));
+    }
+
+    void editOfARowThatThenMoves()
+    {
+        open(threeTasks());
+        press(1, Qt::LeftButton);
+        QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [](frmTask *editor) {
+            QCOMPARE(editor->txtTitle->text(), QStringLiteral("Alpha"));
+            editor->txtYear->setText(QStringLiteral("2030"));
+            editor->Command1->click();
+        }));
+        QVERIFY(readTaskFile().contains("ttl=Alpha\r\nfor=Lee\r\nday=16\r\nmon=3\r\nyea=2030\r\n"));
+        QCOMPARE(rowTitles(), QStringList({"Gamma", "Beta", "Alpha"}));
+        // The selection is a row number: row 1 now shows Gamma.
+        QCOMPARE(window->selectedRow, qint16(1));
+        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("About gamma"));
+    }
+
+    void editWithoutASelectionDoesNothing()
+    {
+        open(threeTasks());
+        bool opened = false;
+        ModalAnswer modal([&](QWidget *widget) {
+            opened = true;
+            widget->close();
+            return true;
+        });
+        window->menu_modify->trigger();
+        QTest::qWait(50);
+        QVERIFY(!opened);
+        QVERIFY(!openTaskEditor());
+    }
+
+    void contextEditOpensTheRightClickedRow()
+    {
+        open(threeTasks());
+        press(1, Qt::LeftButton);
+        press(2, Qt::RightButton);
+        QCOMPARE(QApplication::activePopupWidget(), window->menu_short);
+        // "E", the access key of "&Edit...".
+        QVERIFY(withDialog<frmTask>([&] { QTest::keyClick(window->menu_short, Qt::Key_E); },
+                                    [](frmTask *editor) {
+                                        QCOMPARE(editor->txtTitle->text(), QStringLiteral("Gamma"));
+                                        editor->Command2->click();
+                                    }));
+    }
+
+    void doubleClickEditsTheRow()
+    {
+        open(threeTasks());
+        QVERIFY(withDialog<frmTask>(
+            [&] {
+                QTest::mouseDClick(window->lstContainer, Qt::LeftButton, {}, centreOf(window->lblFor->at(3)));
+            },
+            [](frmTask *editor) {
+                QCOMPARE(editor->txtTitle->text(), QStringLiteral("Beta"));
+                editor->Command2->click();
+            }));
+        QCOMPARE(window->selectedRow, qint16(3));
+    }
+
+    void deleteTask_data()
+    {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("fromContextMenu");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("the middle row") << 3 << 2 << false << QStringList({"Alpha", "Beta"});
+        QTest::newRow("the middle row, from the context menu") << 3 << 2 << true << QStringList({"Alpha", "Beta"});
+        QTest::newRow("the only row") << 1 << 1 << false << QStringList();
+        QTest::newRow("no row") << 3 << 0 << false << QStringList({"Alpha", "Gamma", "Beta"});
+    }
+
+    void deleteTask()
+    {
+        QFETCH(int, tasks);
+        QFETCH(int, row);
+        QFETCH(bool, fromContextMenu);
+        QFETCH(QStringList, left);
+        // Written by hand, with a comment: every Delete writes the file anew.
+        QByteArray file = tasks == 1 ? taskFile({{QStringLiteral("Only"), QString(), fixedToday(), QTime(9, 0),
+                                                  QStringLiteral("The only one")}})
+                                     : threeTasks();
+        open("; kept until the next save\r\n" + file);
+        if (row > 0)
+            press(row, Qt::LeftButton);
+        const QString shown = window->txtDescription->toPlainText();
+        if (fromContextMenu) {
+            press(row, Qt::RightButton);
+            QTest::keyClick(window->menu_short, Qt::Key_D);
+        } else {
+            window->menu_delete->trigger();
+        }
+        QCOMPARE(rowTitles(), left);
+        QCOMPARE(window->selectedRow, qint16(0));
+        QCOMPARE(window->txtDescription->toPlainText(), shown);
+        const QByteArray after = readTaskFile();
+        QVERIFY(!after.contains("; kept until the next save"));
+        QCOMPARE(fileTitles(after), left);
+        QCOMPARE(after, serializeTasks(taskStore()));
+    }
+
+    void deleteIntoAReadOnlyFileWarnsAndKeepsTheStore()
+    {
+        open(threeTasks());
+        const QByteArray before = readTaskFile();
+        press(2, Qt::LeftButton);
+        QVERIFY(QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner));
+        QString warning;
+        QVERIFY(withDialog<QMessageBox>([&] { window->menu_delete->trigger(); }, [&](QMessageBox *box) {
+            warning = box->text();
+            box->accept();
+        }));
+        QVERIFY2(warning.contains(QLatin1String("\"tasks.txt\" could not be saved")), qPrintable(warning));
+        QCOMPARE(readTaskFile(), before);
+        // Nothing was reloaded over the deletion.
+        QCOMPARE(taskStore().taskCount, qint16(2));
+        QCOMPARE(rowTitles(), QStringList({"Alpha", "Beta"}));
+    }
+
+    void headerButtons_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("to");
+        const struct {
+            int from;
+            int title, forName, due;
+        } table[] = {{0, 10, 1, 2}, {1, 0, 11, 2}, {2, 0, 1, 12}, {10, 0, 11, 12}, {11, 10, 1, 12}, {12, 10, 11, 2}};
+        for (const auto &line : table) {
+            QTest::addRow("mode %d, Title gives %d", line.from, line.title) << line.from << "Title" << line.title;
+            QTest::addRow("mode %d, For gives %d", line.from, line.forName) << line.from << "For" << line.forName;
+            QTest::addRow("mode %d, Due gives %d", line.from, line.due) << line.from << "Due" << line.due;
+        }
+    }
+
+    void headerButtons()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, button);
+        QFETCH(int, to);
+        open(threeTasks());
+        const QMap<int, QStringList> order = {{0, {"Alpha", "Beta", "Gamma"}},  {10, {"Gamma", "Beta", "Alpha"}},
+                                              {1, {"Beta", "Alpha", "Gamma"}},  {11, {"Gamma", "Alpha", "Beta"}},
+                                              {2, {"Alpha", "Gamma", "Beta"}},  {12, {"Beta", "Gamma", "Alpha"}}};
+        taskStore().sortMode = qint16(from);
+        QPushButton *header = button == "Title" ? window->cmdTitle : button == "For" ? window->cmdFor : window->cmdDue;
+        QCOMPARE(header->text(), button);
+        QTest::mouseClick(header, Qt::LeftButton);
+        QCOMPARE(int(taskStore().sortMode), to);
+        QCOMPARE(rowTitles(), order[to]);
+    }
+
+    void aboutHasThreeLines()
+    {
+        open(threeTasks());
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        QString title, text;
+        qsizetype buttons = 0;
+        QVERIFY(withDialog<QMessageBox>([&] { window->menu_about->trigger(); }, [&](QMessageBox *box) {
+            icon = box->icon();
+            title = box->windowTitle();
+            text = box->text();
+            buttons = box->buttons().size();
+            box->accept();
+        }));
+        QCOMPARE(title, QStringLiteral("About..."));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons, 1);
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("Tolvane Beta version -0.0001a"));
+        QVERIFY(lines[1].contains(QLatin1String("the Tolvane authors")));
+        QVERIFY(!lines[2].isEmpty());
+        QCOMPARE(text.count(QLatin1Char('\n')), 2);
+        QCOMPARE(text.count(QLatin1Char('\r')), 2);
+    }
+
+    void newTaskIsRefusedWhenTheListIsFull()
+    {
+        open(taskFile(numberedTasks(MaxTasks)));
+        const QByteArray before = readTaskFile();
+        QString text;
+        QVERIFY(withDialog<QMessageBox>([&] { window->menu_new->trigger(); }, [&](QMessageBox *box) {
+            text = box->text();
+            box->accept();
+        }));
+        QVERIFY2(text.contains(QLatin1String("full")), qPrintable(text));
+        QCOMPARE(taskStore().taskCount, qint16(MaxTasks));
+        QCOMPARE(window->lblFor->count(), MaxTasks + 1);
+        QVERIFY(!openTaskEditor());
+        QCOMPARE(readTaskFile(), before);
+    }
+
+    void colorsAndAlertsOpensOnRuleOne()
+    {
+        open(taskFile(numberedTasks(2), {{5, Red}, {2, Green}}));
+        QVERIFY(withDialog<frmAlerts>([&] { window->menu_manage->trigger(); }, [](frmAlerts *editor) {
+            QCOMPARE(editor->lblID->text(), QStringLiteral("1"));
+            editor->cmdNext->click();
+            QCOMPARE(editor->lblID->text(), QStringLiteral("2"));
+            editor->cmdCancel->click();
+        }));
+        QVERIFY(withDialog<frmAlerts>([&] { window->menu_manage->trigger(); }, [](frmAlerts *editor) {
+            QCOMPARE(editor->lblID->text(), QStringLiteral("1"));
+            editor->cmdCancel->click();
+        }));
+    }
+
+    void exitAndTheCloseBoxEndTheProgram()
+    {
+        open(threeTasks());
+        const QByteArray before = readTaskFile();
+        window->menu_exi->trigger();
+        QCOMPARE(Environment::ends(), 1);
+        // A hidden editor does not keep the program alive.
+        press(1, Qt::LeftButton);
+        QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); },
+                                    [](frmTask *editor) { editor->Command2->click(); }));
+        window->close();
+        QCOMPARE(Environment::ends(), 2);
+        QCOMPARE(readTaskFile(), before);
+    }
+
+    void theProgramEndsThroughItsEventLoop()
+    {
+        // Exit's own way: the running event loop ends at once.
+        QEventLoop loop;
+        QTimer::singleShot(0, [] { defaultEnd(); });
+        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(99); });
+        QCOMPARE(loop.exec(), 0);
+    }
+};
+
+QTEST_MAIN(tst_Commands)
+#include "tst_commands.moc"

@@ -1,0 +1,483 @@
+// The task list of the main window: rows built from the store, selection,
+// colours, the description pane, scrolling and the warning at opening.
+
+#include "mainwindowtest.h"
+
+#include "colorcomponent.h"
+
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+using namespace mwtest;
+
+namespace {
+
+const QColor Black(0, 0, 0);
+const QColor White(255, 255, 255);
+const QColor DarkBlue(0, 0, 100);
+
+struct RowLook {
+    QColor color;
+    bool bold;
+    bool opaque;
+    bool columnsAgree = true;
+};
+
+// More task records than the store has slots for.
+QByteArray overfullFile()
+{
+    QByteArray bytes = "[Tasks]\r\n";
+    for (int i = 0; i <= MaxTasks; ++i)
+        bytes += "ttl=Task " + QByteArray::number(i + 1) + "\r\nact=addtask\r\n";
+    return bytes;
+}
+
+} // namespace
+
+class tst_ListView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<frmMain> window;
+
+    frmMain &open(const QByteArray &file)
+    {
+        if (!writeTaskFile(file))
+            qFatal("cannot write the task file");
+        window = std::make_unique<frmMain>();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("window not exposed");
+        return *window;
+    }
+
+    RowLook look(int row) const
+    {
+        // The three labels of a row always agree; report one, compare the others.
+        const ArrayLabel title = window->lblTitle->at(row);
+        RowLook result{title.textColor(), title.isBold(), title.isOpaque()};
+        for (LabelArray *array : {window->lblFor, window->lblDue}) {
+            const ArrayLabel other = array->at(row);
+            if (other.textColor() != title.textColor() || other.isBold() != title.isBold()
+                || other.isOpaque() != title.isOpaque() || other.backgroundColor() != title.backgroundColor())
+                result.columnsAgree = false;
+        }
+        return result;
+    }
+
+    void press(int row, Qt::MouseButton button, LabelArray *column = nullptr)
+    {
+        LabelArray *array = column ? column : window->lblTitle;
+        QTest::mousePress(window->lstContainer, button, {}, centreOf(array->at(row)));
+        QTest::mouseRelease(window->lstContainer, button, {}, centreOf(array->at(row)));
+    }
+
+    // Four tasks given out of order, two rules: 5 days red, 2 days green.
+    static QByteArray fourTasks()
+    {
+        return taskFile({{QStringLiteral("Brief"), QStringLiteral("Ann"), fixedToday().addDays(4), QTime(9, 0),
+                          QStringLiteral("Brief text")},
+                         {QStringLiteral("Audit"), QStringLiteral("Bob"), fixedToday().addDays(1), QTime(9, 0),
+                          QStringLiteral("Line one\r\nLine two")},
+                         {QStringLiteral("Cake"), QStringLiteral("Cid"), fixedToday().addDays(10), QTime(9, 0),
+                          QStringLiteral("Cake text")},
+                         {QStringLiteral("Dues"), QStringLiteral("Dee"), fixedToday().addDays(-1), QTime(9, 0),
+                          QStringLiteral("Dues text")}},
+                        {{5, Red}, {2, Green}});
+    }
+
+private slots:
+    void initTestCase() { Environment::init(); }
+
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        QVERIFY(dir->isValid());
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        dir.reset();
+    }
+
+    void rowsShowTheStoreInDueOrder()
+    {
+        open(fourTasks());
+        QCOMPARE(window->lblTitle->count(), 5);
+        QCOMPARE(window->lblFor->count(), 5);
+        QCOMPARE(window->lblDue->count(), 5);
+        const QStringList titles = {"Dues", "Audit", "Brief", "Cake"};
+        const QStringList names = {"Dee", "Bob", "Ann", "Cid"};
+        for (int row = 1; row <= 4; ++row) {
+            QCOMPARE(window->lblTitle->at(row).text(), titles[row - 1]);
+            QCOMPARE(window->lblFor->at(row).text(), names[row - 1]);
+            QVERIFY(window->lblTitle->at(row).isVisible());
+            // Row i lies below the header, i rows of 255 down.
+            QCOMPARE(twips::top(window->lblFor->at(row)), row * 255.0);
+            QCOMPARE(twips::top(window->lblTitle->at(row)), row * 255.0);
+            QCOMPARE(twips::top(window->lblDue->at(row)), row * 255.0);
+        }
+        QCOMPARE(window->lblDue->at(2).text(), QStringLiteral("3/16/2024 at 9:00:00 AM"));
+        QCOMPARE(window->selectedRow, qint16(0));
+        QCOMPARE(window->txtDescription->toPlainText(), QString());
+        // The template row stays blank at the top, behind the header buttons.
+        QCOMPARE(window->lblFor->at(0).text(), QStringLiteral(" "));
+        QCOMPARE(twips::top(window->lblFor->at(0)), 0.0);
+    }
+
+    void dueTextIsRegional()
+    {
+        open(taskFile({{QStringLiteral("Old"), QString(), QDate(2003, 9, 14), QTime(2, 57, 39), QString()}}));
+        QCOMPARE(window->lblDue->at(1).text(), QStringLiteral("9/14/2003 at 2:57:39 AM"));
+    }
+
+    void rowsTakeRuleColoursAndWeight()
+    {
+        open(fourTasks());
+        // Overdue: green and bold (the last rule's days are below 1); due in
+        // 1 day green, in 4 days red, in 10 days black.
+        const RowLook expected[] = {{colorFromBgr(Green), true, false},
+                                    {colorFromBgr(Green), false, false},
+                                    {colorFromBgr(Red), false, false},
+                                    {Black, false, false}};
+        for (int row = 1; row <= 4; ++row) {
+            const RowLook got = look(row);
+            QVERIFY(got.columnsAgree);
+            QCOMPARE(got.color, expected[row - 1].color);
+            QCOMPARE(got.bold, expected[row - 1].bold);
+            QCOMPARE(got.opaque, false);
+        }
+    }
+
+    void withoutRulesRowsAreBlackAndRegular()
+    {
+        open(taskFile(numberedTasks(3)));
+        for (int row = 1; row <= 3; ++row) {
+            QCOMPARE(look(row).color, Black);
+            QCOMPARE(look(row).bold, false);
+        }
+    }
+
+    void anyButtonSelects_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("left press selects") << int(Qt::LeftButton) << false;
+        QTest::newRow("middle press selects") << int(Qt::MiddleButton) << false;
+        QTest::newRow("right press selects, then opens the context menu") << int(Qt::RightButton) << true;
+    }
+
+    void anyButtonSelects()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, menu);
+        open(fourTasks());
+        press(1, Qt::LeftButton);
+        QCOMPARE(window->selectedRow, qint16(1));
+
+        press(3, Qt::MouseButton(button), window->lblDue);
+        QCOMPARE(window->selectedRow, qint16(3));
+        // The press selected the row before the menu came up.
+        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Brief text"));
+        QCOMPARE(QApplication::activePopupWidget() == window->menu_short, menu);
+        if (menu) {
+            QVERIFY(window->menu_short->isVisible());
+            window->menu_short->close();
+        }
+
+        const RowLook selected = look(3);
+        QVERIFY(selected.columnsAgree);
+        QCOMPARE(selected.color, White);
+        QCOMPARE(selected.opaque, true);
+        QCOMPARE(window->lblTitle->at(3).backgroundColor(), DarkBlue);
+        // The row selected before is back to transparent and its rule colour.
+        QCOMPARE(look(1).opaque, false);
+        QCOMPARE(look(1).color, colorFromBgr(Green));
+        QCOMPARE(look(1).bold, true);
+    }
+
+    void selectedBoldRowStaysBold()
+    {
+        open(fourTasks());
+        press(1, Qt::LeftButton, window->lblFor);
+        QCOMPARE(look(1).color, White);
+        QCOMPARE(look(1).bold, true);
+        // Pressing it again keeps it selected.
+        press(1, Qt::LeftButton);
+        QCOMPARE(window->selectedRow, qint16(1));
+        QCOMPARE(look(1).opaque, true);
+    }
+
+    void pressOutsideTheLabelsDoesNothing()
+    {
+        open(fourTasks());
+        press(2, Qt::LeftButton);
+        // Below the last row, and on the Due column's free right edge.
+        QTest::mousePress(window->lstContainer, Qt::LeftButton, {},
+                          QPoint(5, window->lblTitle->at(4).geometry().bottom() + 20));
+        QTest::mousePress(window->lstContainer, Qt::RightButton, {},
+                          QPoint(window->lblDue->at(3).geometry().right() + 2, centreOf(window->lblDue->at(3)).y()));
+        QCOMPARE(window->selectedRow, qint16(2));
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    void descriptionShowsLineBreaks()
+    {
+        open(fourTasks());
+        press(2, Qt::LeftButton);
+        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Line one\nLine two"));
+        QCOMPARE(window->txtDescription->document()->blockCount(), 2);
+    }
+
+    void selectionKeepsItsRowAcrossAReorder()
+    {
+        open(fourTasks());
+        press(3, Qt::LeftButton);
+        QCOMPARE(window->lblTitle->at(3).text(), QStringLiteral("Brief"));
+        // By title: Audit, Brief, Cake, Dues; row 3 is now Cake.
+        window->cmdTitle->click();
+        QCOMPARE(window->lblTitle->at(3).text(), QStringLiteral("Cake"));
+        QCOMPARE(window->selectedRow, qint16(3));
+        QCOMPARE(look(3).opaque, true);
+        QCOMPARE(look(3).color, White);
+        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Cake text"));
+        for (int row : {1, 2, 4})
+            QCOMPARE(look(row).opaque, false);
+    }
+
+    void redrawWithFewerRowsDropsTheSelection()
+    {
+        open(taskFile(numberedTasks(5)));
+        press(5, Qt::LeftButton);
+        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Description 5"));
+        writeTaskFile(taskFile(numberedTasks(3)));
+        QVERIFY(loadTasks().ok());
+        window->drawList();
+        QCOMPARE(window->lblFor->count(), 4);
+        QCOMPARE(window->selectedRow, qint16(0));
+        for (int row = 1; row <= 3; ++row)
+            QCOMPARE(look(row).opaque, false);
+        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Description 5"));
+    }
+
+    void cleanListKeepsTheTemplateAndThePane()
+    {
+        open(fourTasks());
+        press(2, Qt::LeftButton);
+        window->cleanList();
+        QCOMPARE(window->lblTitle->count(), 1);
+        QCOMPARE(window->lblFor->count(), 1);
+        QCOMPARE(window->lblDue->count(), 1);
+        QCOMPARE(window->selectedRow, qint16(0));
+        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Line one\nLine two"));
+    }
+
+    void emptyStoreHasNoRows()
+    {
+        open(taskFile({}));
+        QCOMPARE(window->lblFor->count(), 1);
+        QCOMPARE(twips::height(window->lstContainer), 2 * 255 + twips::height(window->pctContainer));
+        QCOMPARE(window->vscroll->maximum(), 0);
+    }
+
+    void descriptionPaneRefusesChanges_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("typing letters") << "type";
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("Backspace and Delete") << "erase";
+        QTest::newRow("pasting with Ctrl+V") << "paste";
+        QTest::newRow("pasting with Shift+Insert") << "insert";
+        QTest::newRow("dropping text") << "drop";
+    }
+
+    void descriptionPaneRefusesChanges()
+    {
+        QFETCH(QString, how);
+        open(fourTasks());
+        press(2, Qt::LeftButton);
+        QPlainTextEdit *pane = window->txtDescription;
+        pane->setFocus();
+        QTest::keyClick(pane, Qt::Key_End);
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        if (how == "type") {
+            QTest::keyClicks(pane, QStringLiteral("abc"));
+        } else if (how == "enter") {
+            QTest::keyClick(pane, Qt::Key_Return);
+        } else if (how == "erase") {
+            QTest::keyClick(pane, Qt::Key_Backspace);
+            QTest::keyClick(pane, Qt::Key_Home);
+            QTest::keyClick(pane, Qt::Key_Delete);
+        } else if (how == "paste") {
+            QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "insert") {
+            QTest::keyClick(pane, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (how == "drop") {
+            QMimeData data;
+            data.setText(QStringLiteral("dropped"));
+            const QPoint at = pane->viewport()->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(pane->viewport(), &enter);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(pane->viewport(), &drop);
+        }
+        QCOMPARE(pane->toPlainText(), QStringLiteral("Line one\nLine two"));
+        QCOMPARE(taskStore().tasks[1].description, QStringLiteral("Line one\r\nLine two"));
+    }
+
+    void descriptionPaneKeysStillMove()
+    {
+        open(fourTasks());
+        press(2, Qt::LeftButton);
+        QPlainTextEdit *pane = window->txtDescription;
+        pane->setFocus();
+        QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(pane, Qt::Key_Right);
+        QTest::keyClick(pane, Qt::Key_Right);
+        QCOMPARE(pane->textCursor().position(), 2);
+        QTest::keyClick(pane, Qt::Key_Down);
+        QCOMPARE(pane->textCursor().blockNumber(), 1);
+    }
+
+    void descriptionPaneLeadsTheTabOrder()
+    {
+        open(fourTasks());
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->txtDescription));
+        // The panels between the pane and the scroll bar take no focus.
+        QWidget *order[] = {window->txtDescription, window->vscroll, window->cmdTitle, window->cmdFor,
+                            window->cmdDue, window->txtDescription};
+        for (size_t i = 0; i + 1 < std::size(order); ++i) {
+            QCOMPARE(QApplication::focusWidget(), order[i]);
+            QTest::keyClick(order[i], Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->txtDescription));
+        QVERIFY(window->txtDescription->font().pointSizeF() > 9.7);
+        QVERIFY(window->txtDescription->font().pointSizeF() < 9.8);
+    }
+
+    void scrollingMovesTheListPanel()
+    {
+        // 1001 rows scroll far beyond the 16-bit range of twips.
+        open(taskFile(numberedTasks(MaxTasks)));
+        QVERIFY(window->vscroll->maximum() > 3000);
+        window->vscroll->setValue(3000);
+        QCOMPARE(twips::top(window->lstContainer), -45000.0);
+        window->vscroll->setValue(7);
+        QCOMPARE(twips::top(window->lstContainer), -105.0);
+        QCOMPARE(window->vscroll->singleStep(), 1);
+        QCOMPARE(window->vscroll->pageStep(), 1);
+        QCOMPARE(window->vscroll->minimum(), 0);
+    }
+
+    void wheelScrollsThreeRowsANotch_data()
+    {
+        QTest::addColumn<bool>("overScrollBar");
+        QTest::newRow("over a row") << false;
+        QTest::newRow("over the scroll bar") << true;
+    }
+
+    void wheelScrollsThreeRowsANotch()
+    {
+        QFETCH(bool, overScrollBar);
+        open(taskFile(numberedTasks(40)));
+        QWidget *target = overScrollBar ? static_cast<QWidget *>(window->vscroll) : window->lstContainer;
+        const QPoint at = overScrollBar ? window->vscroll->rect().center() : centreOf(window->lblTitle->at(2));
+        auto wheel = [&](int delta) {
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+        };
+        wheel(-120);
+        // Three rows of 255 twips are 51 scroll units.
+        QCOMPARE(window->vscroll->value(), 51);
+        QCOMPARE(twips::top(window->lstContainer), -765.0);
+        wheel(-60);
+        wheel(-60);
+        QCOMPARE(window->vscroll->value(), 102);
+        wheel(120 * 5);
+        QCOMPARE(window->vscroll->value(), 0);
+        QCOMPARE(twips::top(window->lstContainer), 0.0);
+    }
+
+    void redrawClampsTheScrollValue()
+    {
+        open(taskFile(numberedTasks(40)));
+        window->vscroll->setValue(window->vscroll->maximum());
+        writeTaskFile(taskFile(numberedTasks(25)));
+        QVERIFY(loadTasks().ok());
+        window->drawList();
+        // The value comes down with the maximum and the list follows.
+        QCOMPARE(window->vscroll->value(), window->vscroll->maximum());
+        QCOMPARE(twips::top(window->lstContainer), -15.0 * window->vscroll->maximum());
+        writeTaskFile(taskFile(numberedTasks(2)));
+        QVERIFY(loadTasks().ok());
+        window->drawList();
+        QCOMPARE(window->vscroll->maximum(), 0);
+        QCOMPARE(twips::top(window->lstContainer), 0.0);
+    }
+
+    void openingWarnsOnceAboutALossyLoad_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("tasks.txt cannot be read") << "unreadable" << "could not be read";
+        QTest::newRow("tasks.txt holds more tasks than fit") << "toomany" << "more records";
+    }
+
+    void openingWarnsOnceAboutALossyLoad()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, says);
+        if (file == "unreadable")
+            QVERIFY(QDir().mkdir(QString::fromLatin1(TaskFileName)));
+        else
+            QVERIFY(writeTaskFile(overfullFile()));
+        QString text;
+        int boxes = 0;
+        ModalAnswer answer([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return false;
+            ++boxes;
+            text = box->text();
+            box->accept();
+            return true;
+        });
+        window = std::make_unique<frmMain>();
+        window->show();
+        QTRY_VERIFY(answer.done);
+        QVERIFY2(text.contains(says), qPrintable(text));
+        QVERIFY(text.contains(QLatin1String("tasks.txt")));
+        // Shown again, the window says nothing more.
+        window->hide();
+        window->show();
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(boxes, 1);
+        if (file == "toomany")
+            QCOMPARE(window->lblFor->count(), MaxTasks + 1);
+    }
+
+    void goodOrMissingFileOpensSilently()
+    {
+        window = std::make_unique<frmMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+};
+
+QTEST_MAIN(tst_ListView)
+#include "tst_listview.moc"
