@@ -1,0 +1,375 @@
+// Start-up of dawnpost measured as whole processes, side by side with bare Qt
+// programs on the same machine and display.
+//
+//   quiet start: a full task file (1001 tasks, 101 rules) that marks nothing;
+//                dawnpost against a program that creates its QApplication and
+//                quits. Goal: at most 0.5 times the baseline.
+//   popup:       the same file with two tasks marked; time until the popup is
+//                mapped (and first painted) against a bare window. Goal: at
+//                most 1.5 times the baseline. Needs an X display (DISPLAY),
+//                best a fresh `Xvfb :59 -br` so that the root is black.
+// The quiet start is compared on the offscreen platform and, with a display,
+// on xcb; the page goes to the session's runtime directory (or /dev/shm).
+// For comparison the popup is also timed against a bare window with a heading
+// and a button, which pays for fonts and the style as any window with text.
+//
+// Usage: bench_alertagent [runs]   (default 30 of each, interleaved)
+//        bench_alertagent --files DIR   writes DIR/quiet/tasks.txt and
+//                                        DIR/marked/tasks.txt for runs by hand
+#include "taskfile.h"
+#include "taskstore.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#ifdef TOLVANE_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
+
+extern char **environ;
+
+namespace {
+
+double now()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Rules 0..100 days with the popup on; tasks 200 days and more away, so the
+// rules are all evaluated and none matches. `marked` moves two tasks near.
+void writeFullFile(const QString &path, bool marked)
+{
+    auto store = std::make_unique<TaskStore>();
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < MaxTasks; ++i) {
+        Task &task = store->tasks[i];
+        task.title = QStringLiteral("Task number %1 of the full list").arg(i + 1);
+        task.forName = QStringLiteral("Person %1").arg(i % 37);
+        QDate due = today.addDays(200 + (i * 7919) % 1000);
+        if (marked && i == 500)
+            due = today.addDays(1);
+        if (marked && i == 700)
+            due = today.addDays(-3);
+        task.year = qint16(due.year());
+        task.month = qint16(due.month());
+        task.day = qint16(due.day());
+        task.hour = qint16(i % 24);
+        task.minute = qint16(i % 60);
+        task.second = qint16((i * 7) % 60);
+        task.description = QStringLiteral("First line of the description of task %1\r\n"
+                                          "and a second line with some more words in it")
+                               .arg(i + 1);
+    }
+    store->taskCount = MaxTasks;
+    for (int i = 0; i < MaxRules; ++i) {
+        AlertRule &rule = store->rules[i];
+        rule.value = qint16(i);
+        rule.unit = QStringLiteral("d");
+        rule.color = qint32(0x000000FF + i * 0x010100);
+        rule.popup = -1;
+    }
+    store->ruleCount = MaxRules;
+    const SaveResult saved = saveTasksTo(*store, path);
+    if (!saved) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(saved.errorString));
+        std::exit(2);
+    }
+}
+
+pid_t spawn(const QString &program, const QString &directory)
+{
+    const QByteArray file = QFile::encodeName(program);
+    const QByteArray dir = QFile::encodeName(directory);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    char *const argv[] = {const_cast<char *>(file.constData()), nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, file.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        std::fprintf(stderr, "cannot start %s\n", file.constData());
+        std::exit(2);
+    }
+    return pid;
+}
+
+// Seconds from start to end of a process that must end by itself with 0.
+double timeRun(const QString &program, const QString &directory)
+{
+    const double start = now();
+    const pid_t pid = spawn(program, directory);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double elapsed = now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s did not end with status 0\n", qPrintable(program));
+        std::exit(1);
+    }
+    return elapsed;
+}
+
+struct Summary {
+    double median;
+    double mean;
+    double min;
+};
+
+Summary summarize(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, sum / double(n), values.front()};
+}
+
+void print(const char *name, const Summary &s)
+{
+    std::printf("  %-34s median %7.2f ms   mean %7.2f ms   min %7.2f ms\n", name, s.median * 1e3, s.mean * 1e3,
+                s.min * 1e3);
+}
+
+#ifdef TOLVANE_BENCH_XCB
+class Display {
+public:
+    bool open()
+    {
+        int screenNumber = 0;
+        connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection))
+            return false;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber; ++i)
+            xcb_screen_next(&it);
+        root = it.data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        return true;
+    }
+
+    // Seconds from start until the program's first top-level window is mapped,
+    // and until its centre pixel is no longer the black of the root.
+    std::optional<std::pair<double, double>> timeToScreen(const QString &program, const QString &directory)
+    {
+        drain();
+        const double start = now();
+        const pid_t pid = spawn(program, directory);
+        xcb_window_t window = 0;
+        double mapped = 0;
+        while (!window && now() - start < 10) {
+            pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+            poll(&fd, 1, 100);
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !window) {
+                    window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
+                    mapped = now() - start;
+                }
+                std::free(event);
+            }
+        }
+        double painted = -1;
+        if (window) {
+            auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+            const int16_t x = geometry ? int16_t(geometry->width / 2) : 0;
+            const int16_t y = geometry ? int16_t(geometry->height / 2) : 0;
+            std::free(geometry);
+            while (now() - start < 10) {
+                auto *image = xcb_get_image_reply(
+                    connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u),
+                    nullptr);
+                bool black = true;
+                if (image) {
+                    const uint8_t *data = xcb_get_image_data(image);
+                    for (int i = 0; i < xcb_get_image_data_length(image) && i < 3; ++i)
+                        black = black && data[i] == 0;
+                    std::free(image);
+                }
+                if (!black) {
+                    painted = now() - start;
+                    break;
+                }
+                usleep(200);
+            }
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!window || painted < 0)
+            return std::nullopt;
+        return std::make_pair(mapped, painted);
+    }
+
+    bool rootIsBlack()
+    {
+        auto *image = xcb_get_image_reply(
+            connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 64, 64, ~0u), nullptr);
+        bool black = image != nullptr;
+        if (image) {
+            const uint8_t *data = xcb_get_image_data(image);
+            for (int i = 0; i < xcb_get_image_data_length(image); ++i)
+                black = black && data[i] == 0;
+            std::free(image);
+        }
+        return black;
+    }
+
+private:
+    void drain()
+    {
+        xcb_flush(connection);
+        usleep(20000);
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection))
+            std::free(event);
+    }
+
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t root = 0;
+};
+#endif
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--files") == 0) {
+        const QString dir = QFile::decodeName(argv[2]);
+        QDir().mkpath(dir + QStringLiteral("/quiet"));
+        QDir().mkpath(dir + QStringLiteral("/marked"));
+        writeFullFile(dir + QStringLiteral("/quiet/tasks.txt"), false);
+        writeFullFile(dir + QStringLiteral("/marked/tasks.txt"), true);
+        return 0;
+    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString dawnpost = bin + QStringLiteral("/dawnpost");
+    const QString bareApplication = bin + QStringLiteral("/bench_alertagent_bare_application");
+    const QString bareWindow = bin + QStringLiteral("/bench_alertagent_bare_window");
+    const QString bareTextWindow = bin + QStringLiteral("/bench_alertagent_bare_text_window");
+
+    // The page goes where a session keeps it: the real runtime directory
+    // (a memory file system) when there is one, else shared memory.
+    QString runtimeParent = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtimeParent.isEmpty() || !QFileInfo(runtimeParent).isDir())
+        runtimeParent = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    QTemporaryDir work;
+    QTemporaryDir runtime(runtimeParent + QStringLiteral("/dawnpost-bench-XXXXXX"));
+    if (!work.isValid() || !runtime.isValid())
+        return 2;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString quiet = work.filePath(QStringLiteral("quiet"));
+    const QString marked = work.filePath(QStringLiteral("marked"));
+    QDir().mkpath(quiet);
+    QDir().mkpath(marked);
+    writeFullFile(quiet + QStringLiteral("/tasks.txt"), false);
+    writeFullFile(marked + QStringLiteral("/tasks.txt"), true);
+    const QString page = runtime.filePath(QStringLiteral("al.html"));
+
+    const bool haveDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
+    std::printf("dawnpost start-up, %d runs each, interleaved; page in %s; DISPLAY=%s\n", runs,
+                qPrintable(runtimeParent), haveDisplay ? qgetenv("DISPLAY").constData() : "(none)");
+
+    // Quiet start, against the baseline on each platform there is: the
+    // baseline's cost depends on it, dawnpost's does not.
+    QList<QByteArray> platforms{"offscreen"};
+    if (haveDisplay)
+        platforms.append("xcb");
+    for (const QByteArray &platform : platforms) {
+        qputenv("QT_QPA_PLATFORM", platform);
+        timeRun(dawnpost, quiet);
+        timeRun(bareApplication, quiet);
+        std::vector<double> agent, baseline;
+        for (int i = 0; i < runs; ++i) {
+            QFile::remove(page);
+            agent.push_back(timeRun(dawnpost, quiet));
+            if (!QFile::exists(page)) {
+                std::fprintf(stderr, "dawnpost wrote no page\n");
+                return 1;
+            }
+            baseline.push_back(timeRun(bareApplication, quiet));
+        }
+        std::printf("quiet start (1001 tasks, 101 rules, nothing marked), baseline on %s:\n", platform.constData());
+        const Summary a = summarize(agent), b = summarize(baseline);
+        print("dawnpost", a);
+        print("bare QApplication", b);
+        std::printf("  ratio of medians %.3f, of minima %.3f (goal <= 0.5)\n", a.median / b.median, a.min / b.min);
+    }
+    qunsetenv("QT_QPA_PLATFORM");
+
+#ifdef TOLVANE_BENCH_XCB
+    if (!haveDisplay) {
+        std::printf("popup: skipped (needs DISPLAY)\n");
+        return 0;
+    }
+    Display display;
+    if (!display.open()) {
+        std::printf("popup: skipped (cannot open the display)\n");
+        return 0;
+    }
+    if (!display.rootIsBlack())
+        std::printf("  note: the root window is not black (start Xvfb with -br); first-paint times may be early\n");
+    std::vector<double> popupMap, popupPaint, windowMap, windowPaint, textMap, textPaint;
+    display.timeToScreen(dawnpost, marked);
+    display.timeToScreen(bareWindow, marked);
+    display.timeToScreen(bareTextWindow, marked);
+    for (int i = 0; i < runs; ++i) {
+        const auto popup = display.timeToScreen(dawnpost, marked);
+        const auto window = display.timeToScreen(bareWindow, marked);
+        const auto text = display.timeToScreen(bareTextWindow, marked);
+        if (!popup || !window || !text) {
+            std::fprintf(stderr, "a window did not reach the screen\n");
+            return 1;
+        }
+        popupMap.push_back(popup->first);
+        popupPaint.push_back(popup->second);
+        windowMap.push_back(window->first);
+        windowPaint.push_back(window->second);
+        textMap.push_back(text->first);
+        textPaint.push_back(text->second);
+    }
+    std::printf("popup (same file, two tasks marked):\n");
+    const Summary pm = summarize(popupMap), wm = summarize(windowMap);
+    const Summary pp = summarize(popupPaint), wp = summarize(windowPaint);
+    print("dawnpost popup mapped", pm);
+    print("bare window mapped", wm);
+    print("dawnpost popup first painted", pp);
+    print("bare window first painted", wp);
+    std::printf("  ratio of medians, mapped %.3f, first painted %.3f (goal <= 1.5)\n", pm.median / wm.median,
+                pp.median / wp.median);
+    std::printf("  ratio of minima, mapped %.3f, first painted %.3f\n", pm.min / wm.min, pp.min / wp.min);
+    const Summary tm = summarize(textMap), tp = summarize(textPaint);
+    std::printf("for comparison, a bare window with a heading and a button:\n");
+    print("text window mapped", tm);
+    print("text window first painted", tp);
+    std::printf("  popup against it, ratio of medians, mapped %.3f, first painted %.3f\n", pm.median / tm.median,
+                pp.median / tp.median);
+#else
+    std::printf("popup: skipped (built without the X client library)\n");
+#endif
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "alertreport.h"
+
+#include "calendar.h"
+#include "codepage.h"
+#include "rulematch.h"
+#include "taskstore.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+void line(QByteArray &out, const char *text)
+{
+    out += text;
+    out += "\r\n";
+}
+
+void line(QByteArray &out, const char *before, const QString &text, const char *after)
+{
+    out += before;
+    appendCodePage(out, text);
+    out += after;
+    out += "\r\n";
+}
+
+void countdownLine(QByteArray &out, qint32 daysLeft)
+{
+    if (daysLeft > 0) {
+        out += "<b>T -: </b> ";
+        out += QByteArray::number(daysLeft);
+        out += " days left <BR>\r\n";
+    } else if (daysLeft == 0) {
+        line(out, "<b>T -: </b> <B>TODAY!!!</b> <BR>");
+    } else {
+        line(out, "<b>T -: </b> <B>LATE!!!!</b> <BR>");
+    }
+}
+
+void taskTable(QByteArray &out, const Task &task, qint32 markColor, qint32 daysLeft)
+{
+    line(out, "<table width=100% align=center border=0 cellspacing=15 bgcolor=#", colorText(markColor), ">");
+    line(out, "<tr><td bgcolor=#FFFFFF><b><small>Title:</small> ", task.title, "</b><br><small>");
+    line(out, "<B>For: </b> ", task.forName, " <BR>");
+    line(out, "<b>Due: </b> ", task.dueText, " <BR>");
+    countdownLine(out, daysLeft);
+    // The description's own CR LF breaks stay in the page as they are.
+    line(out, "<hr>", task.description, "");
+    line(out, "</small></td></tR></table><br>");
+}
+
+} // namespace
+
+QString colorText(qint32 color)
+{
+    const auto value = quint32(color);
+    const auto hex = [](quint32 component) {
+        return QString::number(component & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    };
+    return hex(value) + hex(value >> 8) + hex(value >> 16);
+}
+
+AlertPage alertReportPage(const TaskStore &store)
+{
+    AlertPage page;
+    line(page.bytes, "<head><title>Alerts</title></head>");
+    line(page.bytes, "<body>");
+    line(page.bytes, "<h1>These tasks need your attention</h1>");
+    for (int i = 0; i < store.taskCount; ++i) {
+        const Task &task = store.tasks[i];
+        const RuleMatch match = matchRules(store, task);
+        if (!match.marked)
+            continue;
+        // A task is only marked when its due day could be built, so both
+        // the date and the day count exist here.
+        const auto dueDate = calendar::dateFromParts(task.year, task.month, task.day);
+        if (!dueDate)
+            continue;
+        const qint32 daysLeft = qint32(calendar::today().daysTo(*dueDate));
+        taskTable(page.bytes, task, match.markColor, daysLeft);
+        page.anyMarked = true;
+    }
+    line(page.bytes, "</body></html>");
+    return page;
+}
+
+QString alertReportPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        return QString();
+    return QDir(dir).filePath(QStringLiteral("al.html"));
+}
+
+AlertReport writeAlertReport(const TaskStore &store, const QString &path)
+{
+    AlertReport report;
+    report.page = alertReportPage(store);
+    report.path = path;
+    if (path.isEmpty()) {
+        report.errorString = QStringLiteral("There is no private runtime directory for the page.");
+        return report;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(report.page.bytes) != report.page.bytes.size()
+        || !file.commit()) {
+        report.errorString = file.errorString();
+        return report;
+    }
+    report.written = true;
+    return report;
+}
+
+bool writeAlertReport() { return writeAlertReport(taskStore(), alertReportPath()).page.anyMarked; }

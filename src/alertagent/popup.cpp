@@ -1,0 +1,19 @@
+#include "popup.h"
+
+#include "frmstartup.h"
+
+#include <QApplication>
+#include <QScreen>
+
+int runPopup(int &argc, char **argv, const AlertReport &report)
+{
+    QApplication app(argc, argv);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    // The screen is read once; later changes are not followed.
+    frmStartup popup(report, screen ? screen->size() : QSize(640, 480));
+    popup.show();
+    // Some window managers give the keyboard to a window that stays out of
+    // the taskbar only when it asks for it.
+    popup.activateWindow();
+    return app.exec();
+}

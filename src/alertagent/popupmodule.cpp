@@ -1,0 +1,6 @@
+#include "popup.h"
+
+extern "C" Q_DECL_EXPORT int dawnpostRunPopup(int *argc, char **argv, const AlertReport *report)
+{
+    return runPopup(*argc, argv, *report);
+}

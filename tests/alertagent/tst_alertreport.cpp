@@ -1,0 +1,329 @@
+#include "alertreport.h"
+#include "calendar.h"
+#include "taskstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+// A Sunday.
+const QDate fixedToday(2024, 3, 10);
+QDate fixedClock() { return fixedToday; }
+
+constexpr int headingLine = 2;
+// Lines of a page before the first task's seven.
+constexpr int headLines = 3;
+
+AlertRule rule(int value, const QString &unit, qint32 color, bool popup)
+{
+    AlertRule r;
+    r.value = qint16(value);
+    r.unit = unit;
+    r.color = color;
+    r.popup = popup ? -1 : 0;
+    return r;
+}
+
+Task task(const QString &title, const QString &forName, QDate due, const QString &dueText,
+          const QString &description = QString())
+{
+    Task t;
+    t.title = title;
+    t.forName = forName;
+    t.year = qint16(due.year());
+    t.month = qint16(due.month());
+    t.day = qint16(due.day());
+    t.dueText = dueText;
+    t.description = description;
+    return t;
+}
+
+void add(TaskStore &store, const Task &t) { store.tasks[store.taskCount++] = t; }
+void add(TaskStore &store, const AlertRule &r) { store.rules[store.ruleCount++] = r; }
+
+std::unique_ptr<TaskStore> oneTaskStore(const Task &t, const AlertRule &r)
+{
+    auto store = std::make_unique<TaskStore>();
+    add(*store, t);
+    add(*store, r);
+    return store;
+}
+
+QList<QByteArray> lines(const QByteArray &page) { return page.split('\n'); }
+
+// Lines without their CR LF; a line that lacks its CR stays visibly wrong.
+QList<QByteArray> pageLines(const QByteArray &page)
+{
+    QList<QByteArray> out = page.split('\n');
+    for (QByteArray &line : out) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        else if (!line.isEmpty())
+            line.append("<no CR>");
+    }
+    return out;
+}
+
+const QByteArray emptyPageBytes = "<head><title>Alerts</title></head>\r\n<body>\r\n";
+} // namespace
+
+Q_DECLARE_METATYPE(std::shared_ptr<TaskStore>)
+
+class tst_AlertReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        calendar::setClock(fixedClock);
+    }
+    void cleanupTestCase() { calendar::setClock(nullptr); }
+
+    void pageMatchesFixture()
+    {
+        // Rules: A marks within 10 days, B (no popup) colours within 5, C
+        // marks due today or earlier in red. Tasks in store order; the
+        // second is marked by none and must leave no trace.
+        auto store = std::make_unique<TaskStore>();
+        add(*store, rule(10, QStringLiteral("d"), 0x0080FFFF, true));
+        add(*store, rule(5, QStringLiteral("d"), 0x00008000, false));
+        add(*store, rule(0, QStringLiteral("d"), 0x000000FF, true));
+        add(*store, task(QStringLiteral("Caf\u00e9 \u20ac <i>bill</i> & co"), QStringLiteral("Me"),
+                         fixedToday.addDays(-2), QStringLiteral("08.03.2024 at 09:30:00")));
+        add(*store, task(QStringLiteral("Far away"), QStringLiteral("Nobody"), fixedToday.addDays(51),
+                         QStringLiteral("30.04.2024 at 10:00:00"), QStringLiteral("not marked")));
+        add(*store, task(QStringLiteral("Pay the rent"), QStringLiteral("Landlord <office>"), fixedToday,
+                         QStringLiteral("10.03.2024 at 12:00:00"), QStringLiteral("Bank transfer\r\nref 42")));
+        add(*store, task(QStringLiteral("Dentist"), QString(), fixedToday.addDays(7),
+                         QStringLiteral("17.03.2024 at 08:15:00"), QStringLiteral("Bring the card")));
+
+        const AlertPage page = alertReportPage(*store);
+        QVERIFY(page.anyMarked);
+
+        QFile fixture(QStringLiteral(TEST_DATA_DIR "/alert-page.html"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QList<QByteArray> expected = pageLines(fixture.readAll());
+        QList<QByteArray> actual = pageLines(page.bytes);
+        QVERIFY(actual.size() > headingLine);
+        QVERIFY2(QRegularExpression(QStringLiteral("^<h1>[^<>]+</h1>$"))
+                     .match(QString::fromLatin1(actual[headingLine]))
+                     .hasMatch(),
+                 actual[headingLine].constData());
+        expected.removeAt(headingLine);
+        actual.removeAt(headingLine);
+        QCOMPARE(actual, expected);
+    }
+
+    void countdown_data()
+    {
+        QTest::addColumn<int>("dueInDays");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<QByteArray>("line");
+
+        QTest::newRow("due tomorrow gives 1 days left") << 1 << "d" << 3 << QByteArray("<b>T -: </b> 1 days left <BR>");
+        QTest::newRow("due in 12 days") << 12 << "d" << 30 << QByteArray("<b>T -: </b> 12 days left <BR>");
+        QTest::newRow("due today") << 0 << "d" << 3 << QByteArray("<b>T -: </b> <B>TODAY!!!</b> <BR>");
+        QTest::newRow("due yesterday is late") << -1 << "d" << 3 << QByteArray("<b>T -: </b> <B>LATE!!!!</b> <BR>");
+        QTest::newRow("due a year ago is late") << -366 << "d" << 3 << QByteArray("<b>T -: </b> <B>LATE!!!!</b> <BR>");
+        QTest::newRow("a rule in months still counts days")
+            << 40 << "m" << 1 << QByteArray("<b>T -: </b> 40 days left <BR>");
+        QTest::newRow("a rule in weeks still counts days")
+            << 9 << "ww" << 2 << QByteArray("<b>T -: </b> 9 days left <BR>");
+        QTest::newRow("days beyond 16 bits under a rule in years")
+            << 36524 << "yyyy" << 200 << QByteArray("<b>T -: </b> 36524 days left <BR>");
+    }
+
+    void countdown()
+    {
+        QFETCH(int, dueInDays);
+        QFETCH(QString, unit);
+        QFETCH(int, threshold);
+        QFETCH(QByteArray, line);
+
+        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedToday.addDays(dueInDays),
+                                             QStringLiteral("due")),
+                                        rule(threshold, unit, 0x0000FF, true));
+        const AlertPage page = alertReportPage(*store);
+        QVERIFY(page.anyMarked);
+        const QList<QByteArray> all = pageLines(page.bytes);
+        QVERIFY(all.size() > headLines + 4);
+        QCOMPARE(all[headLines + 4], line);
+    }
+
+    void nothingMarked_data()
+    {
+        QTest::addColumn<std::shared_ptr<TaskStore>>("store");
+
+        QTest::newRow("empty store") << std::make_shared<TaskStore>();
+        auto noRules = std::make_shared<TaskStore>();
+        add(*noRules, task(QStringLiteral("T"), QStringLiteral("F"), fixedToday, QStringLiteral("due")));
+        QTest::newRow("tasks but no rules") << noRules;
+        auto noPopup = std::make_shared<TaskStore>(*noRules);
+        add(*noPopup, rule(10, QStringLiteral("d"), 0x0000FF, false));
+        QTest::newRow("a covering rule without popup") << noPopup;
+        auto tooFar = std::make_shared<TaskStore>(*noRules);
+        add(*tooFar, rule(-1, QStringLiteral("d"), 0x0000FF, true));
+        QTest::newRow("a popup rule that covers nothing") << tooFar;
+    }
+
+    void nothingMarked()
+    {
+        QFETCH(std::shared_ptr<TaskStore>, store);
+        const AlertPage page = alertReportPage(*store);
+        QVERIFY(!page.anyMarked);
+        const QList<QByteArray> all = lines(page.bytes);
+        // Head, body, heading, closing tags, and the empty rest after the last CR LF.
+        QCOMPARE(all.size(), 5);
+        QVERIFY(page.bytes.startsWith(emptyPageBytes));
+        QVERIFY(page.bytes.endsWith("</h1>\r\n</body></html>\r\n"));
+    }
+
+    void description_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QByteArray>("tail");
+
+        const QByteArray end = "</small></td></tR></table><br>\r\n</body></html>\r\n";
+        QTest::newRow("empty description gives a bare rule") << QString() << ("<b>T -: </b> 3 days left <BR>\r\n<hr>\r\n" + end);
+        QTest::newRow("one line") << QStringLiteral("Call first") << ("<hr>Call first\r\n" + end);
+        QTest::newRow("two lines continue on the next file line")
+            << QStringLiteral("first\r\nsecond") << ("<hr>first\r\nsecond\r\n" + end);
+        QTest::newRow("markup and entities stay as typed")
+            << QStringLiteral("a <b>bold</b> &amp; <hr> x") << ("<hr>a <b>bold</b> &amp; <hr> x\r\n" + end);
+        QTest::newRow("characters the page lacks become question marks")
+            << QStringLiteral("\u0100 \U0001F600 \u00fc") << ("<hr>? ? \xfc\r\n" + end);
+    }
+
+    void description()
+    {
+        QFETCH(QString, description);
+        QFETCH(QByteArray, tail);
+        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedToday.addDays(3),
+                                             QStringLiteral("due"), description),
+                                        rule(3, QStringLiteral("d"), 0x0000FF, true));
+        const QByteArray page = alertReportPage(*store).bytes;
+        QVERIFY2(page.endsWith(tail), page.constData());
+    }
+
+    void colorText_data()
+    {
+        QTest::addColumn<qint32>("color");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("red") << qint32(0x000000FF) << "FF0000";
+        QTest::newRow("green") << qint32(0x0000FF00) << "00FF00";
+        QTest::newRow("blue") << qint32(0x00FF0000) << "0000FF";
+        QTest::newRow("pale yellow") << qint32(0x0080FFFF) << "FFFF80";
+        QTest::newRow("single digits get a leading zero") << qint32(0x00050A0F) << "0F0A05";
+        QTest::newRow("black") << qint32(0) << "000000";
+        QTest::newRow("top byte is ignored") << qint32(0x7F563412) << "123456";
+        QTest::newRow("top bit is ignored") << qint32(0xFF0000FFu) << "FF0000";
+    }
+
+    void colorText()
+    {
+        QFETCH(qint32, color);
+        QFETCH(QString, text);
+        QCOMPARE(::colorText(color), text);
+    }
+
+    void storeIsUnchanged()
+    {
+        auto store = std::make_unique<TaskStore>();
+        add(*store, rule(10, QStringLiteral("d"), 0x0000FF, true));
+        add(*store, task(QStringLiteral("later"), QString(), fixedToday.addDays(5), QStringLiteral("b")));
+        add(*store, task(QStringLiteral("sooner"), QString(), fixedToday.addDays(1), QStringLiteral("a")));
+        store->sortMode = 11;
+        const QByteArray page = alertReportPage(*store).bytes;
+        // Written in store order; the writer neither sorts nor touches the store.
+        QVERIFY(page.indexOf("later") < page.indexOf("sooner"));
+        QCOMPARE(store->tasks[0].title, QStringLiteral("later"));
+        QCOMPARE(store->sortMode, qint16(11));
+        QCOMPARE(store->taskCount, qint16(2));
+    }
+
+    void writeReplacesThePage()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("al.html"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(4096, 'x'));
+        }
+        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedToday, QStringLiteral("due")),
+                                        rule(0, QStringLiteral("d"), 0x0000FF, false));
+        const AlertReport report = writeAlertReport(*store, path);
+        QVERIFY(report.written);
+        QVERIFY(!report.page.anyMarked);
+        QCOMPARE(report.path, path);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), report.page.bytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("al.html")});
+    }
+
+    void unwritablePageStillReportsMarks_data()
+    {
+        QTest::addColumn<bool>("noPath");
+        QTest::newRow("folder missing") << false;
+        QTest::newRow("no runtime directory") << true;
+    }
+
+    void unwritablePageStillReportsMarks()
+    {
+        QFETCH(bool, noPath);
+        QTemporaryDir dir;
+        const QString path = noPath ? QString() : dir.filePath(QStringLiteral("missing/al.html"));
+        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedToday, QStringLiteral("due")),
+                                        rule(0, QStringLiteral("d"), 0x0000FF, true));
+        const AlertReport report = writeAlertReport(*store, path);
+        QVERIFY(!report.written);
+        QVERIFY(!report.errorString.isEmpty());
+        QVERIFY(report.page.anyMarked);
+        QCOMPARE(report.page.bytes, alertReportPage(*store).bytes);
+    }
+
+    void writesTheStoreToTheRuntimeDirectory()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        TaskStore &store = taskStore();
+        store = TaskStore();
+        add(store, task(QStringLiteral("T"), QStringLiteral("F"), fixedToday, QStringLiteral("due")));
+        add(store, rule(0, QStringLiteral("d"), 0x0000FF, true));
+        const bool marked = writeAlertReport();
+        qputenv("XDG_RUNTIME_DIR", previous);
+        QVERIFY(marked);
+        QFile page(runtime.filePath(QStringLiteral("al.html")));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QCOMPARE(page.readAll(), alertReportPage(store).bytes);
+    }
+
+    void pathIsInThePrivateRuntimeDirectory()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString path = alertReportPath();
+        qputenv("XDG_RUNTIME_DIR", previous);
+        QCOMPARE(path, runtime.filePath(QStringLiteral("al.html")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_AlertReport)
+#include "tst_alertreport.moc"

@@ -1,0 +1,333 @@
+#include "alertagenttest.h"
+
+#include "alertreport.h"
+#include "frmmain.h"
+#include "frmstartup.h"
+#include "pageviewer.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <memory>
+
+#if defined(TOLVANE_HAVE_XCB)
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
+
+using namespace alerttest;
+
+namespace {
+QDate fixedClock() { return fixedToday(); }
+
+int endCalls = 0;
+void recordEnd() { ++endCalls; }
+
+// The page for one marked task with `title`, written to the runtime dir.
+AlertReport reportFor(const QString &title, const RuntimeDir &runtime, bool onDisk = true)
+{
+    auto store = std::make_unique<TaskStore>();
+    Task &task = store->tasks[store->taskCount++];
+    const QDate due = fixedToday().addDays(1);
+    task.title = title;
+    task.forName = QStringLiteral("Me");
+    task.year = qint16(due.year());
+    task.month = qint16(due.month());
+    task.day = qint16(due.day());
+    task.dueText = QStringLiteral("tomorrow");
+    AlertRule &rule = store->rules[store->ruleCount++];
+    rule.value = 3;
+    rule.unit = QStringLiteral("d");
+    rule.color = 0x0000FF;
+    rule.popup = -1;
+    return writeAlertReport(*store, onDisk ? runtime.page() : QString());
+}
+
+int horizontalRules(const QTextDocument *document)
+{
+    int rules = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        rules += block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ? 1 : 0;
+    return rules;
+}
+
+QList<frmMain *> visibleMainWindows()
+{
+    QList<frmMain *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<frmMain *>(widget); main && main->isVisible())
+            found.append(main);
+    }
+    return found;
+}
+} // namespace
+
+class tst_frmStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        calendar::setClock(fixedClock);
+        previousDirectory = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+    }
+
+    void cleanupTestCase()
+    {
+        QDir::setCurrent(previousDirectory);
+        calendar::setClock(nullptr);
+    }
+
+    void init()
+    {
+        endCalls = 0;
+        frmStartup::endProgram = recordEnd;
+    }
+
+    void geometry_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("window");
+
+        // Two thirds each way in twips, then centred on the size read back.
+        QTest::newRow("1280x1024") << QSize(1280, 1024) << QRect(214, 171, 853, 683);
+        QTest::newRow("1920x1080 divides evenly") << QSize(1920, 1080) << QRect(320, 180, 1280, 720);
+        QTest::newRow("800x600") << QSize(800, 600) << QRect(134, 100, 533, 400);
+        QTest::newRow("1366x768") << QSize(1366, 768) << QRect(228, 128, 911, 512);
+    }
+
+    void geometry()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, window);
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("T"), runtime), screen);
+        QCOMPARE(popup.geometry(), window);
+        // The viewer fills the window under the two buttons.
+        QCOMPARE(popup.WebBrowser1->geometry(), QRect(QPoint(0, 0), window.size()));
+        // No resizing: one size only.
+        QCOMPARE(popup.minimumSize(), window.size());
+        QCOMPARE(popup.maximumSize(), window.size());
+    }
+
+    void controls()
+    {
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
+        QCOMPARE(popup.windowTitle(), QStringLiteral("Tolvane Alert!"));
+        QVERIFY(popup.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(popup.windowType(), Qt::Window);
+
+        QCOMPARE(popup.findChild<PageViewer *>(QStringLiteral("WebBrowser1")), popup.WebBrowser1);
+        QCOMPARE(popup.findChild<QPushButton *>(QStringLiteral("cmdExit")), popup.cmdExit);
+        QCOMPARE(popup.findChild<QPushButton *>(QStringLiteral("cmdShowAll")), popup.cmdShowAll);
+        QCOMPARE(popup.cmdExit->text(), QStringLiteral("&Exit"));
+        QCOMPARE(popup.cmdShowAll->text(), QStringLiteral("&Show all..."));
+        QCOMPARE(QRectF(twips::left(popup.cmdExit), twips::top(popup.cmdExit), twips::width(popup.cmdExit),
+                        twips::height(popup.cmdExit)),
+                 QRectF(0, 0, 1095, 255));
+        QCOMPARE(QRectF(twips::left(popup.cmdShowAll), twips::top(popup.cmdShowAll), twips::width(popup.cmdShowAll),
+                        twips::height(popup.cmdShowAll)),
+                 QRectF(1200, 0, 1335, 255));
+        for (QPushButton *button : {popup.cmdExit, popup.cmdShowAll}) {
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+
+        // The buttons lie over the viewer's top-left corner.
+        QCOMPARE(popup.childAt(10, 8), popup.cmdExit);
+        QCOMPARE(popup.childAt(100, 8), popup.cmdShowAll);
+        QVERIFY(popup.WebBrowser1->isAncestorOf(popup.childAt(76, 8)));
+        QVERIFY(popup.WebBrowser1->isAncestorOf(popup.childAt(400, 300)));
+    }
+
+    void focusOrder()
+    {
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
+        popup.show();
+        popup.activateWindow(); // as the program does
+        QVERIFY(QTest::qWaitForWindowActive(&popup));
+        QCOMPARE(QApplication::focusWidget(), popup.WebBrowser1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), popup.cmdExit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), popup.cmdShowAll);
+        // Enter on the viewer presses no button: neither is the default.
+        popup.WebBrowser1->setFocus();
+        QTest::keyClick(popup.WebBrowser1, Qt::Key_Return);
+        QTest::keyClick(popup.WebBrowser1, Qt::Key_Escape);
+        QCOMPARE(endCalls, 0);
+        QVERIFY(popup.isVisible());
+    }
+
+    void showsThePage()
+    {
+        RuntimeDir runtime;
+        const AlertReport report = reportFor(QStringLiteral("Caf\u00e9 \u20ac"), runtime);
+        QVERIFY(report.written);
+        frmStartup popup(report, QSize(1280, 1024));
+        QCOMPARE(popup.WebBrowser1->source(), QUrl::fromLocalFile(runtime.page()));
+        // Read as the page was written, in Windows-1252.
+        QVERIFY2(popup.WebBrowser1->toPlainText().contains(QStringLiteral("Title: Caf\u00e9 \u20ac")),
+                 qPrintable(popup.WebBrowser1->toPlainText()));
+        QVERIFY(popup.WebBrowser1->toPlainText().contains(QStringLiteral("1 days left")));
+    }
+
+    void showsThePageFromMemoryWhenNotWritten()
+    {
+        RuntimeDir runtime;
+        const AlertReport report = reportFor(QStringLiteral("Caf\u00e9 \u20ac"), runtime, false);
+        QVERIFY(!report.written);
+        frmStartup popup(report, QSize(1280, 1024));
+        QVERIFY(popup.WebBrowser1->toPlainText().contains(QStringLiteral("Title: Caf\u00e9 \u20ac")));
+    }
+
+    void textsAreNotEscaped()
+    {
+        RuntimeDir plain, marked;
+        frmStartup ordinary(reportFor(QStringLiteral("A B"), plain), QSize(1280, 1024));
+        frmStartup withRule(reportFor(QStringLiteral("A<hr>B"), marked), QSize(1280, 1024));
+        QCOMPARE(horizontalRules(withRule.WebBrowser1->document()),
+                 horizontalRules(ordinary.WebBrowser1->document()) + 1);
+        QVERIFY(!withRule.WebBrowser1->toPlainText().contains(QStringLiteral("<hr>")));
+    }
+
+    void linksOpenNothing()
+    {
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("<a href=\"elsewhere.html\">go</a>"), runtime), QSize(1280, 1024));
+        popup.show();
+        popup.activateWindow(); // as the program does
+        QVERIFY(QTest::qWaitForWindowActive(&popup));
+        QSignalSpy clicked(popup.WebBrowser1, &QTextBrowser::anchorClicked);
+        popup.WebBrowser1->setFocus();
+        QTest::keyClick(popup.WebBrowser1, Qt::Key_Tab); // to the link
+        QTest::keyClick(popup.WebBrowser1, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(popup.WebBrowser1->source(), QUrl::fromLocalFile(runtime.page()));
+        QVERIFY(popup.WebBrowser1->toPlainText().contains(QStringLiteral("1 days left")));
+    }
+
+    void keptOutOfTheTaskbar()
+    {
+#if defined(TOLVANE_HAVE_XCB)
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server: run with QT_QPA_PLATFORM=xcb");
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const auto atom = [connection](const char *name) {
+            auto *reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name),
+                                                nullptr);
+            const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+            return result;
+        };
+        auto *reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, xcb_window_t(popup.winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+            nullptr);
+        QVERIFY(reply);
+        const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const QList<xcb_atom_t> list(states, states + xcb_get_property_value_length(reply) / 4);
+        std::free(reply);
+        QVERIFY(list.contains(atom("_NET_WM_STATE_SKIP_TASKBAR")));
+#else
+        QSKIP("built without the X client library");
+#endif
+    }
+
+    void exitEndsTheProgram()
+    {
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
+        popup.show();
+        QTest::mouseClick(popup.cmdExit, Qt::LeftButton);
+        QCOMPARE(endCalls, 1);
+        QCOMPARE(visibleMainWindows().size(), 0);
+    }
+
+    void exitByItsAccessKey()
+    {
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
+        popup.show();
+        popup.activateWindow(); // as the program does
+        QVERIFY(QTest::qWaitForWindowActive(&popup));
+        // Through the window system, where access keys are looked up.
+        QTest::keyClick(popup.windowHandle(), Qt::Key_E, Qt::AltModifier);
+        // An access key animates the click first.
+        QTRY_COMPARE(endCalls, 1);
+    }
+
+    void showAllOpensTheMainWindow()
+    {
+        // The file holds three tasks, the last due soonest; the store in
+        // memory has been emptied, so a drawn list proves the reload.
+        QVERIFY(writeFile(QString::fromLatin1(TaskFileName),
+                          taskFile({{QStringLiteral("third"), 9}, {QStringLiteral("second"), 5}, {QStringLiteral("first"), 1}},
+                                   {{3, 0x0000FF, true}}, fixedToday())));
+        RuntimeDir runtime;
+        auto popup = std::make_unique<frmStartup>(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
+        popup->show();
+        taskStore().taskCount = 0;
+        taskStore().sortMode = 11;
+
+        QTest::mouseClick(popup->cmdShowAll, Qt::LeftButton);
+        QVERIFY(!popup->isVisible());
+        const QList<frmMain *> mains = visibleMainWindows();
+        QCOMPARE(mains.size(), 1);
+        QCOMPARE(taskStore().taskCount, qint16(3));
+        QCOMPARE(taskStore().sortMode, qint16(2));
+        QCOMPARE(taskStore().tasks[0].title, QStringLiteral("first"));
+        QCOMPARE(endCalls, 0);
+
+        // Closing the main window ends the program, the hidden popup notwithstanding.
+        int mainEnds = 0;
+        static int *counter = nullptr;
+        counter = &mainEnds;
+        void (*const previous)() = frmMain::endProgram;
+        frmMain::endProgram = [] { ++*counter; };
+        mains.first()->close();
+        frmMain::endProgram = previous;
+        QCOMPARE(mainEnds, 1);
+        delete mains.first();
+    }
+
+    void closingThePopupEndsTheEventLoop()
+    {
+        // Closed through the window manager, the only window there is ends
+        // the program (a tool window, for one, would not).
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
+        popup.show();
+        QTimer::singleShot(0, &popup, [&popup] { popup.close(); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+private:
+    QTemporaryDir work;
+    QString previousDirectory;
+};
+
+QTEST_MAIN(tst_frmStartup)
+#include "tst_frmstartup.moc"
