@@ -1,0 +1,51 @@
+# Debian package of both programs: `cpack -G DEB` in a build directory.
+# The product version 1.00 is the project's 1.0.0.0; the package carries
+# major.minor.patch, 1.0.0 (the fourth component is always 0).
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tolvane)
+set(CPACK_PACKAGE_VENDOR "The Tolvane authors")
+set(CPACK_PACKAGE_VERSION
+    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-user deadline tracker with a logon popup")
+# Body of the package description, one line of the control file each.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Tolvane keeps a list of tasks, each with a title, whom it is for, a due
+date and a description, and colours them by alert rules as their
+deadlines come near.
+
+Its companion dawnpost runs when the user logs on and shows the tasks
+that the rules mark in a popup window; it stays silent when nothing is
+due. All data is kept in tasks.txt in the home directory.]=])
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/data/copyright")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(TOLVANE_MAINTAINER "The Tolvane authors <authors@tolvane.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOLVANE_MAINTAINER}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The libraries come from dpkg-shlibdeps when it is there. The platform plugin
+# is loaded at run time, so no tool sees it; without it no window can open.
+find_program(TOLVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TOLVANE_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libstdc++6, libc6, qt6-qpa-plugins")
+endif()
+
+# Files under /etc are the administrator's: dpkg keeps their changes.
+if(TARGET dawnpost)
+    set(tolvane_conffiles ${CMAKE_BINARY_DIR}/debian-control/conffiles)
+    file(WRITE ${tolvane_conffiles} "/etc/xdg/autostart/org.tolvane.Dawnpost.desktop\n")
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${tolvane_conffiles})
+endif()
+
+include(CPack)

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Validates the launcher entry, the logon entry and the AppStream metadata,
+# checks that they agree with each other and with the project version, and,
+# when the programs are built, that an installation puts every file where
+# desktops look for it.
+set -uo pipefail
+root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+build=${TOLVANE_BUILD_DIR:-$root/build}
+data="$root/data"
+id=org.tolvane.Tolvane
+launcher="$data/$id.desktop"
+autostart="$data/org.tolvane.Dawnpost.desktop"
+metainfo="$data/$id.metainfo.xml"
+icon="$data/$id.svg"
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+passed=0
+failed=0
+
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() {
+    echo "FAIL $1"
+    [ -n "${2:-}" ] && printf '%s\n' "$2" | sed 's/^/    /'
+    failed=$((failed + 1))
+}
+# Runs a command; it passes when it exits 0 and, with "quiet", says nothing.
+check() {
+    local name=$1 mode=$2 out
+    shift 2
+    if out=$(timeout 60 "$@" 2>&1) && { [ "$mode" != quiet ] || [ -z "$out" ]; }; then
+        pass "$name"
+    else
+        fail "$name" "$out"
+    fi
+}
+# Value of a key in the [Desktop Entry] group.
+key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$2=//p" "$1" | head -n1; }
+
+# desktop-file-validate exits 0 on warnings; a warning counts as a failure here.
+check "launcher entry is valid" quiet desktop-file-validate "$launcher"
+check "autostart entry is valid" quiet desktop-file-validate "$autostart"
+check "metainfo is valid" any appstreamcli validate --no-net "$metainfo"
+
+problems=""
+[ "$(key "$launcher" Name)" = Tolvane ] || problems+="launcher Name is not Tolvane"$'\n'
+[[ "$(key "$launcher" Categories)" == *Office\;*ProjectManagement\;* ]] \
+    || problems+="launcher Categories lack Office;ProjectManagement;"$'\n'
+for entry in "$launcher" "$autostart"; do
+    [ "$(key "$entry" Icon)" = "$id" ] || problems+="$(basename "$entry"): Icon is not $id"$'\n'
+done
+grep -q "<id>$id</id>" "$metainfo" || problems+="metainfo id is not $id"$'\n'
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
+    || problems+="metainfo launchable is not $id.desktop"$'\n'
+# The package, the project and the metadata carry one version: 1.00 is 1.0.0.
+version=$(sed -n 's/^project(Tolvane VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' "$root/CMakeLists.txt")
+grep -q "<release version=\"$version\"" "$metainfo" \
+    || problems+="metainfo has no release $version (project version)"$'\n'
+if [ -z "$problems" ]; then pass "entries, icon and metadata agree"; else fail "entries, icon and metadata agree" "$problems"; fi
+
+if out=$(python3 -c '
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+sys.exit(0 if root.tag == "{http://www.w3.org/2000/svg}svg" else "root element is " + root.tag)
+' "$icon" 2>&1); then
+    pass "icon is an SVG document"
+else
+    fail "icon is an SVG document" "$out"
+fi
+
+# The installed layout of a package: DESTDIR with the /usr prefix, so the
+# logon entry must land in /etc, not in /usr/etc.
+if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
+    stage="$tmp/stage"
+    if out=$(DESTDIR="$stage" timeout 120 cmake --install "$build" --prefix /usr 2>&1); then
+        missing=""
+        for f in usr/bin/tolvane usr/bin/dawnpost \
+                 "usr/share/applications/$id.desktop" \
+                 "usr/share/icons/hicolor/scalable/apps/$id.svg" \
+                 "usr/share/metainfo/$id.metainfo.xml" \
+                 etc/xdg/autostart/org.tolvane.Dawnpost.desktop; do
+            [ -e "$stage/$f" ] || missing+="missing /$f"$'\n'
+        done
+        [ -e "$stage/usr/etc" ] && missing+="something was installed in /usr/etc"$'\n'
+        if [ -z "$missing" ]; then pass "installation layout"; else fail "installation layout" "$missing"; fi
+        check "installed tree is valid for AppStream" any appstreamcli validate-tree --no-net "$stage"
+    else
+        fail "installation layout" "$out"
+    fi
+else
+    echo "SKIP installation layout: $build/bin has no tolvane and dawnpost"
+fi
+
+if [ "$failed" -eq 0 ]; then
+    echo "desktop files: all $passed checks PASS"
+else
+    echo "desktop files: $failed of $((passed + failed)) checks FAIL"
+    exit 1
+fi

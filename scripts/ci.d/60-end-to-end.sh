@@ -1,0 +1,321 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2317  # helpers that run through trap, within and reap
+# End-to-end test of the installed programs in a real X session: installs the
+# build into a temporary prefix, starts Xvfb, and runs tolvane and dawnpost
+# through the Exec lines of their installed desktop entries, from a directory
+# other than the temporary home, so they must meet in ~/tasks.txt.
+#   a) dawnpost with nothing marked: exits 0 at once, maps no window, and
+#      writes the page al.html in $XDG_RUNTIME_DIR;
+#   b) dawnpost with a marked task: a borderless popup of two thirds of the
+#      screen, centred; its Exit button ends the process;
+#   c) dawnpost, Show all...: the popup goes, the main window comes;
+#   d) tolvane: a window titled "Tolvane"; Tasks > New Task... from the
+#      keyboard, a typed title and Ok write the task into ~/tasks.txt; no
+#      alert page is written.
+# Every step is bounded by a timeout.
+set -uo pipefail
+root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+build=${TOLVANE_BUILD_DIR:-$root/build}
+
+# Two thirds of 1200 x 900 is a whole number of pixels: 800 x 600 at 200, 150.
+screen_w=1200
+screen_h=900
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() {
+    echo "FAIL $1"
+    [ -n "${2:-}" ] && printf '%s\n' "$2" | sed 's/^/    /'
+    failed=$((failed + 1))
+}
+finish() {
+    if [ "$failed" -eq 0 ]; then
+        echo "end-to-end: all $passed checks PASS"
+        exit 0
+    fi
+    echo "end-to-end: $failed of $((passed + failed)) checks FAIL"
+    exit 1
+}
+# Polls a command for up to $1 seconds.
+within() {
+    local limit=$1 start=$SECONDS
+    shift
+    until "$@"; do
+        ((SECONDS - start >= limit)) && return 1
+        sleep 0.2
+    done
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! alive "$1"; }
+# Waits for a process of ours to end; its exit status, or 124 after $2 seconds.
+reap() {
+    local pid=$1 limit=$2
+    within "$limit" gone "$pid" || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 124; }
+    wait "$pid"
+}
+log_tail() { [ -s "$1" ] && tail -n 20 "$1"; }
+
+# --- installation ---------------------------------------------------------
+for program in tolvane dawnpost; do
+    if [ ! -x "$build/bin/$program" ]; then
+        fail "$program is built" "no $build/bin/$program"
+        finish
+    fi
+done
+prefix="$tmp/prefix"
+if out=$(timeout 120 cmake --install "$build" --prefix "$prefix" 2>&1); then
+    pass "cmake --install into a temporary prefix"
+else
+    fail "cmake --install into a temporary prefix" "$out"
+    finish
+fi
+launcher="$prefix/share/applications/org.tolvane.Tolvane.desktop"
+autostart="$prefix/etc/xdg/autostart/org.tolvane.Dawnpost.desktop"
+for f in "$launcher" "$autostart" "$prefix/bin/tolvane" "$prefix/bin/dawnpost"; do
+    [ -e "$f" ] || { fail "installed files" "missing $f"; finish; }
+done
+exec_of() { sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$1" | head -n1; }
+tolvane_exec=$(exec_of "$launcher")
+dawnpost_exec=$(exec_of "$autostart")
+
+# --- a private home and session --------------------------------------------
+export HOME="$tmp/home"
+export XDG_RUNTIME_DIR="$tmp/run"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+export PATH="$prefix/bin:$PATH"
+export TZ=UTC
+unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+mkdir -p "$HOME" "$tmp/elsewhere"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+page="$XDG_RUNTIME_DIR/al.html"
+
+# Xvfb picks a free display itself and names it once it accepts clients.
+cookie=$(mcookie)
+touch "$tmp/server.auth" "$tmp/client.auth"
+xauth -q -f "$tmp/server.auth" add :0 . "$cookie"
+Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp \
+    -auth "$tmp/server.auth" 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+pids+=($!)
+if ! within 20 test -s "$tmp/display"; then
+    fail "Xvfb starts" "$(log_tail "$tmp/xvfb.log")"
+    finish
+fi
+DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
+export DISPLAY
+export XAUTHORITY="$tmp/client.auth"
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+if timeout 10 xdpyinfo >/dev/null 2>&1; then
+    pass "Xvfb on display $DISPLAY"
+else
+    fail "Xvfb on display $DISPLAY" "$(log_tail "$tmp/xvfb.log")"
+    finish
+fi
+
+# Starts an installed entry's Exec line from another directory, in the
+# background; sets $pid. sh execs the program, so $pid is the program.
+start_entry() {
+    local line=$1 log=$2
+    (cd "$tmp/elsewhere" && eval "exec $line") >"$log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+}
+# The id of a visible window whose title matches, waiting up to $2 seconds.
+find_window() {
+    timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1
+}
+visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+hidden() { ! visible "$1"; }
+# Records the top-level windows mapped from now on.
+watch_maps() {
+    stdbuf -oL xev -root -event substructure >"$1" 2>&1 &
+    watcher=$!
+    pids+=("$watcher")
+    sleep 0.3
+}
+stop_watch() { kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null; }
+
+# tasks.txt as the programs write it: CR LF lines.
+write_tasks() { # title, popup flag of the one rule (on/off)
+    local d m y
+    read -r d m y < <(date +'%-d %-m %Y')
+    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" \
+        "[Tasks]" "" "ttl=$1" "for=End-to-end" "day=$d" "mon=$m" "yea=$y" "hou=23" "min=0" "sec=0" \
+        "des=Due today" "act=addtask" "" "[Alerts]" "" "val=3" "unt=d" "clr=255" "alr=$2" \
+        "act=addalert" "" "" >"$HOME/tasks.txt"
+}
+
+# --- a) nothing marked -------------------------------------------------------
+write_tasks "Quiet task" off
+printf 'stale page\r\n' >"$page"
+watch_maps "$tmp/maps-a.log"
+started=$SECONDS
+start_entry "$dawnpost_exec" "$tmp/dawnpost-a.log"
+reap "$pid" 15
+rc=$?
+took=$((SECONDS - started))
+sleep 0.3
+stop_watch
+if [ "$rc" -eq 0 ] && [ "$took" -le 10 ]; then
+    pass "a) dawnpost with nothing marked exits 0 at once (${took}s)"
+else
+    fail "a) dawnpost with nothing marked exits 0 at once" "exit status $rc after ${took}s"$'\n'"$(log_tail "$tmp/dawnpost-a.log")"
+fi
+if grep -q MapNotify "$tmp/maps-a.log"; then
+    fail "a) no window appears" "$(grep -A3 MapNotify "$tmp/maps-a.log" | head -n 12)"
+else
+    pass "a) no window appears"
+fi
+if grep -q '<head><title>Alerts</title></head>' "$page" 2>/dev/null && grep -q '</body></html>' "$page" \
+        && ! grep -q '<table' "$page"; then
+    pass "a) al.html written anew in \$XDG_RUNTIME_DIR, listing nothing"
+else
+    fail "a) al.html written anew in \$XDG_RUNTIME_DIR, listing nothing" "$(head -c 600 "$page" 2>&1)"
+fi
+
+# --- b) a marked task: the popup, ended by its Exit button ---------------------
+write_tasks "Marked task" on
+watch_maps "$tmp/maps-b.log"
+start_entry "$dawnpost_exec" "$tmp/dawnpost-b.log"
+popup=$(find_window '^Tolvane Alert!$' 20)
+stop_watch
+if [ -n "$popup" ]; then
+    pass "b) the popup appears"
+    if grep -q '<table' "$page" && grep -q 'Marked task' "$page"; then
+        pass "b) al.html lists the marked task"
+    else
+        fail "b) al.html lists the marked task" "$(head -c 600 "$page")"
+    fi
+    grep -q MapNotify "$tmp/maps-b.log" || fail "b) the window watch sees the popup mapped" "$(head -n 20 "$tmp/maps-b.log")"
+    eval "$(xdotool getwindowgeometry --shell "$popup")"
+    want_w=$((screen_w * 2 / 3)) want_h=$((screen_h * 2 / 3))
+    want_x=$(((screen_w - want_w) / 2)) want_y=$(((screen_h - want_h) / 2))
+    near() { local d=$(($1 - $2)); ((d >= -2 && d <= 2)); }
+    if near "$WIDTH" "$want_w" && near "$HEIGHT" "$want_h" && near "$X" "$want_x" && near "$Y" "$want_y"; then
+        pass "b) popup is ${WIDTH}x${HEIGHT} at $X,$Y: two thirds of the screen, centred"
+    else
+        fail "b) popup is two thirds of the screen, centred" \
+            "got ${WIDTH}x${HEIGHT} at $X,$Y, want ${want_w}x${want_h} at $want_x,$want_y"
+    fi
+    # No decorations asked of a window manager: _MOTIF_WM_HINTS flags bit 1
+    # (decorations given) with decorations 0.
+    hints=$(xprop -id "$popup" _MOTIF_WM_HINTS 2>&1)
+    read -r flags decorations < <(sed -n 's/.*= *\(0x[0-9a-f]*\), *0x[0-9a-f]*, *\(0x[0-9a-f]*\).*/\1 \2/p' <<<"$hints")
+    if [ -n "${flags:-}" ] && (((flags & 2) != 0 && decorations == 0)); then
+        pass "b) popup is borderless"
+    else
+        fail "b) popup is borderless" "$hints"
+    fi
+    # cmdExit is the button in the window's top-left corner.
+    xdotool mousemove --window "$popup" 30 8 click 1
+    reap "$pid" 10
+    rc=$?
+    if [ "$rc" -eq 0 ]; then
+        pass "b) Exit ends dawnpost"
+    else
+        fail "b) Exit ends dawnpost" "exit status $rc"$'\n'"$(log_tail "$tmp/dawnpost-b.log")"
+    fi
+else
+    fail "b) the popup appears" "$(log_tail "$tmp/dawnpost-b.log")"$'\n'"$(xwininfo -root -tree 2>&1 | head -n 20)"
+    kill "$pid" 2>/dev/null
+fi
+
+# Exit in the main window: Tasks, then up from the first item to the last.
+menu_exit() {
+    xdotool windowfocus "$1" 2>/dev/null
+    xdotool key --clearmodifiers alt+t
+    sleep 0.5
+    xdotool key Up Return
+}
+
+# --- c) Show all... -------------------------------------------------------------
+start_entry "$dawnpost_exec" "$tmp/dawnpost-c.log"
+popup=$(find_window '^Tolvane Alert!$' 20)
+if [ -n "$popup" ]; then
+    # cmdShowAll stands right of cmdExit, 80 pixels from the left.
+    xdotool mousemove --window "$popup" 110 8 click 1
+    main=$(find_window '^Tolvane$' 15)
+    if [ -n "$main" ] && within 5 hidden '^Tolvane Alert!$'; then
+        pass "c) Show all... hides the popup and shows the main window"
+        menu_exit "$main"
+        reap "$pid" 10
+        rc=$?
+        if [ "$rc" -eq 0 ]; then
+            pass "c) Tasks > Exit ends dawnpost"
+        else
+            fail "c) Tasks > Exit ends dawnpost" "exit status $rc"
+        fi
+    else
+        fail "c) Show all... hides the popup and shows the main window" "$(log_tail "$tmp/dawnpost-c.log")"
+    fi
+else
+    fail "c) the popup appears" "$(log_tail "$tmp/dawnpost-c.log")"
+fi
+kill "$pid" 2>/dev/null
+
+# --- d) tolvane: a new task through the keyboard ---------------------------------
+title="Renew the lease $$"
+rm -f "$page"
+start_entry "$tolvane_exec" "$tmp/tolvane.log"
+main=$(find_window '^Tolvane$' 20)
+if [ -n "$main" ]; then
+    pass "d) a window titled \"Tolvane\" appears"
+    xdotool windowfocus "$main" 2>/dev/null
+    xdotool key --clearmodifiers alt+t
+    sleep 0.5
+    xdotool key n
+    dialog=$(find_window '^New / Edit task$' 10)
+    if [ -n "$dialog" ]; then
+        pass "d) Tasks > New Task... opens the task editor from the keyboard"
+        xdotool windowfocus "$dialog" 2>/dev/null
+        xdotool type --delay 30 "$title"
+        # Command1, "&Ok": 2880, 2880 twips in the dialog, 65 x 17 pixels.
+        xdotool mousemove --window "$dialog" 224 200 click 1
+        if within 10 grep -q "^ttl=$title"$'\r'"\?$" "$HOME/tasks.txt"; then
+            pass "d) Ok writes \"ttl=$title\" into ~/tasks.txt"
+        else
+            fail "d) Ok writes \"ttl=$title\" into ~/tasks.txt" "$(cat "$HOME/tasks.txt" 2>&1)"
+        fi
+        if grep -q '^ttl=Marked task' "$HOME/tasks.txt"; then
+            pass "d) tolvane read the tasks.txt that dawnpost read"
+        else
+            fail "d) tolvane read the tasks.txt that dawnpost read" "$(cat "$HOME/tasks.txt")"
+        fi
+        within 5 hidden '^New / Edit task$' || fail "d) Ok hides the task editor"
+    else
+        fail "d) Tasks > New Task... opens the task editor from the keyboard" \
+            "$(log_tail "$tmp/tolvane.log")"$'\n'"$(xwininfo -root -tree 2>&1 | head -n 30)"
+    fi
+    menu_exit "$main"
+    reap "$pid" 10
+    rc=$?
+    if [ "$rc" -eq 0 ]; then
+        pass "d) Tasks > Exit ends tolvane"
+    else
+        fail "d) Tasks > Exit ends tolvane" "exit status $rc"$'\n'"$(log_tail "$tmp/tolvane.log")"
+    fi
+else
+    fail "d) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane.log")"
+fi
+if [ -e "$page" ]; then
+    fail "d) tolvane writes no alert page"
+else
+    pass "d) tolvane writes no alert page"
+fi
+if [ -e "$tmp/elsewhere/tasks.txt" ]; then
+    fail "the programs keep tasks.txt in the home directory" "a tasks.txt appeared in the starting directory"
+else
+    pass "the programs keep tasks.txt in the home directory"
+fi
+
+finish
