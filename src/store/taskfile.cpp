@@ -121,17 +121,30 @@ private:
 // `atEnd`, and a CR at the very end waits for a possible LF.
 qsizetype splitLines(Reader &reader, const char *data, qsizetype size, bool atEnd)
 {
+    // The library's scans for the next CR and the next LF, each kept until
+    // passed, go faster than a loop over every byte.
+    const auto next = [data, size](char c, qsizetype from) {
+        const void *found = from < size ? std::memchr(data + from, c, size_t(size - from)) : nullptr;
+        return found ? qsizetype(static_cast<const char *>(found) - data) : size;
+    };
     qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        if (c == '\r' && i + 1 >= size && !atEnd)
+    qsizetype cr = next('\r', 0);
+    qsizetype lf = next('\n', 0);
+    for (;;) {
+        qsizetype i = std::min(cr, lf);
+        if (i >= size)
+            break;
+        const bool isCr = i == cr;
+        if (isCr && i + 1 >= size && !atEnd)
             return start;
         reader.line(data + start, i - start);
-        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+        if (isCr && i + 1 < size && data[i + 1] == '\n')
             ++i;
         start = i + 1;
+        if (cr < start)
+            cr = next('\r', start);
+        if (lf < start)
+            lf = next('\n', start);
     }
     if (atEnd && start < size) {
         reader.line(data + start, size - start);
@@ -218,17 +231,17 @@ LoadResult readTasks(TaskStore &store, const QByteArray &bytes)
 LoadResult loadTasksFrom(TaskStore &store, const QString &path)
 {
     QFile file(path);
-    if (!file.exists()) {
-        store.taskCount = 0;
-        store.ruleCount = 0;
-        LoadResult result;
-        result.status = LoadResult::Status::Missing;
-        return result;
-    }
+    // Open first and ask why only when that fails: while another program
+    // replaces the file, a stat can catch the old inode with no links left,
+    // and QFile::exists() then calls a whole file missing.
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
         store.taskCount = 0;
         store.ruleCount = 0;
         LoadResult result;
+        if (!QFileInfo(path).isDir() && !QFileInfo::exists(path)) {
+            result.status = LoadResult::Status::Missing;
+            return result;
+        }
         result.status = LoadResult::Status::Unreadable;
         result.errorString = QFileInfo(path).isDir() ? QStringLiteral("It is a directory.") : file.errorString();
         return result;
@@ -250,7 +263,11 @@ LoadResult loadTasksFrom(TaskStore &store, const QString &path)
             return result;
         }
         const bool atEnd = more.isEmpty();
-        buffer += more;
+        // Most files are one chunk: take it as it is rather than copy it.
+        if (buffer.isEmpty())
+            buffer = more;
+        else
+            buffer += more;
         const qsizetype used = splitLines(reader, buffer.constData(), buffer.size(), atEnd);
         buffer.remove(0, used);
         if (atEnd)

@@ -1,0 +1,254 @@
+// tolvane and dawnpost on one tasks.txt at the same time, many rounds over.
+// The main window of this process does tolvane's saving (the same frmMain
+// and saveTasks the program runs; its dialogs only add the typing), a second
+// process saves as another tolvane would, and real dawnpost processes start,
+// read the file and write their page alongside. Whenever the file is looked
+// at it must be whole: exactly one store as one writer saved it, loadable,
+// with no temporary file left over.
+#include "frmmain.h"
+#include "taskfile.h"
+#include "taskstore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Rounds = 30;
+constexpr int AgentsPerRound = 4;
+// The second writer's versions, far from this process's own.
+constexpr int OtherWriter = 1000000;
+
+// A store that differs in every version: other counts, other texts. The
+// rules mark nothing, so each dawnpost ends once its page is written.
+void fillVersion(TaskStore &store, int version)
+{
+    store.taskCount = qint16(150 + (version * 37) % 120);
+    for (int i = 0; i < store.taskCount; ++i) {
+        Task &task = store.tasks[i];
+        task.title = QStringLiteral("Version %1 task %2").arg(version).arg(i + 1);
+        task.forName = QStringLiteral("Team %1").arg(i % 7);
+        task.year = qint16(2030 + i % 50);
+        task.month = qint16(1 + i % 12);
+        task.day = qint16(1 + i % 28);
+        task.hour = qint16(i % 24);
+        task.minute = qint16(version % 60);
+        task.second = 0;
+        task.description = QStringLiteral("First line of %1\r\nsecond line").arg(version);
+    }
+    store.ruleCount = qint16(1 + version % 3);
+    for (int i = 0; i < store.ruleCount; ++i) {
+        store.rules[i].value = qint16(i + 1);
+        store.rules[i].unit = QStringLiteral("d");
+        store.rules[i].color = 0x0000FF;
+        store.rules[i].popup = 0;
+    }
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The version whose bytes these are exactly, or -1: a torn, mixed or
+// truncated file matches none.
+int wholeVersion(const QByteArray &bytes)
+{
+    auto store = std::make_unique<TaskStore>();
+    if (!readTasks(*store, bytes).ok() || store->taskCount == 0)
+        return -1;
+    static const QRegularExpression title(QStringLiteral("^Version (\\d+) task 1$"));
+    const QRegularExpressionMatch match = title.match(store->tasks[0].title);
+    if (!match.hasMatch())
+        return -1;
+    const int version = match.captured(1).toInt();
+    auto expected = std::make_unique<TaskStore>();
+    fillVersion(*expected, version);
+    return serializeTasks(*expected) == bytes ? version : -1;
+}
+
+// The second writer: saves its own versions until the pipe from the parent
+// closes. Only _exit from here: the child never returns into the tests.
+[[noreturn]] void otherWriter(int stop)
+{
+    auto store = std::make_unique<TaskStore>();
+    int saves = 0;
+    char byte = 0;
+    while (::read(stop, &byte, 1) < 0) {
+        fillVersion(*store, OtherWriter + saves);
+        if (!saveTasksTo(*store, QString::fromLatin1(TaskFileName)))
+            ::_exit(1);
+        ++saves;
+        ::usleep(2000);
+    }
+    ::_exit(saves > 0 ? 0 : 2);
+}
+
+} // namespace
+
+class tst_Turns : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        dawnpost = QStringLiteral(TOLVANE_BIN_DIR "/dawnpost");
+        QVERIFY2(QFile::exists(dawnpost), qPrintable(dawnpost + QStringLiteral(" is not built")));
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("run")));
+        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        previousDirectory = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+    }
+
+    void cleanupTestCase() { QDir::setCurrent(previousDirectory); }
+
+    void savingAndLoadingInTurns()
+    {
+        // The first version on disk before any program starts.
+        auto first = std::make_unique<TaskStore>();
+        fillVersion(*first, 0);
+        QVERIFY(saveTasksTo(*first, QString::fromLatin1(TaskFileName)));
+
+        // Any message box (a save the window could not make) fails the test
+        // instead of waiting for a click that never comes.
+        QStringList dialogs;
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, this, [&dialogs] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                dialogs << modal->windowTitle();
+                modal->close();
+            }
+        });
+        watchdog.start(50);
+
+        frmMain window;
+        TaskStore &store = taskStore();
+        // The window has loaded the file (and put it in due order).
+        QCOMPARE(store.taskCount, first->taskCount);
+        QCOMPARE(store.ruleCount, first->ruleCount);
+
+        int pipeEnds[2];
+        QCOMPARE(::pipe2(pipeEnds, O_NONBLOCK), 0);
+        const pid_t writer = ::fork();
+        QVERIFY(writer >= 0);
+        if (writer == 0) {
+            ::close(pipeEnds[1]);
+            otherWriter(pipeEnds[0]);
+        }
+        ::close(pipeEnds[0]);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        int version = 0;
+        int ownSaves = 0;
+        int othersSeen = 0;
+        bool ok = true;
+        // Any failure below must still stop the writer; run the rounds in a
+        // lambda and look at its result afterwards.
+        const auto rounds = [&] {
+            for (int round = 0; round < Rounds; ++round) {
+                std::vector<std::unique_ptr<QProcess>> agents;
+                for (int i = 0; i < AgentsPerRound; ++i) {
+                    auto agent = std::make_unique<QProcess>();
+                    agent->setProcessEnvironment(environment);
+                    agent->setWorkingDirectory(dir.path());
+                    agent->setProcessChannelMode(QProcess::MergedChannels);
+                    agent->start(dawnpost, {});
+                    agents.push_back(std::move(agent));
+                }
+                const auto running = [&agents] {
+                    for (const auto &agent : agents) {
+                        if (agent->state() != QProcess::NotRunning)
+                            return true;
+                    }
+                    return false;
+                };
+
+                // Save as long as any agent is still running: each save
+                // replaces the file under the readers' feet.
+                int saves = 0;
+                do {
+                    fillVersion(store, ++version);
+                    window.selectedRow = 0; // Delete with nothing selected only saves
+                    window.deleteTask();
+                    ++saves;
+                    // What the task editor does right after its save; the
+                    // other writer may have saved in between.
+                    const LoadResult result = loadTasks();
+                    if (!result.ok())
+                        return QStringLiteral("round %1: the file did not load: %2").arg(round).arg(result.errorString);
+                    const int loaded = wholeVersion(serializeTasks(store));
+                    if (loaded < 0)
+                        return QStringLiteral("round %1: the loaded store (status %2, %3 tasks, %4 rules) is no saved version")
+                            .arg(round).arg(int(result.status)).arg(store.taskCount).arg(store.ruleCount);
+                    if (loaded >= OtherWriter)
+                        ++othersSeen;
+                    else if (loaded != version)
+                        return QStringLiteral("round %1: loaded version %2 after saving %3").arg(round).arg(loaded).arg(version);
+                    QCoreApplication::processEvents();
+                } while (running() && saves < 50);
+                ownSaves += saves;
+
+                for (const auto &agent : agents) {
+                    if (agent->state() != QProcess::NotRunning && !agent->waitForFinished(60000))
+                        return QStringLiteral("round %1: dawnpost did not end").arg(round);
+                    if (agent->error() == QProcess::FailedToStart)
+                        return agent->errorString();
+                    if (agent->exitStatus() != QProcess::NormalExit || agent->exitCode() != 0)
+                        return QStringLiteral("round %1: dawnpost failed: %2").arg(round).arg(QString::fromLocal8Bit(agent->readAll()));
+                }
+
+                const QByteArray onDisk = fileBytes(QString::fromLatin1(TaskFileName));
+                if (wholeVersion(onDisk) < 0)
+                    return QStringLiteral("round %1: the file on disk is not whole").arg(round);
+                const QByteArray page = fileBytes(dir.filePath(QStringLiteral("run/al.html")));
+                if (!page.contains("</body></html>"))
+                    return QStringLiteral("round %1: the agents' page is not whole").arg(round);
+            }
+            return QString();
+        };
+        const QString failure = rounds();
+        ok = failure.isEmpty();
+
+        ::close(pipeEnds[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(writer, &status, 0), writer);
+        QVERIFY2(ok, qPrintable(failure));
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the other writer could not save");
+
+        // At rest: one whole version, and nothing else beside it.
+        QVERIFY(wholeVersion(fileBytes(QString::fromLatin1(TaskFileName))) >= 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(TaskFileName)});
+        QVERIFY2(dialogs.isEmpty(), qPrintable(dialogs.join(QStringLiteral(", "))));
+        qInfo("%d rounds of %d dawnpost processes; %d saves by the window, %d loads that found the other writer's save",
+              Rounds, AgentsPerRound, ownSaves, othersSeen);
+    }
+
+private:
+    QTemporaryDir dir;
+    QString dawnpost;
+    QString previousDirectory;
+};
+
+QTEST_MAIN(tst_Turns)
+#include "tst_turns.moc"
