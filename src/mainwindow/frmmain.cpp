@@ -45,7 +45,6 @@ constexpr int WheelNotch = 120;   // angle delta of one notch
 
 const QColor SelectedBackground(0, 0, 100);
 const QColor SelectedText(255, 255, 255);
-const QColor Black(0, 0, 0);
 
 void endByEventLoop() { QCoreApplication::exit(0); }
 
@@ -105,6 +104,9 @@ frmMain::frmMain(QWidget *parent)
 
 frmMain::~frmMain()
 {
+    // The labels outlive the rows they would ask about.
+    for (LabelArray *array : {lblTitle, lblFor, lblDue})
+        array->setResolver(nullptr);
     delete frmTaskWindow;
     delete frmAlertsWindow;
 }
@@ -155,6 +157,7 @@ void frmMain::createControls()
     twips::setGeometry(lblDue->at(0), 1800, 0, 975, 255);
     for (LabelArray *array : {lblTitle, lblFor, lblDue}) {
         array->at(0).setText(QStringLiteral(" "));
+        array->setResolver([this](ArrayLabel label, quint8 parts) { resolveRow(label, parts); });
         connect(array, &LabelArray::mouseDown, this, &frmMain::row_MouseDown);
         // Queued: the editor it opens redraws the list, which removes the
         // label that is still handling the click.
@@ -317,11 +320,13 @@ void frmMain::drawList()
     if (savedRow <= store.taskCount)
         selectedRow = savedRow;
 
-    const int rows = std::min<int>(store.taskCount, MaxTasks);
-    for (int k = 0; k < rows; ++k) {
-        const Task &task = store.tasks[k];
-        addListTask(task.title, task.forName, dueText(task));
-    }
+    // Every row is built as addListTask builds it, but its due text, colour
+    // and weight are worked out only when it is painted or read.
+    const std::shared_ptr<const RuleSet> rules = currentRules();
+    const int count = std::min<int>(store.taskCount, MaxTasks);
+    rows.reserve(size_t(count) + 1);
+    for (int k = 0; k < count; ++k)
+        addRow(store.tasks[k], rules);
 
     const double rowHeight = twips::height(lblFor->at(0));
     twips::setHeight(lstContainer, qint16(store.taskCount + 2) * float(rowHeight));
@@ -342,23 +347,35 @@ void frmMain::drawList()
 
 void frmMain::addListTask(const QString &wtitle, const QString &wfor, const QString &wdue)
 {
-    const int index = lblFor->count();
-    const ArrayLabel forLabel = lblFor->load(index);
-    const ArrayLabel titleLabel = lblTitle->load(index);
-    const ArrayLabel dueLabel = lblDue->load(index);
-    if (!forLabel.isValid() || !titleLabel.isValid() || !dueLabel.isValid())
-        return;
+    if (const int index = addLabels(wtitle, wfor, wdue, 0, 0))
+        setColor(index);
+}
 
-    lblFor->at(index).setVisible(true);
-    lblFor->at(index).setText(wfor);
-    twips::setTop(lblFor->at(index), (index - 1) * twips::height(lblFor->at(index)) + twips::height(cmdFor));
-    lblDue->at(index).setVisible(true);
-    lblTitle->at(index).setVisible(true);
-    twips::setTop(lblDue->at(index), twips::top(lblFor->at(index)));
-    twips::setTop(lblTitle->at(index), twips::top(lblFor->at(index)));
-    lblDue->at(index).setText(wdue);
-    lblTitle->at(index).setText(wtitle);
-    setColor(index);
+// addListTask with the task's due text, then setColor, for a row that is new:
+// what the row shows is kept and worked out when it is painted or read.
+void frmMain::addRow(const Task &task, const std::shared_ptr<const RuleSet> &rules)
+{
+    constexpr quint8 style = LabelArray::TextColor | LabelArray::Weight;
+    const int index = addLabels(task.title, task.forName, QString(), style | LabelArray::Text, style);
+    if (!index)
+        return;
+    listRow(index) = ListRow{task.year, task.month, task.day, task.hour, task.minute, task.second,
+                             task.year, task.month, task.day, rules, std::nullopt};
+}
+
+// Each label of the new row is a copy of its template, shown at the row's
+// top with its caption.
+int frmMain::addLabels(const QString &wtitle, const QString &wfor, const QString &wdue, quint8 dueDeferred,
+                       quint8 deferred)
+{
+    const int index = lblFor->count();
+    if (lblTitle->count() != index || lblDue->count() != index)
+        return 0;
+    const int top = twips::toPixels((index - 1) * twips::height(lblFor->at(0)) + twips::height(cmdFor));
+    (void)lblFor->loadVisible(index, top, wfor, deferred);
+    (void)lblDue->loadVisible(index, top, wdue, dueDeferred);
+    (void)lblTitle->loadVisible(index, top, wtitle, deferred);
+    return index;
 }
 
 void frmMain::cleanList()
@@ -369,6 +386,7 @@ void frmMain::cleanList()
         lblTitle->unload(i);
         lblDue->unload(i);
     }
+    rows.resize(std::min<size_t>(rows.size(), 1));
 }
 
 void frmMain::highlight(int index)
@@ -377,11 +395,12 @@ void frmMain::highlight(int index)
     if (index < 1 || index >= lblFor->count() || index > MaxTasks)
         return;
     selectedRow = qint16(index);
+    const std::shared_ptr<const RuleSet> rules = currentRules();
     for (int r = 1; r < lblFor->count(); ++r) {
         lblFor->at(r).setOpaque(false);
         lblTitle->at(r).setOpaque(false);
         lblDue->at(r).setOpaque(false);
-        setColor(r);
+        setColorFrom(r, rules);
     }
     for (LabelArray *array : {lblFor, lblTitle, lblDue})
         array->at(index).setOpaque(true);
@@ -392,22 +411,84 @@ void frmMain::highlight(int index)
     txtDescription->setPlainText(forDisplay(taskStore().tasks[index - 1].description));
 }
 
-void frmMain::setColor(int index)
+void frmMain::setColor(int index) { setColorFrom(index, currentRules()); }
+
+// The colour and weight are those of matchRules on the task and the rules as
+// they are now; they are worked out when the row is painted or read.
+void frmMain::setColorFrom(int index, const std::shared_ptr<const RuleSet> &rules)
 {
     if (index < 1 || index >= lblFor->count() || index > MaxTasks)
         return;
-    ArrayLabel row[] = {lblFor->at(index), lblTitle->at(index), lblDue->at(index)};
-    for (ArrayLabel &label : row)
-        label.setTextColor(Black);
-    const RuleMatch match = matchRules(taskStore().tasks[index - 1]);
-    const QColor color = colorFromBgr(match.listColor);
-    for (ArrayLabel &label : row)
-        label.setTextColor(color);
-    if (match.emphasis != RuleMatch::Emphasis::unchanged) {
-        const bool bold = match.emphasis == RuleMatch::Emphasis::bold;
-        for (ArrayLabel &label : row)
-            label.setBold(bold);
+    const Task &task = taskStore().tasks[index - 1];
+    ArrayLabel labels[] = {lblFor->at(index), lblTitle->at(index), lblDue->at(index)};
+    ListRow &row = listRow(index);
+    if (row.rules != rules || row.ruleYear != task.year || row.ruleMonth != task.month || row.ruleDay != task.day) {
+        // A weight still owed by an earlier colouring stands wherever the new
+        // one leaves the weight unchanged, so it is settled first.
+        for (ArrayLabel &label : labels)
+            label.resolve(LabelArray::Weight);
+        row.rules = rules;
+        row.ruleYear = task.year;
+        row.ruleMonth = task.month;
+        row.ruleDay = task.day;
     }
+    // Evaluated afresh, as today may have moved on.
+    row.match.reset();
+    for (ArrayLabel &label : labels)
+        label.defer(LabelArray::TextColor | LabelArray::Weight);
+}
+
+// The rules as they stand; an unchanged set is shared with the rows that
+// already hold it.
+std::shared_ptr<const frmMain::RuleSet> frmMain::currentRules()
+{
+    const TaskStore &store = taskStore();
+    const int count = std::clamp<int>(store.ruleCount, 0, MaxRules);
+    const auto same = [&](const AlertRule &a, const AlertRule &b) {
+        return a.value == b.value && a.unit == b.unit && a.color == b.color && a.popup == b.popup;
+    };
+    if (!rulesSeen || int(rulesSeen->size()) != count
+        || !std::equal(rulesSeen->begin(), rulesSeen->end(), store.rules.begin(), same))
+        rulesSeen = std::make_shared<const RuleSet>(store.rules.begin(), store.rules.begin() + count);
+    return rulesSeen;
+}
+
+frmMain::ListRow &frmMain::listRow(int index)
+{
+    if (rows.size() <= size_t(index))
+        rows.resize(size_t(index) + 1);
+    return rows[size_t(index)];
+}
+
+void frmMain::resolveRow(ArrayLabel label, quint8 parts)
+{
+    const int index = label.index();
+    if (index < 1 || size_t(index) >= rows.size())
+        return;
+    ListRow &row = rows[size_t(index)];
+    if (parts & LabelArray::Text) {
+        Task due;
+        due.year = row.year;
+        due.month = row.month;
+        due.day = row.day;
+        due.hour = row.hour;
+        due.minute = row.minute;
+        due.second = row.second;
+        label.setText(dueText(due));
+    }
+    if (!(parts & (LabelArray::TextColor | LabelArray::Weight)) || !row.rules)
+        return;
+    if (!row.match) {
+        Task task;
+        task.year = row.ruleYear;
+        task.month = row.ruleMonth;
+        task.day = row.ruleDay;
+        row.match = matchRules(row.rules->data(), int(row.rules->size()), task);
+    }
+    if (parts & LabelArray::TextColor)
+        label.setTextColor(colorFromBgr(row.match->listColor));
+    if ((parts & LabelArray::Weight) && row.match->emphasis != RuleMatch::Emphasis::unchanged)
+        label.setBold(row.match->emphasis == RuleMatch::Emphasis::bold);
 }
 
 void frmMain::deleteTask()
@@ -456,14 +537,11 @@ void frmMain::Form_Resize()
     setWidthUnlessNegative(cmdDue, float(twips::width(lstContainer) * 0.35 - 90));              // 19
 
     // 20: every row's labels follow their column's header button.
+    // Each array is a column of its own, so they can follow one at a time.
     const int labels = lblFor->count();
-    for (int i = 0; i < labels; ++i) {
-        twips::setLeft(lblFor->at(i), twips::left(cmdFor));
-        twips::setWidth(lblFor->at(i), twips::width(cmdFor));
-        twips::setWidth(lblTitle->at(i), twips::width(cmdTitle));
-        twips::setLeft(lblDue->at(i), twips::left(cmdDue));
-        twips::setWidth(lblDue->at(i), twips::width(cmdDue));
-    }
+    lblFor->setColumn(labels, twips::toPixels(twips::left(cmdFor)), twips::toPixels(twips::width(cmdFor)));
+    lblTitle->setColumn(labels, std::nullopt, twips::toPixels(twips::width(cmdTitle)));
+    lblDue->setColumn(labels, twips::toPixels(twips::left(cmdDue)), twips::toPixels(twips::width(cmdDue)));
 
     // 21: the scroll range.
     const double listHeight = twips::height(lstContainer);

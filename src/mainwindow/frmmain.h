@@ -1,10 +1,16 @@
 #pragma once
 
+#include "rulematch.h"
 #include "taskfile.h"
 
 #include <QMainWindow>
 #include <QtGlobal>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ArrayLabel;
 class LabelArray;
 class QAction;
 class QFrame;
@@ -99,6 +105,28 @@ private:
     frmTask *taskEditor();
     frmAlerts *ruleEditor();
 
+    // What a row was given to show, kept so that its due text, colour and
+    // weight can be worked out when it is first painted or read, exactly as
+    // they would have been at the drawList or setColor that set them.
+    using RuleSet = std::vector<AlertRule>;
+    struct ListRow {
+        // The due moment at drawList, for the due text.
+        qint16 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        // The due day and the rules at the last setColor.
+        qint16 ruleYear = 0, ruleMonth = 0, ruleDay = 0;
+        std::shared_ptr<const RuleSet> rules;
+        std::optional<RuleMatch> match; // worked out once for the three labels
+    };
+    std::shared_ptr<const RuleSet> currentRules();
+    void addRow(const Task &task, const std::shared_ptr<const RuleSet> &rules);
+    // addListTask without setColor, returning the new row's index or 0; the
+    // parts given are left to resolveRow.
+    int addLabels(const QString &wtitle, const QString &wfor, const QString &wdue, quint8 dueDeferred,
+                  quint8 deferred);
+    void setColorFrom(int index, const std::shared_ptr<const RuleSet> &rules);
+    void resolveRow(ArrayLabel label, quint8 parts);
+    ListRow &listRow(int index);
+
     // The inside of pctContainer's border, which holds its controls.
     QWidget *pctClient = nullptr;
     LoadResult opening;
@@ -106,4 +134,6 @@ private:
     int wheelRemainder = 0;
     frmTask *frmTaskWindow = nullptr;
     frmAlerts *frmAlertsWindow = nullptr;
+    std::vector<ListRow> rows; // by row number; 0 is the template row
+    std::shared_ptr<const RuleSet> rulesSeen;
 };

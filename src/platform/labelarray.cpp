@@ -22,35 +22,36 @@ QRect ArrayLabel::geometry() const
 
 void ArrayLabel::setGeometry(const QRect &rect)
 {
-    auto *e = array ? array->element(elementIndex) : nullptr;
-    if (!e || e->rect == rect)
-        return;
-    const QRect before = e->rect;
-    e->rect = rect;
-    if (e->visible) {
-        array->changed(before);
-        array->changed(rect);
-    }
+    if (auto *e = array ? array->element(elementIndex) : nullptr)
+        array->place(*e, rect);
 }
 
-void ArrayLabel::move(int x, int y) { setGeometry(QRect(QPoint(x, y), geometry().size())); }
+void ArrayLabel::move(int x, int y)
+{
+    if (auto *e = array ? array->element(elementIndex) : nullptr)
+        array->place(*e, QRect(QPoint(x, y), e->rect.size()));
+}
 
 void ArrayLabel::resize(int width, int height)
 {
     // Like a widget, a label is never smaller than nothing.
-    setGeometry(QRect(geometry().topLeft(), QSize(std::max(0, width), std::max(0, height))));
+    if (auto *e = array ? array->element(elementIndex) : nullptr)
+        array->place(*e, QRect(e->rect.topLeft(), QSize(std::max(0, width), std::max(0, height))));
 }
 
 QString ArrayLabel::text() const
 {
-    const auto *e = array ? array->element(elementIndex) : nullptr;
+    const auto *e = array ? array->resolved(elementIndex, LabelArray::Text) : nullptr;
     return e ? e->text : QString();
 }
 
 void ArrayLabel::setText(const QString &text)
 {
     auto *e = array ? array->element(elementIndex) : nullptr;
-    if (!e || e->text == text)
+    if (!e)
+        return;
+    e->deferred &= quint8(~LabelArray::Text);
+    if (e->text == text)
         return;
     e->text = text;
     array->changed(*e);
@@ -73,14 +74,17 @@ void ArrayLabel::setVisible(bool visible)
 
 QColor ArrayLabel::textColor() const
 {
-    const auto *e = array ? array->element(elementIndex) : nullptr;
+    const auto *e = array ? array->resolved(elementIndex, LabelArray::TextColor) : nullptr;
     return e ? e->textColor : QColor();
 }
 
 void ArrayLabel::setTextColor(const QColor &color)
 {
     auto *e = array ? array->element(elementIndex) : nullptr;
-    if (!e || e->textColor == color)
+    if (!e)
+        return;
+    e->deferred &= quint8(~LabelArray::TextColor);
+    if (e->textColor == color)
         return;
     e->textColor = color;
     array->changed(*e);
@@ -119,14 +123,18 @@ void ArrayLabel::setBackgroundColor(const QColor &color)
 
 QFont ArrayLabel::font() const
 {
-    const auto *e = array ? array->element(elementIndex) : nullptr;
+    const auto *e = array ? array->resolved(elementIndex, LabelArray::Weight) : nullptr;
     return e ? e->font : QFont();
 }
 
 void ArrayLabel::setFont(const QFont &font)
 {
     auto *e = array ? array->element(elementIndex) : nullptr;
-    if (!e || e->font == font)
+    if (!e)
+        return;
+    // The whole font, weight included, replaces what the resolver would give.
+    e->deferred &= quint8(~LabelArray::Weight);
+    if (e->font == font)
         return;
     e->font = font;
     array->changed(*e);
@@ -137,10 +145,36 @@ bool ArrayLabel::isBold() const { return font().bold(); }
 void ArrayLabel::setBold(bool bold)
 {
     auto *e = array ? array->element(elementIndex) : nullptr;
-    if (!e || e->font.bold() == bold)
+    if (!e)
+        return;
+    e->deferred &= quint8(~LabelArray::Weight);
+    if (e->font.bold() == bold)
         return;
     e->font.setBold(bold);
     array->changed(*e);
+}
+
+void ArrayLabel::defer(quint8 parts)
+{
+    auto *e = array ? array->element(elementIndex) : nullptr;
+    parts &= LabelArray::AllParts;
+    if (!e || !parts)
+        return;
+    e->deferred |= parts;
+    // What it shows changes, though nobody knows yet to what.
+    array->changed(*e);
+}
+
+quint8 ArrayLabel::deferredParts() const
+{
+    const auto *e = array ? array->element(elementIndex) : nullptr;
+    return e ? e->deferred : 0;
+}
+
+void ArrayLabel::resolve(quint8 parts)
+{
+    if (array)
+        array->resolved(elementIndex, parts);
 }
 
 // ---- twips for array labels ----
@@ -180,30 +214,59 @@ LabelArray::LabelArray(const QString &name, QWidget *container, QObject *owner)
     container->installEventFilter(this);
 }
 
-LabelArray::Element *LabelArray::element(int index)
+void LabelArray::place(Element &e, const QRect &rect)
 {
-    return index >= 0 && index < count() ? &elements[size_t(index)] : nullptr;
+    if (e.rect == rect)
+        return;
+    const QRect before = e.rect;
+    e.rect = rect;
+    if (e.visible) {
+        changed(before);
+        changed(rect);
+    }
 }
 
-const LabelArray::Element *LabelArray::element(int index) const
+LabelArray::Element LabelArray::copyOfTemplate()
 {
-    return index >= 0 && index < count() ? &elements[size_t(index)] : nullptr;
+    // The copy takes what the template shows.
+    const Element &design = *resolved(0, TextColor | Weight);
+    return Element{design.rect, QString(), design.font, design.textColor, design.background, false, false, 0};
 }
 
 ArrayLabel LabelArray::load(int index)
 {
     if (elements.empty() || index != count())
         return ArrayLabel();
-    const Element &design = elements.front();
-    Element copy;
-    copy.rect = design.rect;
-    copy.font = design.font;
-    copy.textColor = design.textColor;
-    copy.background = design.background;
-    copy.opaque = false;
-    copy.visible = false;
-    elements.push_back(std::move(copy));
+    elements.push_back(copyOfTemplate());
     return ArrayLabel(this, index);
+}
+
+ArrayLabel LabelArray::loadVisible(int index, int top, const QString &text, quint8 deferred)
+{
+    if (elements.empty() || index != count())
+        return ArrayLabel();
+    Element copy = copyOfTemplate();
+    copy.rect.moveTop(top);
+    copy.text = text;
+    copy.visible = true;
+    copy.deferred = deferred & AllParts;
+    elements.push_back(std::move(copy));
+    changed(elements.back());
+    return ArrayLabel(this, index);
+}
+
+void LabelArray::setColumn(int count, std::optional<int> left, int width)
+{
+    const size_t end = std::min(elements.size(), size_t(std::max(0, count)));
+    for (size_t i = 0; i < end; ++i) {
+        Element &e = elements[i];
+        QRect rect = e.rect;
+        if (left)
+            rect.moveLeft(*left);
+        // Like a widget, a label is never smaller than nothing.
+        rect.setWidth(std::max(0, width));
+        place(e, rect);
+    }
 }
 
 bool LabelArray::unload(int index)
@@ -214,6 +277,26 @@ bool LabelArray::unload(int index)
         changed(elements.back().rect);
     elements.pop_back();
     return true;
+}
+
+void LabelArray::setResolver(Resolver supply) { resolver = std::move(supply); }
+
+LabelArray::Element *LabelArray::resolved(int index, quint8 parts)
+{
+    Element *e = element(index);
+    if (!e)
+        return nullptr;
+    const quint8 due = e->deferred & parts;
+    if (!due)
+        return e;
+    e->deferred &= quint8(~due);
+    if (resolver) {
+        ++resolving;
+        resolver(ArrayLabel(this, index), due);
+        --resolving;
+    }
+    // The resolver never adds or removes labels, but look the element up again.
+    return element(index);
 }
 
 int LabelArray::indexAt(const QPoint &pos) const
@@ -235,9 +318,14 @@ void LabelArray::changed(const Element &element)
 
 void LabelArray::changed(const QRect &rect)
 {
-    if (rect.isEmpty())
+    if (rect.isEmpty() || resolving > 0)
         return;
-    pending |= rect;
+    // The bounding rectangle, as QRect's union, without a call per change.
+    if (pending.isEmpty())
+        pending = rect;
+    else
+        pending.setCoords(std::min(pending.left(), rect.left()), std::min(pending.top(), rect.top()),
+                          std::max(pending.right(), rect.right()), std::max(pending.bottom(), rect.bottom()));
     if (!flushQueued) {
         flushQueued = true;
         QMetaObject::invokeMethod(this, &LabelArray::flush, Qt::QueuedConnection);
@@ -255,9 +343,10 @@ void LabelArray::flush()
 void LabelArray::paint(const QRect &clip)
 {
     QPainter painter(panel);
-    for (const Element &e : elements) {
-        if (!e.visible || !e.rect.intersects(clip))
+    for (int i = 0; i < count(); ++i) {
+        if (!elements[size_t(i)].visible || !elements[size_t(i)].rect.intersects(clip))
             continue;
+        const Element &e = *resolved(i, AllParts);
         if (e.opaque)
             painter.fillRect(e.rect, e.background);
         painter.setFont(e.font);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class LabelArray;
@@ -54,6 +56,13 @@ public:
     bool isBold() const;
     void setBold(bool bold);
 
+    // Parts (LabelArray::Part) that the array's resolver is to supply when
+    // they are first read or painted. Setting a part directly cancels it.
+    void defer(quint8 parts);
+    quint8 deferredParts() const;
+    // Has the resolver supply those of `parts` that are still deferred.
+    void resolve(quint8 parts);
+
 private:
     LabelArray *array = nullptr;
     int elementIndex = -1;
@@ -80,9 +89,19 @@ double height(ArrayLabel label);
 // milliseconds. They lie on the container's background, below its child
 // widgets; a mouse press on a visible label is reported with its index and
 // button instead of reaching the container.
+//
+// A label's caption, text colour and weight may be deferred: its owner
+// says how to work them out, and that is done only when the label is
+// painted or the part is read, so that rows never seen cost nothing.
 class LabelArray : public QObject {
     Q_OBJECT
 public:
+    enum Part : quint8 { Text = 0x1, TextColor = 0x2, Weight = 0x4, AllParts = 0x7 };
+    // Supplies the given deferred parts of a label through its setters. What
+    // it sets is not repainted again: a deferred label is repainted when it
+    // is deferred, and that paint is what asks for the parts.
+    using Resolver = std::function<void(ArrayLabel label, quint8 parts)>;
+
     // Creates element 0, visible and empty, with the container's font and
     // text colour and a transparent background.
     LabelArray(const QString &name, QWidget *container, QObject *owner);
@@ -97,11 +116,22 @@ public:
     // transparent background, and starts hidden. Elsewhere nothing is loaded
     // and the handle is not valid.
     [[nodiscard]] ArrayLabel load(int index);
+    // Loads element `index` as load() does and shows it at once with its top
+    // (pixels) and caption, leaving `deferred` parts to the resolver: what a
+    // list does for each new row, in one step.
+    [[nodiscard]] ArrayLabel loadVisible(int index, int top, const QString &text, quint8 deferred = 0);
     // Removes element `index`: only the last one, and never the template.
     bool unload(int index);
 
+    // Gives elements 0 to count - 1 (those that exist) the left edge `left`,
+    // unless it is empty, and the width `width` (pixels): a column following
+    // its header, in one pass.
+    void setColumn(int count, std::optional<int> left, int width);
+
     // The topmost visible label at a point of the container, or -1.
     int indexAt(const QPoint &pos) const;
+
+    void setResolver(Resolver resolver);
 
 signals:
     void mouseDown(int index, Qt::MouseButton button, const QPoint &globalPos);
@@ -121,10 +151,18 @@ private:
         QColor background;
         bool visible = false;
         bool opaque = false;
+        quint8 deferred = 0;
     };
 
-    Element *element(int index);
-    const Element *element(int index) const;
+    Element *element(int index) { return index >= 0 && index < count() ? &elements[size_t(index)] : nullptr; }
+    const Element *element(int index) const
+    {
+        return index >= 0 && index < count() ? &elements[size_t(index)] : nullptr;
+    }
+    void place(Element &element, const QRect &rect);
+    Element copyOfTemplate();
+    // The element with those of `parts` that were deferred supplied.
+    Element *resolved(int index, quint8 parts);
     // Repaints collect into one update of the container.
     void changed(const Element &element);
     void changed(const QRect &rect);
@@ -135,4 +173,6 @@ private:
     std::vector<Element> elements;
     QRect pending;
     bool flushQueued = false;
+    Resolver resolver;
+    int resolving = 0;
 };

@@ -1,14 +1,35 @@
 #include "calendar.h"
 
 #include <QLocale>
-#include <QVarLengthArray>
 
-#include <charconv>
+#include <algorithm>
+#include <iterator>
 #include <ctime>
 #include <string_view>
 #include <vector>
 
 namespace calendar {
+
+namespace {
+// The days of the years 100 to 9999, the dates that parts can make.
+qint64 firstDay()
+{
+    static const qint64 day = QDate(100, 1, 1).toJulianDay();
+    return day;
+}
+
+qint64 lastDay()
+{
+    static const qint64 day = QDate(9999, 12, 31).toJulianDay();
+    return day;
+}
+
+bool inPartsYears(QDate date)
+{
+    const qint64 day = date.toJulianDay();
+    return date.isValid() && day >= firstDay() && day <= lastDay();
+}
+} // namespace
 
 std::optional<QDate> dateFromParts(qint16 year, qint16 month, qint16 day)
 {
@@ -25,7 +46,7 @@ std::optional<QDate> dateFromParts(qint16 year, qint16 month, qint16 day)
     if (first < 1 || first > 10100)
         return std::nullopt;
     const QDate date = QDate::fromJulianDay(QDate(first, monthOfYear, 1).toJulianDay() + (day - 1));
-    if (!date.isValid() || date.year() < 100 || date.year() > 9999)
+    if (!inPartsYears(date))
         return std::nullopt;
     return date;
 }
@@ -36,7 +57,7 @@ QTime timeFromParts(qint16 hour, qint16 minute, qint16 second)
     int seconds = (hour * 3600 + minute * 60 + second) % secondsPerDay;
     if (seconds < 0)
         seconds += secondsPerDay;
-    return QTime(0, 0).addSecs(seconds);
+    return QTime::fromMSecsSinceStartOfDay(seconds * 1000);
 }
 
 namespace {
@@ -139,28 +160,80 @@ std::optional<qint64> difference(const QString &unit, QDate from, QDate to)
 }
 
 namespace {
+// Text is put together on the stack and copied into its string once; only
+// text longer than any date and time goes on to a string of its own.
+class Buffer {
+public:
+    void append(const char16_t *text, qsizetype size)
+    {
+        if (spilled || used + size > qsizetype(std::size(fixed))) {
+            if (!spilled) {
+                spill = QString(reinterpret_cast<const QChar *>(fixed), used);
+                spilled = true;
+            }
+            spill.append(reinterpret_cast<const QChar *>(text), size);
+            return;
+        }
+        std::copy_n(text, size, fixed + used);
+        used += size;
+    }
+    void append(const QString &text) { append(reinterpret_cast<const char16_t *>(text.constData()), text.size()); }
+
+    QString text() const { return spilled ? spill : QString(reinterpret_cast<const QChar *>(fixed), used); }
+
+private:
+    char16_t fixed[120];
+    qsizetype used = 0;
+    bool spilled = false;
+    QString spill;
+};
+
+// Decimal digits filled on the left with '0' to the width; a '-' counts
+// towards the width.
+void appendNumber(Buffer &out, int value, int width)
+{
+    char16_t text[24];
+    char16_t *const end = text + std::size(text);
+    char16_t *at = end;
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        *--at = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--at = u'-';
+    while (end - at < width && at > text)
+        *--at = u'0';
+    out.append(at, end - at);
+}
+
 // A regional format taken apart once, so that the due text of every task is
 // not a fresh walk through the library's format interpreter. It covers the
-// numeric fields and literal text of short dates and times; anything else,
-// or a locale whose digits are not ASCII, stays with the library.
+// numbers, month and day names and literal text of short dates and times;
+// anything else, or a locale whose digits are not ASCII, stays with the
+// library.
 class CompiledFormat {
 public:
     CompiledFormat() = default;
     CompiledFormat(const QLocale &locale, const QString &format);
 
     bool usable() const { return ok; }
+    bool hasNames() const { return names; }
     QString render(QDate date, QTime time) const;
+    void render(Buffer &out, QDate date, QTime time) const;
 
 private:
-    enum class Field { literal, day, month, year, hour24, hour12, minute, second, amPm };
+    enum class Field { literal, day, month, year, hour24, hour12, minute, second, amPm, monthName, dayName };
     struct Piece {
         Field field;
         int width;
         QString text; // literal text, or the AM text of an AM/PM field
         QString pm;
+        std::vector<QString> names; // of months 1 to 12 or days Monday to Sunday
     };
     std::vector<Piece> pieces;
     bool ok = false;
+    bool names = false;
 };
 
 CompiledFormat::CompiledFormat(const QLocale &locale, const QString &format)
@@ -181,7 +254,13 @@ CompiledFormat::CompiledFormat(const QLocale &locale, const QString &format)
         if (!pieces.empty() && pieces.back().field == Field::literal)
             pieces.back().text += text;
         else
-            pieces.push_back({Field::literal, 0, text, {}});
+            pieces.push_back({Field::literal, 0, text, {}, {}});
+    };
+    auto nameList = [](int count, auto name) {
+        std::vector<QString> list;
+        for (int i = 1; i <= count; ++i)
+            list.push_back(name(i));
+        return list;
     };
     const qsizetype n = format.size();
     for (qsizetype i = 0; i < n;) {
@@ -211,7 +290,20 @@ CompiledFormat::CompiledFormat(const QLocale &locale, const QString &format)
         if (u == u'a' || u == u'A') {
             repeat = i + 1 < n && (format[i + 1] == QLatin1Char('p') || format[i + 1] == QLatin1Char('P')) ? 2 : 1;
             const QString token = format.mid(i, repeat);
-            pieces.push_back({Field::amPm, 0, locale.toString(QTime(0, 0), token), locale.toString(QTime(12, 0), token)});
+            pieces.push_back(
+                {Field::amPm, 0, locale.toString(QTime(0, 0), token), locale.toString(QTime(12, 0), token), {}});
+            i += repeat;
+            continue;
+        }
+        if ((u == u'M' || u == u'd') && (repeat == 3 || repeat == 4)) {
+            const QLocale::FormatType type = repeat == 4 ? QLocale::LongFormat : QLocale::ShortFormat;
+            if (u == u'M')
+                pieces.push_back({Field::monthName, 0, {}, {},
+                                  nameList(12, [&](int m) { return locale.monthName(m, type); })});
+            else
+                pieces.push_back({Field::dayName, 0, {}, {},
+                                  nameList(7, [&](int d) { return locale.dayName(d, type); })});
+            names = true;
             i += repeat;
             continue;
         }
@@ -228,56 +320,66 @@ CompiledFormat::CompiledFormat(const QLocale &locale, const QString &format)
         }
         if (field == Field::year ? repeat != 4 : repeat > 2)
             return;
-        pieces.push_back({field, int(repeat), {}, {}});
+        pieces.push_back({field, int(repeat), {}, {}, {}});
         i += repeat;
     }
     ok = true;
 }
 
-QString CompiledFormat::render(QDate date, QTime time) const
+void CompiledFormat::render(Buffer &out, QDate date, QTime time) const
 {
     int year = 0;
     int month = 0;
     int day = 0;
     if (date.isValid())
         date.getDate(&year, &month, &day);
-    QVarLengthArray<char16_t, 64> out;
-    auto text = [&out](const QString &piece) {
-        out.append(reinterpret_cast<const char16_t *>(piece.utf16()), piece.size());
-    };
-    auto number = [&out](int value, int width) {
-        char digits[12];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        for (auto length = end - digits; length < width; ++length)
-            out.append(u'0');
-        for (const char *c = digits; c != end; ++c)
-            out.append(char16_t(*c));
-    };
     for (const Piece &piece : pieces) {
         switch (piece.field) {
-        case Field::literal: text(piece.text); break;
-        case Field::day: number(day, piece.width); break;
-        case Field::month: number(month, piece.width); break;
-        case Field::year: number(year, piece.width); break;
-        case Field::hour24: number(time.hour(), piece.width); break;
-        case Field::hour12: number(time.hour() % 12 == 0 ? 12 : time.hour() % 12, piece.width); break;
-        case Field::minute: number(time.minute(), piece.width); break;
-        case Field::second: number(time.second(), piece.width); break;
-        case Field::amPm: text(time.hour() < 12 ? piece.text : piece.pm); break;
+        case Field::literal: out.append(piece.text); break;
+        case Field::day: appendNumber(out, day, piece.width); break;
+        case Field::month: appendNumber(out, month, piece.width); break;
+        case Field::year: appendNumber(out, year, piece.width); break;
+        case Field::hour24: appendNumber(out, time.hour(), piece.width); break;
+        case Field::hour12: appendNumber(out, time.hour() % 12 == 0 ? 12 : time.hour() % 12, piece.width); break;
+        case Field::minute: appendNumber(out, time.minute(), piece.width); break;
+        case Field::second: appendNumber(out, time.second(), piece.width); break;
+        case Field::amPm: out.append(time.hour() < 12 ? piece.text : piece.pm); break;
+        case Field::monthName:
+            if (month >= 1 && month <= 12)
+                out.append(piece.names[size_t(month - 1)]);
+            break;
+        case Field::dayName:
+            if (date.isValid())
+                out.append(piece.names[size_t(date.dayOfWeek() - 1)]);
+            break;
         }
     }
-    return QString(reinterpret_cast<const QChar *>(out.constData()), out.size());
+}
+
+QString CompiledFormat::render(QDate date, QTime time) const
+{
+    Buffer out;
+    render(out, date, time);
+    return out.text();
 }
 
 // The compiled form must say exactly what the library says; it is checked on
-// dates and times that exercise every field before it is used.
+// dates and times that exercise every field, and every month and weekday
+// when it names them, before it is used.
 CompiledFormat checkedDateFormat(const QLocale &locale, const QString &format)
 {
     CompiledFormat compiled(locale, format);
     if (!compiled.usable())
         return compiled;
-    for (const QDate date : {QDate(2003, 5, 7), QDate(2003, 12, 31), QDate(100, 1, 1), QDate(999, 10, 9),
-                             QDate(9999, 12, 31), QDate(2024, 2, 29), QDate(1930, 11, 20)}) {
+    std::vector<QDate> dates = {QDate(2003, 5, 7),  QDate(2003, 12, 31), QDate(100, 1, 1),  QDate(999, 10, 9),
+                                QDate(9999, 12, 31), QDate(2024, 2, 29),  QDate(1930, 11, 20)};
+    if (compiled.hasNames()) {
+        for (int month = 1; month <= 12; ++month)
+            dates.emplace_back(2001, month, 10 + month);
+        for (int day = 1; day <= 7; ++day)
+            dates.emplace_back(2024, 1, day);
+    }
+    for (const QDate date : dates) {
         if (compiled.render(date, QTime()) != locale.toString(date, format))
             return {};
     }
@@ -287,8 +389,8 @@ CompiledFormat checkedDateFormat(const QLocale &locale, const QString &format)
 CompiledFormat checkedTimeFormat(const QLocale &locale, const QString &format)
 {
     CompiledFormat compiled(locale, format);
-    if (!compiled.usable())
-        return compiled;
+    if (!compiled.usable() || compiled.hasNames())
+        return {};
     for (int hour = 0; hour < 24; ++hour) {
         for (const QTime time : {QTime(hour, 0, 0), QTime(hour, 5, 7), QTime(hour, 59, 59), QTime(hour, 10, 30)}) {
             if (compiled.render(QDate(), time) != locale.toString(time, format))
@@ -366,8 +468,8 @@ QString regionalDate(QDate date)
 {
     const Formats &f = formats();
     // The shortcut is checked on the years that dates from parts can have.
-    const bool checked = date.isValid() && date.year() >= 100 && date.year() <= 9999;
-    return checked && f.compiledDate.usable() ? f.compiledDate.render(date, QTime()) : f.locale.toString(date, f.date);
+    return inPartsYears(date) && f.compiledDate.usable() ? f.compiledDate.render(date, QTime())
+                                                         : f.locale.toString(date, f.date);
 }
 
 QString regionalTime(QTime time)
@@ -375,6 +477,26 @@ QString regionalTime(QTime time)
     const Formats &f = formats();
     return time.isValid() && f.compiledTime.usable() ? f.compiledTime.render(QDate(), time)
                                                       : f.locale.toString(time, f.time);
+}
+
+QString regionalDateAndTime(std::optional<QDate> date, QLatin1String between, QTime time)
+{
+    const Formats &f = formats();
+    if ((date && !(inPartsYears(*date) && f.compiledDate.usable())) || !time.isValid() || !f.compiledTime.usable()) {
+        QString text = date ? regionalDate(*date) : QString();
+        text += between;
+        text += regionalTime(time);
+        return text;
+    }
+    Buffer out;
+    if (date)
+        f.compiledDate.render(out, *date, QTime());
+    for (const char c : between) {
+        const char16_t unit = uchar(c);
+        out.append(&unit, 1);
+    }
+    f.compiledTime.render(out, QDate(), time);
+    return out.text();
 }
 
 QString regionalDateFormat() { return formats().date; }

@@ -36,4 +36,8 @@ QString regionalTime(QTime time);
 QString regionalDateFormat();
 QString regionalTimeFormat();
 
+// The regional date (none without a date), `between`, then the regional
+// time, as one text.
+QString regionalDateAndTime(std::optional<QDate> date, QLatin1String between, QTime time);
+
 } // namespace calendar

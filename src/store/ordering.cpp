@@ -45,27 +45,49 @@ void sortTasks(TaskStore &store)
             ++r;
         rank[byKey[i]] = r;
     }
+    const bool distinct = rank[byKey[n - 1]] == n - 1;
     if (descending) {
         for (int &r : rank)
             r = -r;
     }
 
     std::vector<int> origin(n); // origin[slot] = index of the record now in slot
-    std::iota(origin.begin(), origin.end(), 0);
-    for (int i = 0; i + 1 < n; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            if (rank[i] > rank[j]) {
-                std::swap(rank[i], rank[j]);
-                std::swap(origin[i], origin[j]);
+    if (distinct) {
+        // Without equal keys the passes can only end in key order.
+        for (int i = 0; i < n; ++i)
+            origin[i] = byKey[descending ? n - 1 - i : i];
+    } else {
+        std::iota(origin.begin(), origin.end(), 0);
+        // Records already in order are never exchanged.
+        if (!std::is_sorted(rank.begin(), rank.end())) {
+            for (int i = 0; i + 1 < n; ++i) {
+                for (int j = i + 1; j < n; ++j) {
+                    if (rank[i] > rank[j]) {
+                        std::swap(rank[i], rank[j]);
+                        std::swap(origin[i], origin[j]);
+                    }
+                }
             }
         }
     }
 
-    std::vector<Task> moved(n);
-    for (int i = 0; i < n; ++i)
-        moved[i] = std::move(store.tasks[origin[i]]);
-    for (int i = 0; i < n; ++i)
-        store.tasks[i] = std::move(moved[i]);
+    // Each record moves once, along the cycles of the permutation.
+    std::vector<bool> placed(n);
+    for (int start = 0; start < n; ++start) {
+        if (placed[start] || origin[start] == start)
+            continue;
+        Task held = std::move(store.tasks[start]);
+        for (int slot = start;;) {
+            placed[slot] = true;
+            const int from = origin[slot];
+            if (from == start) {
+                store.tasks[slot] = std::move(held);
+                break;
+            }
+            store.tasks[slot] = std::move(store.tasks[from]);
+            slot = from;
+        }
+    }
 }
 
 void sortTasks() { sortTasks(taskStore()); }

@@ -5,13 +5,13 @@
 
 #include <limits>
 
-RuleMatch matchRules(const TaskStore &store, const Task &task)
+RuleMatch matchRules(const AlertRule *rules, int ruleCount, const Task &task)
 {
     RuleMatch match;
     const auto dueDate = calendar::dateFromParts(task.year, task.month, task.day);
     qint32 best = 99999;
-    for (int i = 0; i < store.ruleCount; ++i) {
-        const AlertRule &rule = store.rules[i];
+    for (int i = 0; i < ruleCount; ++i) {
+        const AlertRule &rule = rules[i];
         // A rule that cannot be evaluated for this task is skipped whole.
         if (!dueDate)
             continue;
@@ -32,6 +32,11 @@ RuleMatch matchRules(const TaskStore &store, const Task &task)
         match.emphasis = remaining < 1 ? RuleMatch::Emphasis::bold : RuleMatch::Emphasis::normal;
     }
     return match;
+}
+
+RuleMatch matchRules(const TaskStore &store, const Task &task)
+{
+    return matchRules(store.rules.data(), store.ruleCount, task);
 }
 
 RuleMatch matchRules(const Task &task) { return matchRules(taskStore(), task); }

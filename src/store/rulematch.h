@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+struct AlertRule;
 struct Task;
 struct TaskStore;
 
@@ -16,3 +17,5 @@ struct RuleMatch {
 // Evaluates every rule of the store against the task's due day.
 RuleMatch matchRules(const Task &task);
 RuleMatch matchRules(const TaskStore &store, const Task &task);
+// The same over rules kept elsewhere, such as a copy taken earlier.
+RuleMatch matchRules(const AlertRule *rules, int ruleCount, const Task &task);

@@ -13,13 +13,9 @@ TaskStore &taskStore()
 
 QString dueText(const Task &task)
 {
-    const auto date = calendar::dateFromParts(task.year, task.month, task.day);
-    const QString time = calendar::regionalTime(calendar::timeFromParts(task.hour, task.minute, task.second));
-    QString text = date ? calendar::regionalDate(*date) : QString();
-    text.reserve(text.size() + 4 + time.size());
-    text += QLatin1String(" at ");
-    text += time;
-    return text;
+    return calendar::regionalDateAndTime(calendar::dateFromParts(task.year, task.month, task.day),
+                                         QLatin1String(" at "),
+                                         calendar::timeFromParts(task.hour, task.minute, task.second));
 }
 
 namespace {
@@ -63,9 +59,22 @@ QString encodeBreaks(const QString &text)
 
 QString decodeBreaks(const QString &text)
 {
-    if (!text.contains(QLatin1String("|~")))
-        return text;
-    QString out = text;
-    out.replace(QLatin1String("|~"), QLatin1String("\r\n"));
-    return out;
+    // Both are two characters, so each pair is replaced where it stands,
+    // left to right as a search and replace would.
+    const qsizetype size = text.size();
+    const QChar *const chars = text.constData();
+    QString out;
+    QChar *at = nullptr;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (chars[i] != QLatin1Char('|') || chars[i + 1] != QLatin1Char('~'))
+            continue;
+        if (!at) {
+            out = text;
+            at = out.data();
+        }
+        at[i] = QLatin1Char('\r');
+        at[i + 1] = QLatin1Char('\n');
+        ++i;
+    }
+    return at ? out : text;
 }

@@ -16,6 +16,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <cstdlib>
+#include <utility>
+
 using namespace mwtest;
 
 namespace {
@@ -30,6 +33,43 @@ struct RowLook {
     bool opaque;
     bool columnsAgree = true;
 };
+
+constexpr qint32 Blue = 0xff0000; // 0x00BBGGRR
+
+// Whether some pixel of the rectangle is clearly of the colour, not a blend
+// with the background.
+bool paintedIn(const QImage &image, const QRect &rect, const QColor &color)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) < 60 && std::abs(c.green() - color.green()) < 60
+                && std::abs(c.blue() - color.blue()) < 60)
+                return true;
+        }
+    return false;
+}
+
+// Changes to the store that the rows must not show before the next drawList,
+// as an editor makes them behind the window.
+void changeStore(const QString &change)
+{
+    TaskStore &store = taskStore();
+    if (change == "rule colours") {
+        for (int i = 0; i < store.ruleCount; ++i)
+            store.rules[i].color = Blue;
+    } else if (change == "rules removed") {
+        store.ruleCount = 0;
+    } else if (change == "due days") {
+        for (int i = 0; i < store.taskCount; ++i)
+            store.tasks[i].day = qint16(store.tasks[i].day + 20);
+    } else if (change == "due times") {
+        for (int i = 0; i < store.taskCount; ++i)
+            store.tasks[i].hour = 17;
+    } else if (change == "slots swapped") {
+        std::swap(store.tasks[0], store.tasks[3]);
+    }
+}
 
 // More task records than the store has slots for.
 QByteArray overfullFile()
@@ -156,6 +196,91 @@ private slots:
             QCOMPARE(got.bold, expected[row - 1].bold);
             QCOMPARE(got.opaque, false);
         }
+    }
+
+    // The due text, colour and weight of a row are worked out when it is
+    // first painted or read; they must still be those of the last drawList.
+    void rowsShowTheStoreAsAtTheLastDrawList_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("paintFirst");
+        for (const char *change : {"rule colours", "rules removed", "due days", "due times", "slots swapped"}) {
+            QTest::addRow("%s, rows read first", change) << QString::fromLatin1(change) << false;
+            QTest::addRow("%s, rows painted first", change) << QString::fromLatin1(change) << true;
+        }
+    }
+
+    void rowsShowTheStoreAsAtTheLastDrawList()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, paintFirst);
+        QVERIFY(writeTaskFile(fourTasks()));
+        // Not shown, so that no row has been painted before the change.
+        window = std::make_unique<frmMain>();
+        changeStore(change);
+        if (paintFirst) {
+            const QImage image = window->lstContainer->grab().toImage();
+            const QRect overdue = window->lblTitle->at(1).geometry();
+            const QRect inFourDays = window->lblTitle->at(3).geometry();
+            QVERIFY(paintedIn(image, overdue, colorFromBgr(Green)));
+            QVERIFY(paintedIn(image, inFourDays, colorFromBgr(Red)));
+            QVERIFY(!paintedIn(image, overdue, colorFromBgr(Blue)));
+            QVERIFY(!paintedIn(image, inFourDays, colorFromBgr(Blue)));
+        }
+        const RowLook expected[] = {{colorFromBgr(Green), true, false},
+                                    {colorFromBgr(Green), false, false},
+                                    {colorFromBgr(Red), false, false},
+                                    {Black, false, false}};
+        const QStringList titles = {"Dues", "Audit", "Brief", "Cake"};
+        const QStringList due = {"3/14/2024 at 9:00:00 AM", "3/16/2024 at 9:00:00 AM", "3/19/2024 at 9:00:00 AM",
+                                 "3/25/2024 at 9:00:00 AM"};
+        for (int row = 1; row <= 4; ++row) {
+            const RowLook got = look(row);
+            QVERIFY(got.columnsAgree);
+            QCOMPARE(got.color, expected[row - 1].color);
+            QCOMPARE(got.bold, expected[row - 1].bold);
+            QCOMPARE(window->lblTitle->at(row).text(), titles[row - 1]);
+            QCOMPARE(window->lblDue->at(row).text(), due[row - 1]);
+        }
+        // The next redraw shows the store as it is now.
+        window->drawList();
+        if (change == "rules removed")
+            QCOMPARE(look(3).color, Black);
+        else if (change == "rule colours")
+            QCOMPARE(look(3).color, colorFromBgr(Blue));
+        else if (change == "due times")
+            QCOMPARE(window->lblDue->at(1).text(), QStringLiteral("3/14/2024 at 5:00:00 PM"));
+    }
+
+    // A selection colours every row again from the store as it is then; a
+    // weight the rules leave unchanged stays what the last colouring gave,
+    // even when that row was never painted or read.
+    void selectionRecoloursFromTheStoreAsItIsNow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QColor>("ruleColor");
+        QTest::newRow("rule colours: rows take the new colour") << "rule colours" << colorFromBgr(Blue);
+        QTest::newRow("rules removed: rows turn black and keep their weight") << "rules removed" << Black;
+    }
+
+    void selectionRecoloursFromTheStoreAsItIsNow()
+    {
+        QFETCH(QString, change);
+        QFETCH(QColor, ruleColor);
+        QVERIFY(writeTaskFile(fourTasks()));
+        window = std::make_unique<frmMain>();
+        changeStore(change);
+        window->highlight(1);
+        const RowLook selected = look(1);
+        QVERIFY(selected.columnsAgree);
+        QCOMPARE(selected.color, White);
+        QCOMPARE(selected.bold, true);
+        for (int row : {2, 3}) {
+            QVERIFY(look(row).columnsAgree);
+            QCOMPARE(look(row).color, ruleColor);
+            QCOMPARE(look(row).bold, false);
+        }
+        QCOMPARE(look(4).color, Black);
     }
 
     void withoutRulesRowsAreBlackAndRegular()

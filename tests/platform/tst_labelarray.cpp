@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class tst_LabelArray : public QObject {
     Q_OBJECT
@@ -29,6 +31,37 @@ class tst_LabelArray : public QObject {
         first.setFont(font);
         first.setTextColor(Qt::blue);
         first.setText(QStringLiteral("template"));
+    }
+
+    // A resolver that says what it was asked for and supplies a late caption,
+    // red text and bold weight.
+    struct Asked {
+        int index;
+        quint8 parts;
+        bool operator==(const Asked &other) const { return index == other.index && parts == other.parts; }
+    };
+    std::vector<Asked> asked;
+    void installResolver()
+    {
+        asked.clear();
+        array->setResolver([this](ArrayLabel label, quint8 parts) {
+            asked.push_back({label.index(), parts});
+            if (parts & LabelArray::Text)
+                label.setText(QStringLiteral("WWWW late"));
+            if (parts & LabelArray::TextColor)
+                label.setTextColor(QColor(255, 0, 0));
+            if (parts & LabelArray::Weight)
+                label.setBold(true);
+        });
+    }
+
+    ArrayLabel shownRow(int index, double top)
+    {
+        ArrayLabel row = array->load(index);
+        twips::setTop(row, top);
+        row.setVisible(true);
+        row.setText(QStringLiteral("early"));
+        return row;
     }
 
     QColor pixelAt(const QPoint &point)
@@ -200,6 +233,126 @@ private slots:
                 red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
             }
         QVERIFY(red);
+    }
+
+    void loadVisibleShowsTheCopyAtOnce()
+    {
+        design();
+        installResolver();
+        const ArrayLabel row = array->loadVisible(1, 40, QStringLiteral("row"), LabelArray::TextColor);
+        QVERIFY(row.isValid());
+        QVERIFY(row.isVisible());
+        QCOMPARE(row.y(), 40);
+        QCOMPARE(row.x(), array->at(0).x());
+        QCOMPARE(row.width(), array->at(0).width());
+        QCOMPARE(row.deferredParts(), quint8(LabelArray::TextColor));
+        QCOMPARE(row.text(), QStringLiteral("row"));
+        QVERIFY(row.isBold());
+        QVERIFY(!array->loadVisible(3, 0, QString()).isValid());
+        QCOMPARE(array->count(), 2);
+    }
+
+    void setColumnPlacesTheFirstElements()
+    {
+        design();
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(array->load(i).isValid());
+        array->setColumn(3, 7, 50);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(array->at(i).x(), 7);
+            QCOMPARE(array->at(i).width(), 50);
+        }
+        QCOMPARE(array->at(3).x(), 4);
+        // No left keeps each one's own; no width is below nothing.
+        array->setColumn(10, std::nullopt, -5);
+        QCOMPARE(array->at(0).x(), 7);
+        QCOMPARE(array->at(3).x(), 4);
+        QCOMPARE(array->at(3).width(), 0);
+    }
+
+    void deferredPartsAreAskedForOnceWhenRead()
+    {
+        design();
+        installResolver();
+        ArrayLabel row = shownRow(1, 600);
+        row.defer(LabelArray::AllParts);
+        QVERIFY(asked.empty());
+        QCOMPARE(row.text(), QStringLiteral("WWWW late"));
+        QCOMPARE(row.text(), QStringLiteral("WWWW late"));
+        QCOMPARE(row.textColor(), QColor(255, 0, 0));
+        QVERIFY(row.isBold());
+        QVERIFY(row.font().bold());
+        const std::vector<Asked> expected{{1, LabelArray::Text}, {1, LabelArray::TextColor}, {1, LabelArray::Weight}};
+        QVERIFY(asked == expected);
+        QCOMPARE(row.deferredParts(), quint8(0));
+    }
+
+    void settingAPartCancelsItsDeferral_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<int>("cancelled");
+        QTest::newRow("caption") << "text" << int(LabelArray::Text);
+        QTest::newRow("text colour") << "color" << int(LabelArray::TextColor);
+        QTest::newRow("weight by setBold") << "bold" << int(LabelArray::Weight);
+        QTest::newRow("weight by setFont") << "font" << int(LabelArray::Weight);
+    }
+
+    void settingAPartCancelsItsDeferral()
+    {
+        QFETCH(QString, set);
+        QFETCH(int, cancelled);
+        installResolver();
+        ArrayLabel row = shownRow(1, 600);
+        row.defer(LabelArray::AllParts);
+        if (set == "text")
+            row.setText(QStringLiteral("early"));
+        else if (set == "color")
+            row.setTextColor(QColor(0, 0, 255));
+        else if (set == "bold")
+            row.setBold(false);
+        else
+            row.setFont(array->at(0).font());
+        QCOMPARE(row.deferredParts(), quint8(LabelArray::AllParts & ~cancelled));
+        QCOMPARE(row.text(), set == "text" ? QStringLiteral("early") : QStringLiteral("WWWW late"));
+        QCOMPARE(row.textColor(), set == "color" ? QColor(0, 0, 255) : QColor(255, 0, 0));
+        QCOMPARE(row.isBold(), cancelled != LabelArray::Weight);
+        for (const Asked &a : asked)
+            QVERIFY(!(a.parts & cancelled));
+    }
+
+    void paintingAsksForTheLabelsItShows()
+    {
+        design();
+        installResolver();
+        ArrayLabel seen = shownRow(1, 600);
+        ArrayLabel hidden = shownRow(2, 600);
+        hidden.setVisible(false);
+        ArrayLabel below = shownRow(3, 9000); // beyond the panel's 200 pixels
+        for (ArrayLabel label : {seen, hidden, below})
+            label.defer(LabelArray::AllParts);
+        const QImage image = panel->grab().toImage();
+        const std::vector<Asked> expected{{1, LabelArray::AllParts}};
+        QVERIFY(asked == expected);
+        // Painted as the resolver said.
+        bool red = false;
+        for (int y = seen.geometry().top(); y <= seen.geometry().bottom() && !red; ++y)
+            for (int x = seen.geometry().left(); x <= seen.geometry().right() && !red; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        QVERIFY(red);
+        QCOMPARE(hidden.deferredParts(), quint8(LabelArray::AllParts));
+        QCOMPARE(below.deferredParts(), quint8(LabelArray::AllParts));
+    }
+
+    void loadCopiesWhatTheTemplateShows()
+    {
+        installResolver();
+        array->at(0).defer(LabelArray::TextColor | LabelArray::Weight);
+        const ArrayLabel copy = array->load(1);
+        QCOMPARE(copy.textColor(), QColor(255, 0, 0));
+        QVERIFY(copy.isBold());
+        QCOMPARE(copy.deferredParts(), quint8(0));
     }
 
     void systemColoursMapToPaletteRoles_data()

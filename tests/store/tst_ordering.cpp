@@ -6,6 +6,9 @@
 #include <QTest>
 
 #include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -164,12 +167,16 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("count");
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("distinct");
 
         for (int mode : {0, 1, 2, 10, 11, 12, 3, -1}) {
             for (int count : {2, 3, 7, 60, 400, 1001}) {
                 const quint32 seed = quint32(mode * 7919 + count);
-                QTest::addRow("mode %d, %d tasks", mode, count) << mode << count << seed;
+                QTest::addRow("mode %d, %d tasks", mode, count) << mode << count << seed << false;
             }
+            // Keys that all differ, shuffled and already in order.
+            QTest::addRow("mode %d, 1001 distinct tasks", mode) << mode << 1001 << quint32(mode + 17) << true;
+            QTest::addRow("mode %d, 1001 distinct tasks in order", mode) << mode << 1001 << quint32(0) << true;
         }
     }
     void sameAsTheExchangePasses()
@@ -177,6 +184,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, count);
         QFETCH(quint32, seed);
+        QFETCH(bool, distinct);
         // Few distinct keys, differing in case and beyond ASCII, so that equal
         // keys meet often and get carried past each other.
         const QStringList words{"", "a", "A", "b", "B", "ab", "Ab", "aB", " a", QString::fromUtf16(u"\u00E9"),
@@ -193,6 +201,20 @@ private slots:
             t.sortKey = sortKey(t);
             t.dueText = dueText(t);
             t.description = QString::number(i); // tells records with equal keys apart
+        }
+        if (distinct) {
+            // seed 0 keeps them ascending; any other seed shuffles them.
+            std::vector<int> order(count);
+            std::iota(order.begin(), order.end(), 0);
+            if (seed != 0)
+                std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+            for (int i = 0; i < count; ++i) {
+                Task &t = fast->tasks[i];
+                t.title = QStringLiteral("t%1").arg(order[i], 4, 10, QLatin1Char('0'));
+                t.forName = QStringLiteral("f%1").arg(order[i], 4, 10, QLatin1Char('0'));
+                t.year = qint16(5000 + order[i]);
+                t.sortKey = sortKey(t);
+            }
         }
         fast->taskCount = qint16(count);
         fast->sortMode = qint16(mode);
