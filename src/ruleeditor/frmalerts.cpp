@@ -1,6 +1,7 @@
 #include "frmalerts.h"
 
 #include "colorcomponent.h"
+#include "designfont.h"
 #include "messages.h"
 #include "numbers.h"
 #include "taskfile.h"
@@ -19,16 +20,6 @@
 #include <QTimer>
 
 namespace {
-
-// The places were laid out for an 8 point face of narrow width; wider faces
-// cut the captions off at the designed label widths.
-QFont designFont(QFont font)
-{
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Helvetica"), QStringLiteral("Arial"), font.family()});
-    font.setPointSizeF(8);
-    return font;
-}
 
 template <typename W>
 W *place(W *widget, const char *name, double left, double top, double width, double height)

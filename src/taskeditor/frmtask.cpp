@@ -1,5 +1,6 @@
 #include "frmtask.h"
 
+#include "designfont.h"
 #include "messages.h"
 #include "numbers.h"
 #include "taskfile.h"
@@ -14,16 +15,6 @@
 #include <QTextDocument>
 
 namespace {
-
-// The places were laid out for an 8 point face of narrow width; wider faces
-// cut the captions off at the designed label widths.
-QFont designFont(QFont font)
-{
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Helvetica"), QStringLiteral("Arial"), font.family()});
-    font.setPointSizeF(8);
-    return font;
-}
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption,
                   double left, double top, double width, double height)
