@@ -93,6 +93,18 @@ inline bool writeTaskFile(const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// A main window loaded from this task file and shown on screen.
+inline std::unique_ptr<frmMain> openMainWindow(const QByteArray &file)
+{
+    if (!writeTaskFile(file))
+        qFatal("cannot write the task file");
+    auto window = std::make_unique<frmMain>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qFatal("window not exposed");
+    return window;
+}
+
 // Answers the next modal dialog: `answer` is tried on the active modal widget
 // until it returns true. Nothing is left pending after the test function.
 class ModalAnswer : public QObject {

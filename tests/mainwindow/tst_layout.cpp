@@ -18,12 +18,7 @@ class tst_Layout : public QObject {
 
     frmMain &open(int tasks)
     {
-        if (!writeTaskFile(taskFile(numberedTasks(tasks))))
-            qFatal("cannot write the task file");
-        window = std::make_unique<frmMain>();
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qFatal("window not exposed");
+        window = openMainWindow(taskFile(numberedTasks(tasks)));
         return *window;
     }
 

@@ -90,12 +90,7 @@ class tst_ListView : public QObject {
 
     frmMain &open(const QByteArray &file)
     {
-        if (!writeTaskFile(file))
-            qFatal("cannot write the task file");
-        window = std::make_unique<frmMain>();
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qFatal("window not exposed");
+        window = openMainWindow(file);
         return *window;
     }
 
