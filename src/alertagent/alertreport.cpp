@@ -3,10 +3,10 @@
 #include "calendar.h"
 #include "codepage.h"
 #include "rulematch.h"
+#include "safewrite.h"
 #include "taskstore.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -102,13 +102,9 @@ AlertReport writeAlertReport(const TaskStore &store, const QString &path)
         report.errorString = QStringLiteral("There is no private runtime directory for the page.");
         return report;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(report.page.bytes) != report.page.bytes.size()
-        || !file.commit()) {
-        report.errorString = file.errorString();
-        return report;
-    }
-    report.written = true;
+    const SaveResult saved = writeFileSafely(path, report.page.bytes);
+    report.written = saved.saved;
+    report.errorString = saved.errorString;
     return report;
 }
 

@@ -70,3 +70,22 @@ QByteArray toCodePage(const QString &text)
     appendCodePage(out, text);
     return out;
 }
+
+QStringList unencodableCharacters(QStringView text)
+{
+    QStringList found;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80)
+            continue;
+        QString one(c);
+        if (c.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate())
+            one += text[++i];
+        else if (encodeOne(c.unicode()) != '?')
+            continue;
+        if (!found.contains(one))
+            found += one;
+    }
+    return found;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // The single-byte page of the task file and the report page (Windows-1252).
@@ -12,3 +13,6 @@ void appendCodePage(QByteArray &out, const QString &text);
 // Writes at most text.size() bytes at `out` and returns the end.
 char *writeCodePage(char *out, QStringView text);
 QByteArray toCodePage(const QString &text);
+// The distinct characters of `text` that the page cannot hold, in order of
+// first appearance; a surrogate pair counts as one character.
+QStringList unencodableCharacters(QStringView text);

@@ -25,6 +25,9 @@ double parseLeading(qsizetype n, CharAt at)
     while (isDigit(k))
         ++k;
     const qsizetype integerEnd = k;
+    // Digits come first: ".6" is no number, so it reads as 0.
+    if (integerEnd == integerStart)
+        return 0.0;
     qsizetype fractionEnd = k;
     if (k < n && at(k) == u'.' && isDigit(k + 1)) {
         ++k;
@@ -32,8 +35,6 @@ double parseLeading(qsizetype n, CharAt at)
             ++k;
         fractionEnd = k;
     }
-    if (fractionEnd == integerStart)
-        return 0.0;
     qsizetype exponentEnd = fractionEnd;
     if (k < n && (at(k) == u'e' || at(k) == u'E')) {
         qsizetype e = k + 1;

@@ -3,13 +3,18 @@
 #include "codepage.h"
 #include "numbers.h"
 
+#include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,8 +42,13 @@ public:
         }
         while (size > 0 && data[size - 1] == ' ')
             --size;
-        if (size == 0 || data[0] == '[' || data[0] == ';')
+        if (size == 0 || data[0] == ';')
             return;
+        if (data[0] == '[') {
+            sawSection = sawSection || (size == 7 && std::memcmp(data, "[Tasks]", 7) == 0)
+                         || (size == 8 && std::memcmp(data, "[Alerts]", 8) == 0);
+            return;
+        }
         // The fourth character, normally '=', is dropped whatever it is.
         const qsizetype keySize = size < 3 ? size : 3;
         const char *value = size > 4 ? data + 4 : data;
@@ -81,6 +91,8 @@ public:
     }
 
     bool tooMany = false;
+    bool sawSection = false;
+    bool sawRecord = false;
 
 private:
     static qint16 number16(const char *value, qsizetype size)
@@ -90,6 +102,7 @@ private:
 
     void addTask()
     {
+        sawRecord = true;
         if (store.taskCount >= MaxTasks) {
             tooMany = true;
             return;
@@ -104,6 +117,7 @@ private:
 
     void addRule()
     {
+        sawRecord = true;
         if (store.ruleCount >= MaxRules) {
             tooMany = true;
             return;
@@ -153,10 +167,117 @@ qsizetype splitLines(Reader &reader, const char *data, qsizetype size, bool atEn
     return start;
 }
 
-LoadResult finish(const Reader &reader)
+constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool startsWithByteOrderMark(const char *data, qsizetype size)
+{
+    return size >= 3 && std::memcmp(data, ByteOrderMark, 3) == 0;
+}
+
+LoadResult finish(const Reader &reader, qint64 size, bool byteOrderMark)
 {
     LoadResult result;
     result.tooManyRecords = reader.tooMany;
+    if (byteOrderMark) {
+        result.status = LoadResult::Status::NotTaskFile;
+        result.errorString = QStringLiteral("It starts with a UTF-8 byte order mark, which was skipped.");
+    } else if (size > 0 && !reader.sawRecord && !reader.sawSection) {
+        result.status = LoadResult::Status::NotTaskFile;
+        result.errorString = QStringLiteral("It holds no task, no rule and no section of a task file.");
+    }
+    return result;
+}
+
+LoadResult unreadable(const QString &why)
+{
+    LoadResult result;
+    result.status = LoadResult::Status::Unreadable;
+    result.errorString = why;
+    return result;
+}
+
+QString tooLarge()
+{
+    return QStringLiteral("It is larger than %1 MiB, far more than a task file can be.").arg(MaxTaskFileSize >> 20);
+}
+
+qint64 modifiedNs(const struct stat &st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+
+// Reads the file into a store of its own; `store` is not touched.
+LoadResult readFile(TaskStore &store, const QString &path)
+{
+    // Without blocking: a pipe would wait for a writer for ever. The file
+    // is asked what it is once it is open, so that another program
+    // replacing it cannot slip a different one in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            LoadResult result;
+            result.status = LoadResult::Status::Missing;
+            store.taskCount = 0;
+            store.ruleCount = 0;
+            return result;
+        }
+        return unreadable(qt_error_string(error));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return unreadable(qt_error_string(error));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return unreadable(S_ISDIR(st.st_mode) ? QStringLiteral("It is a directory.")
+                                              : QStringLiteral("It is not a regular file but a pipe, a device or a socket."));
+    }
+    if (st.st_size > MaxTaskFileSize) {
+        ::close(fd);
+        return unreadable(tooLarge());
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a regular file never blocks anyway
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return unreadable(file.errorString());
+    }
+
+    Reader reader(store);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    // Read in chunks so a huge file costs no more memory than its longest line.
+    constexpr qint64 chunk = 1 << 20;
+    QByteArray buffer;
+    qint64 total = 0;
+    bool byteOrderMark = false;
+    for (;;) {
+        const QByteArray more = file.read(chunk);
+        if (more.isEmpty() && file.error() != QFileDevice::NoError)
+            return unreadable(file.errorString()); // half a file is no store to show or to save back
+        total += more.size();
+        if (total > MaxTaskFileSize)
+            return unreadable(tooLarge()); // it grew while being read
+        hash.addData(more);
+        const bool atEnd = more.isEmpty();
+        // Most files are one chunk: take it as it is rather than copy it.
+        if (buffer.isEmpty())
+            buffer = more;
+        else
+            buffer += more;
+        if (total == more.size() && startsWithByteOrderMark(buffer.constData(), buffer.size())) {
+            byteOrderMark = true;
+            buffer.remove(0, 3);
+        }
+        const qsizetype used = splitLines(reader, buffer.constData(), buffer.size(), atEnd);
+        buffer.remove(0, used);
+        if (atEnd)
+            break;
+    }
+    LoadResult result = finish(reader, total, byteOrderMark);
+    result.stamp.exists = true;
+    result.stamp.size = total;
+    result.stamp.modified = modifiedNs(st);
+    result.stamp.hash = hash.result();
     return result;
 }
 
@@ -224,59 +345,61 @@ qsizetype sizeBound(const TaskStore &store)
 LoadResult readTasks(TaskStore &store, const QByteArray &bytes)
 {
     Reader reader(store);
-    splitLines(reader, bytes.constData(), bytes.size(), true);
-    return finish(reader);
+    const bool byteOrderMark = startsWithByteOrderMark(bytes.constData(), bytes.size());
+    const qsizetype skip = byteOrderMark ? 3 : 0;
+    splitLines(reader, bytes.constData() + skip, bytes.size() - skip, true);
+    return finish(reader, bytes.size(), byteOrderMark);
+}
+
+void adoptRecords(TaskStore &to, TaskStore &from)
+{
+    for (int i = 0; i < from.taskCount; ++i)
+        to.tasks[i] = std::move(from.tasks[i]);
+    for (int i = 0; i < from.ruleCount; ++i)
+        to.rules[i] = std::move(from.rules[i]);
+    to.taskCount = from.taskCount;
+    to.ruleCount = from.ruleCount;
 }
 
 LoadResult loadTasksFrom(TaskStore &store, const QString &path)
 {
-    QFile file(path);
-    // Open first and ask why only when that fails: while another program
-    // replaces the file, a stat can catch the old inode with no links left,
-    // and QFile::exists() then calls a whole file missing.
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        store.taskCount = 0;
-        store.ruleCount = 0;
-        LoadResult result;
-        if (!QFileInfo(path).isDir() && !QFileInfo::exists(path)) {
-            result.status = LoadResult::Status::Missing;
-            return result;
-        }
-        result.status = LoadResult::Status::Unreadable;
-        result.errorString = QFileInfo(path).isDir() ? QStringLiteral("It is a directory.") : file.errorString();
-        return result;
-    }
-    Reader reader(store);
-    // Read in chunks so a huge file costs no more memory than its longest line.
-    constexpr qint64 chunk = 1 << 20;
-    QByteArray buffer;
-    for (;;) {
-        const QByteArray more = file.read(chunk);
-        if (more.isEmpty() && file.error() != QFileDevice::NoError) {
-            // Half a file is no store to show or to save back over the rest.
-            store.taskCount = 0;
-            store.ruleCount = 0;
-            LoadResult result;
-            result.status = LoadResult::Status::Unreadable;
-            result.errorString = file.errorString();
-            result.tooManyRecords = reader.tooMany;
-            return result;
-        }
-        const bool atEnd = more.isEmpty();
-        // Most files are one chunk: take it as it is rather than copy it.
-        if (buffer.isEmpty())
-            buffer = more;
-        else
-            buffer += more;
-        const qsizetype used = splitLines(reader, buffer.constData(), buffer.size(), atEnd);
-        buffer.remove(0, used);
-        if (atEnd)
-            break;
-    }
-    return finish(reader);
+    const auto fresh = std::make_unique<TaskStore>();
+    LoadResult result = readFile(*fresh, path);
+    if (result.status != LoadResult::Status::Unreadable)
+        adoptRecords(store, *fresh);
+    return result;
 }
 
-LoadResult loadTasks() { return loadTasksFrom(taskStore(), QString::fromLatin1(TaskFileName)); }
+FileStamp currentStamp(const QString &path, const FileStamp &known)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? FileStamp() : known; // unknown: take it as unchanged
+    if (known.exists && S_ISREG(st.st_mode) && st.st_size == known.size && modifiedNs(st) == known.modified)
+        return known;
+    const auto scratch = std::make_unique<TaskStore>();
+    const LoadResult read = readFile(*scratch, path);
+    if (read.status == LoadResult::Status::Unreadable) {
+        // Something is there that cannot be read: it differs from any contents.
+        FileStamp other;
+        other.exists = true;
+        other.modified = modifiedNs(st);
+        return other;
+    }
+    return read.stamp;
+}
+
+FileStamp stampOfWritten(const QString &path, const QByteArray &bytes)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.size = bytes.size();
+    stamp.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        stamp.modified = modifiedNs(st);
+    return stamp;
+}
 
 QByteArray serializeTasks(const TaskStore &store)
 {
@@ -336,37 +459,5 @@ SaveResult writeTasks(const TaskStore &store, QIODevice &device)
 
 SaveResult saveTasksTo(const TaskStore &store, const QString &path)
 {
-    SaveResult result;
-    const QFileInfo info(path);
-    // Replacing the file by rename would go straight past a read-only mark.
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
-        result.errorString = QStringLiteral("The file is read-only.");
-        return result;
-    }
-    QSaveFile file(path);
-    // Unbuffered, so a write that the disk refuses fails with its own reason
-    // instead of as a short flush that says nothing.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.errorString = file.errorString();
-        return result;
-    }
-    result = writeTasks(store, file);
-    if (!result.saved) {
-        file.cancelWriting();
-        return result;
-    }
-    // commit() does not see a failure of the final flush of its buffer.
-    if (!file.flush()) {
-        result.saved = false;
-        result.errorString = file.errorString();
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.saved = false;
-        result.errorString = file.errorString();
-    }
-    return result;
+    return writeFileSafely(path, serializeTasks(store));
 }
-
-SaveResult saveTasks() { return saveTasksTo(taskStore(), QString::fromLatin1(TaskFileName)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "safewrite.h"
 #include "taskstore.h"
 
 #include <QByteArray>
@@ -9,26 +10,43 @@ class QIODevice;
 
 inline constexpr char TaskFileName[] = "tasks.txt";
 
+// Far above what a full store of long texts takes, and far below what would
+// hurt: a bigger file is not a task file of ours.
+inline constexpr qint64 MaxTaskFileSize = qint64(256) << 20;
+
+// What a file held when it was last read or written, to tell whether another
+// program has written it since.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = -1;
+    qint64 modified = 0; // nanoseconds since the epoch
+    QByteArray hash;     // of the whole contents
+
+    bool sameContents(const FileStamp &other) const
+    {
+        return exists == other.exists && size == other.size && hash == other.hash;
+    }
+};
+
 struct LoadResult {
-    enum class Status { Loaded, Missing, Unreadable };
+    // NotTaskFile: the file was read but does not look like ours (no record
+    // and no section of a task file, or a leading UTF-8 byte order mark).
+    enum class Status { Loaded, Missing, Unreadable, NotTaskFile };
     Status status = Status::Loaded;
     // The file held more task or rule records than the store has slots for.
     bool tooManyRecords = false;
     QString errorString;
+    FileStamp stamp;
 
-    bool ok() const { return status != Status::Unreadable && !tooManyRecords; }
-};
-
-struct SaveResult {
-    bool saved = false;
-    QString errorString;
-    explicit operator bool() const { return saved; }
+    bool ok() const { return (status == Status::Loaded || status == Status::Missing) && !tooManyRecords; }
 };
 
 // Fill the store from "tasks.txt" in the current directory; a missing file is
-// an empty store and no error.
+// an empty store and no error. A file that cannot be read leaves the store as
+// it was. Remembers what was read, for saveChange and taskFileChanged.
 [[nodiscard]] LoadResult loadTasks();
-// Replace "tasks.txt" atomically with the whole store.
+// Replace "tasks.txt" atomically with the whole store, whatever the file
+// holds now; the commands save through saveChange, which looks first.
 [[nodiscard]] SaveResult saveTasks();
 
 // The reader and writer without the path, for tests and tools.
@@ -36,4 +54,16 @@ struct SaveResult {
 QByteArray serializeTasks(const TaskStore &store);
 [[nodiscard]] SaveResult writeTasks(const TaskStore &store, QIODevice &device);
 [[nodiscard]] SaveResult saveTasksTo(const TaskStore &store, const QString &path);
+// Only a regular file is read, without ever blocking (a pipe or a device
+// is refused), and no more than MaxTaskFileSize bytes of it. On success the
+// records replace slots from 0 on (later slots keep what they hold); a file
+// that cannot be read leaves `store` untouched.
 [[nodiscard]] LoadResult loadTasksFrom(TaskStore &store, const QString &path);
+// The stamp of the file as it is now, without reading it when its size and
+// time still match `known`.
+FileStamp currentStamp(const QString &path, const FileStamp &known);
+// The stamp of bytes just written to `path`.
+FileStamp stampOfWritten(const QString &path, const QByteArray &bytes);
+// Moves the records of `from` into `to`, slot by slot; later slots of `to`
+// keep what they hold.
+void adoptRecords(TaskStore &to, TaskStore &from);

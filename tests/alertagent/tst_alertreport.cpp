@@ -4,12 +4,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 // A Sunday.
@@ -291,6 +297,31 @@ private slots:
         QVERIFY(!report.errorString.isEmpty());
         QVERIFY(report.page.anyMarked);
         QCOMPARE(report.page.bytes, alertReportPage(*store).bytes);
+    }
+
+    // The disk takes only part of the page: no success may be reported.
+    void shortWriteIsAnError()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("al.html"));
+        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedToday, QString(4096, QLatin1Char('d'))),
+                                        rule(0, QStringLiteral("d"), 0x0000FF, true));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{};
+            lim.rlim_cur = lim.rlim_max = 1024;
+            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
+                ::_exit(3);
+            const AlertReport report = writeAlertReport(*store, path);
+            ::_exit(report.written ? 1 : report.errorString.isEmpty() ? 2 : 0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void writesTheStoreToTheRuntimeDirectory()

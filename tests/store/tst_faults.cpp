@@ -16,12 +16,16 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,8 +230,64 @@ private slots:
             QVERIFY(!QFileInfo::exists(target));
     }
 
-    // A file that is there but gives no bytes: reported, and the store empty
-    // rather than half filled. The mode-000 row needs an ordinary user.
+    // A folder the user cannot write, holding a file the user can: the save
+    // goes into the file in place, since no temporary file can be made. As
+    // root the case runs in a child that has become "nobody".
+    void savesInFolderWithoutWriteAccess()
+    {
+        const QString folder = dir->filePath(QStringLiteral("locked"));
+        const QString target = folder + QStringLiteral("/tasks.txt");
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("locked")));
+        QVERIFY(writeFile(target, previousBytes));
+        const QByteArray expected = serializeTasks(*next);
+        const auto save = [&] { return saveTasksTo(*next, target).saved; };
+        if (isRoot()) {
+            constexpr uid_t nobody = 65534;
+            QVERIFY(QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                           | QFile::ExeGroup | QFile::ExeOther));
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
+            QCOMPARE(::chown(QFile::encodeName(target).constData(), nobody, nobody), 0);
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(2);
+                ::_exit(save() ? 0 : 1);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(save());
+        }
+        QCOMPARE(readAll(target), expected);
+        QCOMPARE(entries(folder), QStringList{QStringLiteral("tasks.txt")});
+    }
+
+    // Root saving a user's file leaves it the user's, with its mode.
+    void saveKeepsOwnerAndMode()
+    {
+        if (!isRoot())
+            QSKIP("only root can save a file that stays someone else's");
+        constexpr uid_t nobody = 65534;
+        QVERIFY(writeFile(path, previousBytes));
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        QVERIFY(saveTasksTo(*next, path));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_uid, nobody);
+        QCOMPARE(st.st_gid, gid_t(nobody));
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(readAll(path), serializeTasks(*next));
+    }
+
+    // A file that is there but gives no bytes: reported, and the store left
+    // exactly as it was rather than emptied or half filled. The mode-000 row
+    // needs an ordinary user.
     void fileCannotBeRead_data()
     {
         QTest::addColumn<QString>("setup");
@@ -254,18 +314,100 @@ private slots:
         }
 
         TaskStore &store = *next;
+        const QByteArray held = serializeTasks(store);
         const LoadResult loaded = loadTasksFrom(store, path);
         QCOMPARE(loaded.status, LoadResult::Status::Unreadable);
         QVERIFY(!loaded.ok());
         QVERIFY(!loaded.errorString.isEmpty());
-        QCOMPARE(store.taskCount, 0);
-        QCOMPARE(store.ruleCount, 0);
+        QCOMPARE(serializeTasks(store), held);
         if (setup == QLatin1String("no-permission")) {
             // Nor may a save then replace what could not be read.
             QVERIFY(!saveTasksTo(store, path));
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
             QCOMPARE(readAll(path), previousBytes);
         }
+    }
+
+    // Only a regular file is read, and never with a wait: a pipe would block
+    // the logon agent for ever, a device would feed it without end. A guard
+    // ends the test process instead of letting it hang.
+    void onlyRegularFilesAreRead_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("a pipe without a writer") << QStringLiteral("fifo");
+        QTest::newRow("a link to /dev/zero") << QStringLiteral("/dev/zero");
+        QTest::newRow("a link to /dev/urandom") << QStringLiteral("/dev/urandom");
+        QTest::newRow("a socket") << QStringLiteral("socket");
+        QTest::newRow("a file above the size limit") << QStringLiteral("huge");
+    }
+
+    void onlyRegularFilesAreRead()
+    {
+        QFETCH(QString, setup);
+        const QByteArray native = QFile::encodeName(path);
+        if (setup == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (setup == QLatin1String("socket")) {
+            const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(sock >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            if (size_t(native.size()) >= sizeof address.sun_path)
+                QSKIP("the temporary path is too long for a socket address");
+            std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+            QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            ::close(sock);
+        } else if (setup == QLatin1String("huge")) {
+            // Sparse: the size is there without the disk space.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(MaxTaskFileSize + 1));
+        } else {
+            QVERIFY(QFile::link(setup, path));
+        }
+
+        TaskStore &store = *next;
+        const QByteArray held = serializeTasks(store);
+        ::alarm(20);
+        const LoadResult loaded = loadTasksFrom(store, path);
+        ::alarm(0);
+        QCOMPARE(loaded.status, LoadResult::Status::Unreadable);
+        QVERIFY(!loaded.errorString.isEmpty());
+        QCOMPARE(serializeTasks(store), held);
+    }
+
+    // Files that read but are not what the name says: flagged, so the
+    // window warns before a save replaces them.
+    void foreignFilesAreFlagged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<LoadResult::Status>("status");
+        QTest::addColumn<int>("tasks");
+        const auto loaded = LoadResult::Status::Loaded;
+        const auto foreign = LoadResult::Status::NotTaskFile;
+        QTest::newRow("an empty file is an empty list") << QByteArray() << loaded << 0;
+        QTest::newRow("an empty store as saved") << serializeTasks(TaskStore()) << loaded << 0;
+        QTest::newRow("a letter of that name") << QByteArray("Dear Sir,\r\nplease find attached...\r\n") << foreign << 0;
+        QTest::newRow("UTF-8 byte order mark, then a task")
+            << QByteArray("\xEF\xBB\xBFttl=Marked\r\nact=addtask\r\n") << foreign << 1;
+        QTest::newRow("a byte order mark alone") << QByteArray("\xEF\xBB\xBF") << foreign << 0;
+    }
+
+    void foreignFilesAreFlagged()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(LoadResult::Status, status);
+        QFETCH(int, tasks);
+        QVERIFY(writeFile(path, bytes));
+        TaskStore &store = *next;
+        const LoadResult loaded = loadTasksFrom(store, path);
+        QCOMPARE(loaded.status, status);
+        QCOMPARE(loaded.ok(), status == LoadResult::Status::Loaded);
+        QCOMPARE(int(store.taskCount), tasks);
+        // The mark is skipped: the first key line still counts.
+        if (tasks == 1)
+            QCOMPARE(store.tasks[0].title, QStringLiteral("Marked"));
+        QCOMPARE(readTasks(*makeStore(0, 0, QString()), bytes).status, status);
     }
 
     // The writer on a device that fills up: the failure and the device's
@@ -440,40 +582,44 @@ private slots:
         QTest::addColumn<bool>("tooMany");
         QTest::addColumn<QString>("lastTitle"); // of the last task kept; empty: not looked at
         QTest::addColumn<int>("titleSize");     // of the first task; -1: not looked at
+        QTest::addColumn<LoadResult::Status>("status");
+        const auto loaded = LoadResult::Status::Loaded;
 
         QByteArray manyTasks;
         for (int i = 1; i <= 20000; ++i)
             manyTasks += "ttl=Task " + QByteArray::number(i) + "\r\nfor=x\r\nday=1\r\nmon=2\r\nyea=2003\r\nhou=1\r\n"
                          "min=2\r\nsec=3\r\ndes=d\r\nact=addtask\r\n\r\n";
         manyTasks += "[Alerts]\r\nval=3\r\nunt=d\r\nclr=255\r\nalr=on\r\nact=addalert\r\n";
-        QTest::newRow("20,000 task records") << manyTasks << MaxTasks << 1 << true << QStringLiteral("Task 1001") << 6;
+        QTest::newRow("20,000 task records") << manyTasks << MaxTasks << 1 << true << QStringLiteral("Task 1001") << 6 << loaded;
 
         QByteArray manyRules;
         for (int i = 1; i <= 500; ++i)
             manyRules += "val=" + QByteArray::number(i) + "\r\nunt=d\r\nact=addalert\r\n";
         manyRules += "ttl=After the rules\r\nact=addtask\r\n";
-        QTest::newRow("500 rule records") << manyRules << 1 << MaxRules << true << QStringLiteral("After the rules") << -1;
+        QTest::newRow("500 rule records") << manyRules << 1 << MaxRules << true << QStringLiteral("After the rules") << -1 << loaded;
 
         const QByteArray longLine = "ttl=" + QByteArray(1 << 20, 'L') + "\r\nact=addtask\r\n";
-        QTest::newRow("a 1 MiB line") << longLine << 1 << 0 << false << QString() << (1 << 20);
+        QTest::newRow("a 1 MiB line") << longLine << 1 << 0 << false << QString() << (1 << 20) << loaded;
 
         // The file reader's chunk is 1 MiB: a CR LF split across its edge is
         // one line end, not two.
         QByteArray split = "ttl=" + QByteArray((1 << 20) - 5, 'S') + "\r\nact=addtask\r\n";
         QCOMPARE(split.at((1 << 20) - 1), '\r');
-        QTest::newRow("CR LF across the read chunk") << split << 1 << 0 << false << QString() << (1 << 20) - 5;
+        QTest::newRow("CR LF across the read chunk") << split << 1 << 0 << false << QString() << (1 << 20) - 5 << loaded;
 
         QRandomGenerator noise(20030507);
         QByteArray random(4 << 20, Qt::Uninitialized);
         noise.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
-        QTest::newRow("4 MiB of binary noise") << random << -1 << -1 << false << QString() << -1;
+        // No record and no section: not a task file, and said so.
+        QTest::newRow("4 MiB of binary noise") << random << -1 << -1 << false << QString() << -1
+                                               << LoadResult::Status::NotTaskFile;
 
         // Noise made of the file's own words: many records, many keys.
         const QByteArrayList words{"ttl=", "act=addtask", "act=addalert", "val=", "des=|~", "\r\n", "\r", "\n", "x", "9"};
         QByteArray wordNoise;
         while (wordNoise.size() < (2 << 20))
             wordNoise += words.at(noise.bounded(int(words.size())));
-        QTest::newRow("2 MiB of the file's words at random") << wordNoise << MaxTasks << MaxRules << true << QString() << -1;
+        QTest::newRow("2 MiB of the file's words at random") << wordNoise << MaxTasks << MaxRules << true << QString() << -1 << loaded;
     }
 
     void beyondCapacity()
@@ -484,11 +630,12 @@ private slots:
         QFETCH(bool, tooMany);
         QFETCH(QString, lastTitle);
         QFETCH(int, titleSize);
+        QFETCH(LoadResult::Status, status);
         QVERIFY(writeFile(path, bytes));
 
         TaskStore &store = *next;
         const LoadResult loaded = loadTasksFrom(store, path);
-        QCOMPARE(loaded.status, LoadResult::Status::Loaded);
+        QCOMPARE(loaded.status, status);
         if (tasks >= 0) {
             QCOMPARE(loaded.tooManyRecords, tooMany);
             QCOMPARE(loaded.ok(), !tooMany);
@@ -508,7 +655,9 @@ private slots:
 
         const QByteArray first = serializeTasks(store);
         const auto inMemory = std::make_unique<TaskStore>();
-        QCOMPARE(readTasks(*inMemory, bytes).tooManyRecords, loaded.tooManyRecords);
+        const LoadResult fromBytes = readTasks(*inMemory, bytes);
+        QCOMPARE(fromBytes.tooManyRecords, loaded.tooManyRecords);
+        QCOMPARE(fromBytes.status, loaded.status);
         QCOMPARE(serializeTasks(*inMemory), first);
 
         const auto again = std::make_unique<TaskStore>();

@@ -51,7 +51,8 @@ private slots:
         QTest::newRow("sign alone") << "-" << 0.0;
         QTest::newRow("blank after sign") << "- 3" << 0.0;
         QTest::newRow("fraction") << "2.5" << 2.5;
-        QTest::newRow("fraction without integer part") << ".5" << 0.5;
+        QTest::newRow("fraction without integer part is no number") << ".5" << 0.0;
+        QTest::newRow("signed fraction without integer part is no number") << "-.6" << 0.0;
         QTest::newRow("point without digits after") << "5." << 5.0;
         QTest::newRow("comma ends the number") << "1,5" << 1.0;
         QTest::newRow("exponent") << "1e3" << 1000.0;

@@ -351,11 +351,14 @@ private slots:
         const QString path = dir.filePath("tasks.txt");
         QVERIFY(QDir(dir.path()).mkdir("tasks.txt"));
         store->taskCount = 3;
+        store->ruleCount = 1;
         const LoadResult result = loadTasksFrom(*store, path);
         QCOMPARE(result.status, LoadResult::Status::Unreadable);
         QVERIFY(!result.ok());
         QVERIFY(!result.errorString.isEmpty());
-        QCOMPARE(store->taskCount, 0);
+        // What the store held stays: it may be the only copy left.
+        QCOMPARE(store->taskCount, 3);
+        QCOMPARE(store->ruleCount, 1);
     }
 
     void readOnlyFileIsNotReplaced()

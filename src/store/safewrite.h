@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct SaveResult {
+    bool saved = false;
+    QString errorString;
+    explicit operator bool() const { return saved; }
+};
+
+// Replaces the file at `path` with `bytes` so that a reader sees either the
+// old or the new contents, never a part. Every step is checked: a short
+// write, a failed flush or a failed rename is an error. Where the folder
+// cannot take a temporary file but the file itself is writable, the file is
+// written in place instead. A file owned by someone else keeps its owner and
+// mode when the writer may set them (root saving in a user's folder).
+[[nodiscard]] SaveResult writeFileSafely(const QString &path, const QByteArray &bytes);
