@@ -12,20 +12,34 @@
 #include <cstdio>
 #include <cstdlib>
 
-AlertReport prepareAlertReport()
+AlertReport prepareAlertReport(LoadResult *loaded)
 {
     TaskStore &store = taskStore();
     store.sortMode = 2;
-    // The agent reports nothing itself: a file that cannot be read leaves an
-    // empty store, so nothing is marked and no window comes up.
-    (void)loadTasks();
+    // A file that cannot be read leaves the store empty, so nothing is
+    // marked and no window comes up; a logon must never wait on the file.
+    const LoadResult result = loadTasks();
+    if (!result.ok()) {
+        const QString why = result.tooManyRecords ? QStringLiteral("it holds more records than Tolvane can keep")
+                                                  : result.errorString;
+        std::fprintf(stderr, "dawnpost: %s %s: %s\n", TaskFileName,
+                     result.status == LoadResult::Status::Unreadable ? "could not be read" : "did not read cleanly",
+                     qPrintable(why));
+    }
+    if (loaded)
+        *loaded = result;
     sortTasks();
     return writeAlertReport(store, alertReportPath());
 }
 
 int runDawnpost(int &argc, char **argv)
 {
-    const AlertReport report = prepareAlertReport();
+    LoadResult loaded;
+    const AlertReport report = prepareAlertReport(&loaded);
+    if (loaded.status == LoadResult::Status::Unreadable) {
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     if (!report.page.anyMarked) {
         // Nothing is left to do: the page is on disk and closed. Ending here
         // skips taking apart the store's records and Qt's globals, a tenth

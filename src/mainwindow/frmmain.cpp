@@ -9,12 +9,17 @@
 #include "rulematch.h"
 #include "systemcolors.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMenu>
@@ -256,6 +261,23 @@ void frmMain::Form_Load()
     taskStore().sortMode = 2;
     opening = loadTasks();
     drawList();
+    watchTaskFile();
+}
+
+void frmMain::watchTaskFile()
+{
+    // The folder too: a save by rename replaces the file that was watched.
+    watcher = new QFileSystemWatcher(this);
+    followTimer = new QTimer(this);
+    followTimer->setSingleShot(true);
+    connect(followTimer, &QTimer::timeout, this, &frmMain::followOutsideChange);
+    // A burst of writes settles before the file is read.
+    const auto soon = [this] { followTimer->start(200); };
+    connect(watcher, &QFileSystemWatcher::fileChanged, this, soon);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, soon);
+    watcher->addPath(QDir::currentPath());
+    if (QFileInfo::exists(QString::fromLatin1(TaskFileName)))
+        watcher->addPath(QString::fromLatin1(TaskFileName));
 }
 
 void frmMain::showEvent(QShowEvent *event)
@@ -275,18 +297,65 @@ void frmMain::warnAboutLoad()
 {
     QString text;
     if (opening.status == LoadResult::Status::Unreadable) {
-        text = QStringLiteral("\"tasks.txt\" could not be read.\r\n%1\r\n"
+        text = QStringLiteral("%1 could not be read.\r\n%2\r\n"
                               "The list starts empty; saving will replace the file.")
-                   .arg(opening.errorString);
+                   .arg(taskFileLabel(), opening.errorString);
+    } else if (opening.status == LoadResult::Status::NotTaskFile) {
+        text = QStringLiteral("%1 does not look like a task list of Tolvane.\r\n%2\r\n"
+                              "What could be read is shown; saving will replace the file.")
+                   .arg(taskFileLabel(), opening.errorString);
     } else {
-        text = QStringLiteral("\"tasks.txt\" holds more records than Tolvane can keep "
-                              "(%1 tasks, %2 rules).\r\n"
+        text = QStringLiteral("%1 holds more records than Tolvane can keep "
+                              "(%2 tasks, %3 rules).\r\n"
                               "Only the first ones were read; saving will drop the rest.")
+                   .arg(taskFileLabel())
                    .arg(MaxTasks)
                    .arg(MaxRules);
     }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvane"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("loadWarning"));
     box.exec();
+}
+
+// Another program wrote the file while the window was idle: show what it
+// holds now, with the same task selected. While a dialog is open the file is
+// left for its Ok, which puts the change on top of what it finds.
+void frmMain::followOutsideChange()
+{
+    const QString path = QString::fromLatin1(TaskFileName);
+    if (QFileInfo::exists(path) && !watcher->files().contains(path))
+        watcher->addPath(path); // a replaced file is a new one to watch
+    if (QApplication::activeModalWidget()) {
+        followTimer->start(1000);
+        return;
+    }
+    if (!taskFileChanged())
+        return;
+    TaskStore &store = taskStore();
+    const std::optional<Task> selected =
+        selectedRow > 0 && selectedRow <= store.taskCount ? std::optional<Task>(store.tasks[selectedRow - 1]) : std::nullopt;
+    const LoadResult reread = reloadTasks();
+    if (!reread.ok() || reread.status != LoadResult::Status::Loaded)
+        return; // the next save writes back what the list shows
+    drawList();
+    selectTask(selected);
+}
+
+void frmMain::selectTask(const std::optional<Task> &task)
+{
+    if (!task)
+        return;
+    const TaskStore &store = taskStore();
+    for (int i = 0; i < store.taskCount; ++i) {
+        if (sameTask(store.tasks[i], *task)) {
+            if (selectedRow != i + 1)
+                highlight(i + 1);
+            return;
+        }
+    }
+    // Gone elsewhere: no row stands for it any more.
+    selectedRow = 0;
+    drawList();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -495,7 +564,9 @@ void frmMain::deleteTask()
 {
     TaskStore &store = taskStore();
     const int r = selectedRow;
+    TaskChange change;
     if (r > 0) {
+        change = TaskChange::deleted(store.tasks[r - 1]);
         cleanList();
         for (int i = r; i <= store.taskCount - 1; ++i)
             store.tasks[i - 1] = store.tasks[i];
@@ -504,9 +575,15 @@ void frmMain::deleteTask()
     }
     // The store keeps the deletion when the file cannot take it; the user is
     // told, and a later save can still write it.
-    const SaveResult saved = saveTasks();
-    if (!saved)
-        warnNotSaved(this, saved.errorString);
+    const SyncResult saved = saveChange(change, askAboutConflicts(this));
+    if (!saved) {
+        warnNotSaved(this, saved.save.errorString);
+        return;
+    }
+    if (saved.merged) {
+        drawList();
+        noteMerged(this, saved);
+    }
 }
 
 void frmMain::Form_Resize()
@@ -638,7 +715,7 @@ void frmMain::menu_new_Click()
     store.taskCount = qint16(store.taskCount + 1);
     store.tasks[store.taskCount - 1] = Task{};
     frmTask *editor = taskEditor();
-    editor->prepare(store.taskCount);
+    editor->prepare(store.taskCount, true);
     editor->exec();
 }
 

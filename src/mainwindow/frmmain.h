@@ -13,12 +13,14 @@
 class ArrayLabel;
 class LabelArray;
 class QAction;
+class QFileSystemWatcher;
 class QFrame;
 class QMenu;
 class QPlainTextEdit;
 class QPoint;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 class frmAlerts;
 class frmTask;
 
@@ -86,6 +88,9 @@ private:
     void Form_Load();
     void Form_Resize();
     void warnAboutLoad();
+    void watchTaskFile();
+    void followOutsideChange();
+    void selectTask(const std::optional<Task> &task);
 
     void row_MouseDown(int index, Qt::MouseButton button, const QPoint &globalPos);
     void row_DblClick(int index, Qt::MouseButton button);
@@ -132,6 +137,8 @@ private:
     LoadResult opening;
     bool shownBefore = false;
     int wheelRemainder = 0;
+    QFileSystemWatcher *watcher = nullptr;
+    QTimer *followTimer = nullptr;
     frmTask *frmTaskWindow = nullptr;
     frmAlerts *frmAlertsWindow = nullptr;
     std::vector<ListRow> rows; // by row number; 0 is the template row

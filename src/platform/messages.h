@@ -1,8 +1,29 @@
 #pragma once
 
+#include "tasksync.h"
+
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
+// The file's name as messages show it, in quotes.
+QString taskFileLabel();
+
 // The one warning the editors and Delete give: the file could not be saved.
 void warnNotSaved(QWidget *parent, const QString &why);
+
+// After a reload: when it failed, the user is told once, with the reason,
+// and not again until the file has loaded again.
+void reportReload(QWidget *parent, const LoadResult &result);
+
+// One line after a save that went on top of another program's changes.
+void noteMerged(QWidget *parent, const SyncResult &result);
+
+// Asks what to do with a change that does not go on top of the file
+// cleanly; the default answers lose nothing.
+ConflictAnswer askAboutConflicts(QWidget *parent);
+
+// Names the characters that the file cannot hold; true to save anyway,
+// false to go back and change them.
+bool confirmUnencodable(QWidget *parent, const QStringList &characters);

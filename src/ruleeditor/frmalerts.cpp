@@ -6,6 +6,7 @@
 #include "numbers.h"
 #include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "twips.h"
 
 #include <QCheckBox>
@@ -225,23 +226,28 @@ void frmAlerts::cmdSelect_Click()
 
 void frmAlerts::cmdOk_Click()
 {
-    const SaveResult saved = saveTasks();
+    const SyncResult saved = saveChange(TaskChange::rulesOf(taskStore()), askAboutConflicts(this));
     if (!saved) {
         // Stay open with the changes in the store, so Ok can be tried again.
-        warnNotSaved(this, saved.errorString);
+        warnNotSaved(this, saved.save.errorString);
         return;
     }
     QDialog::accept();
     if (drawList)
         drawList();
+    noteMerged(parentWidget(), saved);
 }
 
 void frmAlerts::reject()
 {
-    (void)loadTasks();
+    // What was changed goes; should the file not read, the store is as it
+    // was before the dialog opened.
+    discardEdits();
+    const LoadResult reread = reloadTasks();
     QDialog::reject();
     if (drawList)
         drawList();
+    reportReload(parentWidget(), reread);
 }
 
 void frmAlerts::showEvent(QShowEvent *event)

@@ -208,14 +208,23 @@ SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer)
                           ? writeStore(taskStore())
                           : failed(QStringLiteral("Another program has put a file there that is not a task list; "
                                                   "it was left as it is."));
+    } else if (s.pending.empty()) {
+        // Nothing of this process's to add: the file as it is now wins.
+        adoptRecords(taskStore(), *disk);
+        remember(onDisk.stamp);
+        result.save.saved = true;
+        result.merged = true;
     } else {
         for (const TaskChange &one : s.pending) {
-            if (!apply(*disk, one, answer, &result))
-                return SyncResult{failed(QStringLiteral("The task list in the file is full.")), false, 0};
+            if (!apply(*disk, one, answer, &result)) {
+                result.save = failed(QStringLiteral("The task list in the file is full."));
+                return result;
+            }
         }
         result.save = writeStore(*disk);
         if (result.save) {
             result.merged = true;
+            result.changesOnTop = true;
             adoptRecords(taskStore(), *disk);
             *s.synced = taskStore();
         }

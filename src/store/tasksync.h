@@ -47,6 +47,8 @@ struct SyncResult {
     // Another program had written the file: the store is now its contents
     // with this process's changes applied on top.
     bool merged = false;
+    // There were changes of this process to apply (not just a save).
+    bool changesOnTop = false;
     // Deletions left undone because the task had been changed elsewhere.
     int keptChanged = 0;
     explicit operator bool() const { return save.saved; }

@@ -1,10 +1,12 @@
 #include "frmtask.h"
 
+#include "codepage.h"
 #include "designfont.h"
 #include "messages.h"
 #include "numbers.h"
 #include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "twips.h"
 
 #include <QComboBox>
@@ -13,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+
+#include <limits>
 
 namespace {
 
@@ -29,6 +33,9 @@ QLineEdit *makeField(QWidget *parent, const char *name, double left, double top,
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));
+    // The file holds texts of any length; the default limit would cut them
+    // at the next Ok.
+    field->setMaxLength(std::numeric_limits<int>::max());
     twips::setGeometry(field, left, top, width, height);
     return field;
 }
@@ -172,13 +179,15 @@ void frmTask::bindNumber(QLineEdit *field, qint16 Task::*member)
     });
 }
 
-void frmTask::prepare(int index)
+void frmTask::prepare(int index, bool added)
 {
     // First, so that every field set below writes into this slot.
     selected = qint16(index);
+    adding = added;
     const Task *task = boundTask();
     if (!task)
         return;
+    original = std::make_unique<Task>(*task);
     // The handlers write back as the fields change, so read from a copy.
     const Task slot = *task;
     txtTitle->setText(slot.title);
@@ -205,23 +214,43 @@ void frmTask::showEvent(QShowEvent *event)
 
 void frmTask::Command1_Click()
 {
-    const SaveResult saved = saveTasks();
+    if (Task *task = boundTask()) {
+        const QStringList lost = unencodableCharacters(task->title + task->forName + task->description);
+        if (!lost.isEmpty() && !confirmUnencodable(this, lost))
+            return;
+    }
+    TaskChange change;
+    if (const Task *task = boundTask())
+        change = adding || !original ? TaskChange::added(*task) : TaskChange::edited(*original, *task);
+    const SyncResult saved = saveChange(change, askAboutConflicts(this));
     if (!saved) {
         // Stay open with the edits in the store, so Ok can be tried again.
-        warnNotSaved(this, saved.errorString);
+        warnNotSaved(this, saved.save.errorString);
         return;
     }
-    (void)loadTasks();
+    // Read back, which gives every task its due text and sort key; if that
+    // fails the store is what was just saved, and works them out itself.
+    const LoadResult reread = reloadTasks();
+    if (!reread.ok())
+        refreshDerived(taskStore());
+    original.reset();
     QDialog::accept();
     if (drawList)
         drawList();
+    reportReload(parentWidget(), reread);
+    noteMerged(parentWidget(), saved);
 }
 
 void frmTask::reject()
 {
     selected = -1;
-    (void)loadTasks();
+    original.reset();
+    // What was typed goes; should the file not read, the store is as it was
+    // before the dialog opened.
+    discardEdits();
+    const LoadResult reread = reloadTasks();
     QDialog::reject();
     if (drawList)
         drawList();
+    reportReload(parentWidget(), reread);
 }

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "taskstore.h"
+
 #include <QDialog>
 #include <QtGlobal>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-struct Task;
 
 // The modal dialog that edits one task of the store in place.
 class frmTask : public QDialog {
@@ -20,7 +22,8 @@ public:
     // drawList: called after Ok/Cancel hid the dialog (the main window's drawList).
     explicit frmTask(std::function<void()> drawList, QWidget *parent = nullptr);
 
-    void prepare(int index); // 1-based slot number
+    // 1-based slot number; `added` for a slot that New Task has just made.
+    void prepare(int index, bool added = false);
 
     // The 1-based slot the dialog is bound to; -1 after Cancel.
     qint16 selected = 0;
@@ -58,4 +61,8 @@ private:
 
     std::function<void()> drawList;
     bool shownBefore = false;
+    // The task as prepare found it, to find it again in a file that another
+    // program has written meanwhile.
+    bool adding = false;
+    std::unique_ptr<Task> original;
 };
