@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -238,7 +239,12 @@ LoadResult reloadTasks()
 {
     SyncState &s = state();
     const auto disk = std::make_unique<TaskStore>();
-    const LoadResult result = loadTasksFrom(*disk, taskFilePath());
+    LoadResult result = loadTasksFrom(*disk, taskFilePath());
+    if (result.status == LoadResult::Status::Missing && s.stamp.exists) {
+        // It was there when last read or written: someone took it away.
+        result.status = LoadResult::Status::Unreadable;
+        result.errorString = qt_error_string(ENOENT);
+    }
     // Gone, unreadable or not ours: what the user sees stays.
     if (result.status != LoadResult::Status::Loaded || result.tooManyRecords)
         return result;

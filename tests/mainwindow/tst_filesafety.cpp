@@ -1,0 +1,459 @@
+// The windows when tasks.txt misbehaves: it fails to load again after Ok
+// or Cancel, another program writes it while a command runs or while the
+// window is idle, or it holds what no task file should. Nothing the user
+// wrote may be lost, and every failure is said.
+
+#include "mainwindowtest.h"
+
+#include "frmalerts.h"
+#include "frmtask.h"
+#include "messages.h"
+#include "tasksync.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace mwtest;
+
+namespace {
+
+std::vector<TaskLine> lettered(const QStringList &titles)
+{
+    // The same title is the same task whichever list it is in.
+    std::vector<TaskLine> tasks;
+    for (const QString &title : titles)
+        tasks.push_back({title, QStringLiteral("Lee"), fixedToday().addDays(title.at(0).unicode() - 'A' + 1), QTime(9, 0),
+                         QStringLiteral("About ") + title});
+    return tasks;
+}
+
+QStringList fileTitles()
+{
+    auto store = std::make_unique<TaskStore>();
+    if (!loadTasksFrom(*store, QString::fromLatin1(TaskFileName)).ok())
+        return {QStringLiteral("<not loadable>")};
+    QStringList titles;
+    for (int i = 0; i < store->taskCount; ++i)
+        titles << store->tasks[i].title;
+    titles.sort();
+    return titles;
+}
+
+// Another program saving its own list whole.
+void otherProgramSaves(const QStringList &titles)
+{
+    auto store = std::make_unique<TaskStore>();
+    QVERIFY(readTasks(*store, taskFile(lettered(titles))).ok());
+    QVERIFY(saveTasksTo(*store, QString::fromLatin1(TaskFileName)));
+}
+
+// Makes the file fail to load in one of the ways a file can.
+void breakFile(const QString &how)
+{
+    const QString path = QString::fromLatin1(TaskFileName);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QFile::remove(path));
+    if (how == QLatin1String("write-only")) {
+        otherProgramSaves({QStringLiteral("X")});
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+    } else if (how == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else if (how == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(TaskFileName, 0600), 0);
+    else if (how == QLatin1String("io-error"))
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
+}
+
+void repairFile()
+{
+    const QString path = QString::fromLatin1(TaskFileName);
+    if (QFileInfo(path).isDir())
+        QVERIFY(QDir().rmdir(path));
+    else
+        QFile::remove(path);
+}
+
+// Every message box that comes up: its name and text are kept, and the
+// button with `press` as its text is clicked (the default one otherwise).
+class Boxes : public QObject {
+public:
+    Boxes()
+    {
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            seen << box->objectName();
+            texts << box->text();
+            QAbstractButton *button = box->defaultButton();
+            for (QAbstractButton *candidate : box->buttons())
+                if (!press.isEmpty() && candidate->text() == press)
+                    button = candidate;
+            if (!button)
+                button = box->buttons().value(0);
+            button->click();
+        });
+        timer.start();
+    }
+    QStringList seen;
+    QStringList texts;
+    QString press;
+
+private:
+    QTimer timer;
+};
+
+// Permission bits stop root from nothing. As root, the file system treats
+// this process as "nobody" while one of these lives (the file-system user is
+// per thread, and the files are only touched from this one).
+class AsOrdinaryUser {
+public:
+    explicit AsOrdinaryUser(const QString &folder)
+    {
+        if (::geteuid() != 0)
+            return;
+        constexpr uid_t nobody = 65534;
+        QDir dir(folder);
+        const QByteArray native = QFile::encodeName(folder);
+        if (::chown(native.constData(), nobody, nobody) != 0)
+            return;
+        for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
+            (void)::chown(QFile::encodeName(dir.filePath(entry)).constData(), nobody, nobody);
+        ::setfsgid(nobody);
+        ::setfsuid(nobody);
+        switched = true;
+    }
+    ~AsOrdinaryUser()
+    {
+        if (!switched)
+            return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+
+private:
+    bool switched = false;
+};
+
+} // namespace
+
+class tst_FileSafety : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<frmMain> window;
+
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (int row = 1; row < window->lblTitle->count(); ++row)
+            titles << window->lblTitle->at(row).text();
+        titles.sort();
+        return titles;
+    }
+
+    // Runs `command`, and inside the dialog it opens runs `inside`.
+    template <typename Dialog>
+    bool withDialog(const std::function<void()> &command, const std::function<void(Dialog *)> &inside)
+    {
+        ModalAnswer modal([&](QWidget *widget) {
+            auto *dialog = qobject_cast<Dialog *>(widget);
+            if (!dialog)
+                return false;
+            inside(dialog);
+            if (dialog->isVisible())
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            return true;
+        });
+        command();
+        return QTest::qWaitFor([&] { return modal.done; }, 5000);
+    }
+
+    void selectRow(const QString &title)
+    {
+        for (int row = 1; row < window->lblTitle->count(); ++row)
+            if (window->lblTitle->at(row).text() == title)
+                window->highlight(row);
+    }
+
+    QString selectedTitle() const
+    {
+        return window->selectedRow > 0 ? window->lblTitle->at(window->selectedRow).text() : QString();
+    }
+
+private slots:
+    void initTestCase() { Environment::init(); }
+
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        QVERIFY(dir->isValid());
+        resetTaskSync();
+        reportReload(nullptr, LoadResult()); // a new test starts with nothing told
+        taskStore() = TaskStore();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        repairFile();
+        dir.reset();
+    }
+
+    // Ok of the task editor, its Cancel and the rule editor's Cancel each
+    // read the file again. When that fails the list stays, the user is told
+    // once, and the next command saves what the list shows.
+    void failedReloadKeepsTheList_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<QString>("how");
+        // After Ok's save only a file that can be written but not read fails.
+        QTest::newRow("task Ok, file write-only") << QStringLiteral("task Ok") << QStringLiteral("write-only");
+        for (const char *point : {"task Cancel", "rules Cancel"}) {
+            for (const char *how : {"folder", "missing", "fifo", "io-error", "write-only"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, file %2").arg(QLatin1String(point), QLatin1String(how))))
+                    << QString::fromLatin1(point) << QString::fromLatin1(how);
+        }
+    }
+
+    void failedReloadKeepsTheList()
+    {
+        QFETCH(QString, point);
+        QFETCH(QString, how);
+        AsOrdinaryUser ordinary(dir->path());
+        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        selectRow(QStringLiteral("B"));
+        Boxes boxes;
+        bool broken = false;
+        const auto sabotage = [&] {
+            breakFile(how);
+            broken = true;
+        };
+        if (point == QLatin1String("task Ok")) {
+            // The save goes through; the reload right after it fails.
+            QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [&](frmTask *editor) {
+                editor->txtFor->setText(QStringLiteral("Kim"));
+                sabotage();
+                editor->Command1->click();
+            }));
+        } else if (point == QLatin1String("task Cancel")) {
+            QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [&](frmTask *editor) {
+                editor->txtTitle->setText(QStringLiteral("typed, then cancelled"));
+                sabotage();
+                editor->Command2->click();
+            }));
+        } else {
+            QVERIFY(withDialog<frmAlerts>([&] { window->menu_manage->trigger(); }, [&](frmAlerts *editor) {
+                editor->txtInterval->setText(QStringLiteral("99"));
+                sabotage();
+                editor->cmdCancel->click();
+            }));
+        }
+        QVERIFY(broken);
+        QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("reloadWarning")});
+        QVERIFY2(boxes.texts.value(0).contains(QLatin1String("tasks.txt")), qPrintable(boxes.texts.value(0)));
+        QCOMPARE(rowTitles(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(selectedTitle(), QStringLiteral("B"));
+        const TaskStore &store = taskStore();
+        QCOMPARE(store.ruleCount, qint16(0));
+        for (int i = 0; i < store.taskCount; ++i) {
+            QVERIFY(store.tasks[i].title != QLatin1String("typed, then cancelled"));
+            QCOMPARE(store.tasks[i].forName, QLatin1String(point == QLatin1String("task Ok") && store.tasks[i].title == QLatin1String("B") ? "Kim" : "Lee"));
+        }
+
+        // Told once: a second failing reload says nothing more.
+        QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [](frmTask *editor) { editor->Command2->click(); }));
+        QTest::qWait(50);
+        QCOMPARE(boxes.seen.size(), 1);
+
+        // Once the file can be written again, Delete saves the list as shown.
+        repairFile();
+        QFile::remove(QString::fromLatin1(TaskFileName));
+        selectRow(QStringLiteral("C"));
+        window->deleteTask();
+        QCOMPARE(fileTitles(), (QStringList{"A", "B"}));
+    }
+
+    // Another program writes the file while a command's dialog is open (or
+    // just before Delete): its change and this one both end up in the file
+    // and in the list, said in one line.
+    void outsideChangeDuringCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("theirs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("question"); // asked first; empty: none
+        const QStringList added{"A", "B", "C", "Theirs"};
+        QTest::newRow("New") << "new" << added << QStringList{"A", "B", "C", "Mine", "Theirs"} << QString();
+        QTest::newRow("Edit") << "edit" << added << QStringList{"A", "B mine", "C", "Theirs"} << QString();
+        QTest::newRow("Edit of a task changed there keeps both")
+            << "edit" << QStringList{"A", "B theirs", "C"} << QStringList{"A", "B mine", "B theirs", "C"}
+            << QStringLiteral("conflictQuestion");
+        QTest::newRow("Edit of a task removed there keeps mine")
+            << "edit" << QStringList{"A", "C"} << QStringList{"A", "B mine", "C"} << QStringLiteral("conflictQuestion");
+        QTest::newRow("Delete") << "delete" << added << QStringList{"A", "C", "Theirs"} << QString();
+        QTest::newRow("Delete of a task changed there keeps it")
+            << "delete" << QStringList{"A", "B theirs", "C"} << QStringList{"A", "B theirs", "C"} << QString();
+        QTest::newRow("Rules") << "rules" << added << added << QString();
+        QTest::newRow("Reorder, then Delete") << "reorder" << added << QStringList{"A", "C", "Theirs"} << QString();
+    }
+
+    void outsideChangeDuringCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, theirs);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, question);
+        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        selectRow(QStringLiteral("B"));
+        Boxes boxes;
+        if (command == QLatin1String("new")) {
+            QVERIFY(withDialog<frmTask>([&] { window->menu_new->trigger(); }, [&](frmTask *editor) {
+                editor->txtTitle->setText(QStringLiteral("Mine"));
+                otherProgramSaves(theirs);
+                editor->Command1->click();
+            }));
+        } else if (command == QLatin1String("edit")) {
+            QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [&](frmTask *editor) {
+                editor->txtTitle->setText(QStringLiteral("B mine"));
+                otherProgramSaves(theirs);
+                editor->Command1->click();
+            }));
+        } else if (command == QLatin1String("rules")) {
+            QVERIFY(withDialog<frmAlerts>([&] { window->menu_manage->trigger(); }, [&](frmAlerts *editor) {
+                editor->txtInterval->setText(QStringLiteral("4"));
+                otherProgramSaves(theirs);
+                editor->cmdOk->click();
+            }));
+            QCOMPARE(taskStore().ruleCount, qint16(1));
+            QCOMPARE(taskStore().rules[0].value, qint16(4));
+        } else {
+            // No event in between: the window has no chance to follow first.
+            otherProgramSaves(theirs);
+            if (command == QLatin1String("reorder"))
+                window->cmdTitle->click();
+            selectRow(QStringLiteral("B"));
+            window->deleteTask();
+        }
+        QCOMPARE(fileTitles(), expected);
+        QCOMPARE(rowTitles(), expected);
+        QStringList told{QStringLiteral("mergeNote")};
+        if (!question.isEmpty())
+            told.prepend(question);
+        QTRY_COMPARE(boxes.seen, told);
+    }
+
+    // While the window is idle it follows what another program saves, and
+    // the selected task stays selected though its row moves.
+    void idleWindowFollowsTheFile()
+    {
+        window = openMainWindow(taskFile(lettered({"B", "C"})));
+        selectRow(QStringLiteral("C"));
+        QCOMPARE(window->selectedRow, qint16(2));
+        Boxes boxes;
+        otherProgramSaves({"A", "B", "C"});
+        QTRY_COMPARE(rowTitles(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(selectedTitle(), QStringLiteral("C"));
+        QCOMPARE(window->selectedRow, qint16(3));
+        // And again after a save here, which replaced the file it watched.
+        window->deleteTask();
+        otherProgramSaves({"A", "B", "D"});
+        QTRY_COMPARE(rowTitles(), (QStringList{"A", "B", "D"}));
+        QVERIFY(boxes.seen.isEmpty());
+    }
+
+    // A title far beyond a line edit's default limit goes through the
+    // editor and Ok unchanged.
+    void longTitleSurvivesTheEditor()
+    {
+        const QString title(100000, QLatin1Char('t'));
+        window = openMainWindow(taskFile({{title, QStringLiteral("Lee"), fixedToday(), QTime(9, 0), QString()}}));
+        window->highlight(1);
+        QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [](frmTask *editor) {
+            QTest::keyClick(editor->txtFor, Qt::Key_End);
+            QTest::keyClicks(editor->txtFor, QStringLiteral("x"));
+            editor->Command1->click();
+        }));
+        auto store = std::make_unique<TaskStore>();
+        QVERIFY(loadTasksFrom(*store, QString::fromLatin1(TaskFileName)).ok());
+        QCOMPARE(store->tasks[0].title, title);
+        QCOMPARE(store->tasks[0].forName, QStringLiteral("Leex"));
+    }
+
+    // Characters the file cannot hold are named before Ok saves them as
+    // "?"; Go Back leaves the editor open and the file as it was.
+    void unencodableTextIsNamedBeforeSaving_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("go back") << QStringLiteral("Go Back") << false;
+        QTest::newRow("save anyway") << QStringLiteral("Save Anyway") << true;
+    }
+
+    void unencodableTextIsNamedBeforeSaving()
+    {
+        QFETCH(QString, press);
+        QFETCH(bool, saved);
+        const QByteArray before = taskFile(lettered({"A"}));
+        window = openMainWindow(before);
+        Boxes boxes;
+        boxes.press = press;
+        bool stillOpen = false;
+        QVERIFY(withDialog<frmTask>([&] { window->menu_new->trigger(); }, [&](frmTask *editor) {
+            editor->txtTitle->setText(QString::fromUtf8("Caf\xC3\xA9 \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80"));
+            editor->Command1->click();
+            stillOpen = editor->isVisible();
+        }));
+        QCOMPARE(boxes.seen.value(0), QStringLiteral("unencodableQuestion"));
+        // Named, each once; the é the file can hold is not.
+        QVERIFY2(boxes.texts.value(0).contains(QString::fromUtf8("\xCE\xB1 \xCE\xB2 \xF0\x9F\x98\x80")), qPrintable(boxes.texts.value(0)));
+        QVERIFY(!boxes.texts.value(0).contains(QString::fromUtf8("\xC3\xA9")));
+        QCOMPARE(stillOpen, !saved);
+        if (saved)
+            QVERIFY(readTaskFile().contains("ttl=Caf\xE9 ?? ?\r\n"));
+        else
+            QCOMPARE(readTaskFile(), before);
+    }
+
+    // Files that do not load as a task list: the window warns as it opens,
+    // before any save could replace them.
+    void foreignFileIsWarnedAbout_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("random bytes") << QByteArray("\x8F\x01\xFFz\x13\r\n\x02\x03", 9) << QStringLiteral("no task") << 0;
+        QTest::newRow("UTF-8 byte order mark")
+            << QByteArray("\xEF\xBB\xBF") + taskFile(lettered({"A"})) << QStringLiteral("byte order mark") << 1;
+        QTest::newRow("a pipe") << QByteArray() << QStringLiteral("pipe") << 0;
+    }
+
+    void foreignFileIsWarnedAbout()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        QFETCH(int, rows);
+        Boxes boxes;
+        if (says == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(TaskFileName, 0600), 0);
+            ::alarm(20);
+            window = std::make_unique<frmMain>();
+            ::alarm(0);
+            window->show();
+        } else {
+            window = openMainWindow(bytes);
+        }
+        QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("loadWarning")});
+        QVERIFY2(boxes.texts.value(0).contains(says), qPrintable(boxes.texts.value(0)));
+        QCOMPARE(window->lblTitle->count() - 1, rows);
+    }
+};
+
+QTEST_MAIN(tst_FileSafety)
+#include "tst_filesafety.moc"
