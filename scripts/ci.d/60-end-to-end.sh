@@ -11,7 +11,11 @@
 #   c) dawnpost, Show all...: the popup goes, the main window comes;
 #   d) tolvane: a window titled "Tolvane"; Tasks > New Task... from the
 #      keyboard, a typed title and Ok write the task into ~/tasks.txt; no
-#      alert page is written.
+#      alert page is written;
+#   e) ~/tasks.txt a pipe: dawnpost ends at once with a message and no
+#      window, tolvane opens all the same;
+#   f) another program writes ~/tasks.txt while the task editor is open:
+#      Ok keeps that program's task and adds the new one.
 # Every step is bounded by a timeout.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -317,5 +321,64 @@ if [ -e "$tmp/elsewhere/tasks.txt" ]; then
 else
     pass "the programs keep tasks.txt in the home directory"
 fi
+
+
+# --- e) a pipe in place of tasks.txt: neither program waits on it ----------------
+rm -f "$HOME/tasks.txt"
+mkfifo "$HOME/tasks.txt"
+watch_maps "$tmp/maps-e.log"
+start_entry "$dawnpost_exec" "$tmp/dawnpost-e.log"
+reap "$pid" 10
+rc=$?
+sleep 0.3
+stop_watch
+if [ "$rc" -ne 124 ] && [ "$rc" -ne 0 ] && grep -q 'tasks.txt could not be read' "$tmp/dawnpost-e.log"; then
+    pass "e) dawnpost ends at once on a pipe, saying why (status $rc)"
+else
+    fail "e) dawnpost ends at once on a pipe, saying why" "exit status $rc"$'\n'"$(log_tail "$tmp/dawnpost-e.log")"
+fi
+if grep -q MapNotify "$tmp/maps-e.log"; then
+    fail "e) dawnpost shows no window for a pipe" "$(grep -A3 MapNotify "$tmp/maps-e.log" | head -n 12)"
+else
+    pass "e) dawnpost shows no window for a pipe"
+fi
+start_entry "$tolvane_exec" "$tmp/tolvane-e.log"
+if [ -n "$(find_window '^Tolvane$' 20)" ]; then
+    pass "e) tolvane opens with a pipe for tasks.txt"
+else
+    fail "e) tolvane opens with a pipe for tasks.txt" "$(log_tail "$tmp/tolvane-e.log")"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+rm -f "$HOME/tasks.txt"
+
+# --- f) another program writes tasks.txt while the editor is open ----------------
+write_tasks "Kept task" off
+mine="Mine $$"
+start_entry "$tolvane_exec" "$tmp/tolvane-f.log"
+main=$(find_window '^Tolvane$' 20)
+dialog=""
+if [ -n "$main" ]; then
+    xdotool windowfocus "$main" 2>/dev/null
+    xdotool key --clearmodifiers alt+t
+    sleep 0.5
+    xdotool key n
+    dialog=$(find_window '^New / Edit task$' 10)
+fi
+if [ -n "$dialog" ]; then
+    write_tasks "Added elsewhere" off
+    xdotool windowfocus "$dialog" 2>/dev/null
+    xdotool type --delay 30 "$mine"
+    xdotool mousemove --window "$dialog" 224 200 click 1
+    if within 10 grep -q "^ttl=$mine"$'\r'"\?$" "$HOME/tasks.txt" && grep -q '^ttl=Added elsewhere' "$HOME/tasks.txt"; then
+        pass "f) Ok keeps the other program's task and adds the new one"
+    else
+        fail "f) Ok keeps the other program's task and adds the new one" "$(cat "$HOME/tasks.txt" 2>&1)"
+    fi
+else
+    fail "f) the task editor opens" "$(log_tail "$tmp/tolvane-f.log")"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
 
 finish
