@@ -108,4 +108,6 @@ AlertReport writeAlertReport(const TaskStore &store, const QString &path)
     return report;
 }
 
+// Whether the page reached the disk does not change what is marked; callers
+// that must know use the overload above.
 bool writeAlertReport() { return writeAlertReport(taskStore(), alertReportPath()).page.anyMarked; }

@@ -29,7 +29,12 @@ AlertReport prepareAlertReport(LoadResult *loaded)
     if (loaded)
         *loaded = result;
     sortTasks();
-    return writeAlertReport(store, alertReportPath());
+    AlertReport report = writeAlertReport(store, alertReportPath());
+    // The popup can still show the page from memory; the quiet path has
+    // nothing else to say it with.
+    if (!report.written)
+        std::fprintf(stderr, "dawnpost: the alert page could not be written: %s\n", qPrintable(report.errorString));
+    return report;
 }
 
 int runDawnpost(int &argc, char **argv)
