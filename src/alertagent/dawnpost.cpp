@@ -15,7 +15,7 @@
 AlertReport prepareAlertReport(LoadResult *loaded)
 {
     TaskStore &store = taskStore();
-    store.sortMode = 2;
+    store.sortMode = SortMode::DueAscending;
     // A file that cannot be read leaves the store empty, so nothing is
     // marked and no window comes up; a logon must never wait on the file.
     const LoadResult result = loadTasks();

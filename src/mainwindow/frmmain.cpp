@@ -258,7 +258,7 @@ void frmMain::centreOnScreen()
 
 void frmMain::Form_Load()
 {
-    taskStore().sortMode = 2;
+    taskStore().sortMode = SortMode::DueAscending;
     opening = loadTasks();
     drawList();
     watchTaskFile();

@@ -9,10 +9,10 @@
 namespace {
 const QString &field(const Task &task, int mode)
 {
-    switch (mode % 10) {
-    case 0:
+    switch (mode % SortMode::Descending) {
+    case SortMode::TitleAscending:
         return task.title;
-    case 1:
+    case SortMode::ForAscending:
         return task.forName;
     default:
         return task.sortKey;
@@ -23,8 +23,10 @@ const QString &field(const Task &task, int mode)
 void sortTasks(TaskStore &store)
 {
     const int mode = store.sortMode;
-    const bool ascending = mode == 0 || mode == 1 || mode == 2;
-    const bool descending = mode == 10 || mode == 11 || mode == 12;
+    const bool ascending =
+        mode == SortMode::TitleAscending || mode == SortMode::ForAscending || mode == SortMode::DueAscending;
+    const bool descending =
+        mode == SortMode::TitleDescending || mode == SortMode::ForDescending || mode == SortMode::DueDescending;
     const int n = store.taskCount;
     if ((!ascending && !descending) || n < 2)
         return;
@@ -34,7 +36,8 @@ void sortTasks(TaskStore &store)
     std::vector<QString> keys(n);
     for (int i = 0; i < n; ++i) {
         const QString &text = field(store.tasks[i], mode);
-        keys[i] = (mode == 0 || mode == 1) ? text.toLower() : text;
+        // Only the ascending text orders ignore case, as they always have.
+        keys[i] = (mode == SortMode::TitleAscending || mode == SortMode::ForAscending) ? text.toLower() : text;
     }
     std::vector<int> byKey(n);
     std::iota(byKey.begin(), byKey.end(), 0);
@@ -95,12 +98,15 @@ void sortTasks() { sortTasks(taskStore()); }
 void chooseSortColumn(SortColumn column)
 {
     TaskStore &store = taskStore();
-    const int ascending = column == SortColumn::Title ? 0 : column == SortColumn::For ? 1 : 2;
-    const int descending = ascending + 10;
+    const int ascending = column == SortColumn::Title ? SortMode::TitleAscending
+                          : column == SortColumn::For ? SortMode::ForAscending
+                                                      : SortMode::DueAscending;
+    const int descending = ascending + SortMode::Descending;
     if (store.sortMode == ascending)
         store.sortMode = qint16(descending);
     else if (store.sortMode == descending)
         store.sortMode = qint16(ascending);
     else
+        // An unknown mode keeps its direction by the tens it has.
         store.sortMode = qint16(store.sortMode >= 9 ? descending : ascending);
 }

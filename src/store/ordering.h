@@ -1,6 +1,22 @@
 #pragma once
 
+#include <QtGlobal>
+
 enum class SortColumn { Title, For, Due };
+
+// The values of TaskStore::sortMode: the column in the ones, 10 for
+// descending. Any other value leaves the order alone.
+namespace SortMode {
+enum : qint16 {
+    TitleAscending = 0,
+    ForAscending = 1,
+    DueAscending = 2,
+    TitleDescending = 10,
+    ForDescending = 11,
+    DueDescending = 12,
+};
+constexpr qint16 Descending = 10;
+} // namespace SortMode
 
 // Orders tasks 0..taskCount-1 of the store in place by sortMode, with exactly
 // the outcome of the exchange passes the list has always used.
