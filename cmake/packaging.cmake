@@ -1,12 +1,9 @@
 # Debian package of both programs: `cpack -G DEB` in a build directory.
-# The product version 1.00 is the project's 1.0.0.0; the package carries
-# major.minor.patch, 1.0.0 (the fourth component is always 0).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_VENDOR "The Tolvane authors")
-set(CPACK_PACKAGE_VERSION
-    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
+set(CPACK_PACKAGE_VERSION "${TOLVANE_PACKAGE_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-user deadline tracker with a logon popup")
 # Body of the package description, one line of the control file each.
 set(CPACK_PACKAGE_DESCRIPTION [=[

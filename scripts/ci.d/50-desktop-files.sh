@@ -10,8 +10,14 @@ data="$root/data"
 id=org.tolvane.Tolvane
 launcher="$data/$id.desktop"
 autostart="$data/org.tolvane.Dawnpost.desktop"
-metainfo="$data/$id.metainfo.xml"
+# The metadata as the build configures it, with the project's version in it.
+metainfo="$build/data/$id.metainfo.xml"
 icon="$data/$id.svg"
+
+if [ ! -e "$metainfo" ]; then
+    echo "FAIL metainfo is configured: no $metainfo (configure $build first)"
+    exit 1
+fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -52,10 +58,11 @@ done
 grep -q "<id>$id</id>" "$metainfo" || problems+="metainfo id is not $id"$'\n'
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
     || problems+="metainfo launchable is not $id.desktop"$'\n'
-# The package, the project and the metadata carry one version: 1.00 is 1.0.0.
+# The project's version is the metadata's newest release: 1.0.0.0 is 1.0.0.
 version=$(sed -n 's/^project(Tolvane VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' "$root/CMakeLists.txt")
-grep -q "<release version=\"$version\"" "$metainfo" \
-    || problems+="metainfo has no release $version (project version)"$'\n'
+newest=$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
+[ "$newest" = "$version" ] \
+    || problems+="metainfo's newest release is '$newest', not $version (project version)"$'\n'
 if [ -z "$problems" ]; then pass "entries, icon and metadata agree"; else fail "entries, icon and metadata agree" "$problems"; fi
 
 if out=$(python3 -c '
