@@ -11,7 +11,11 @@
 #   c) dawnpost, Show all...: the popup goes, the main window comes;
 #   d) tolvane: a window titled "Tolvane"; Tasks > New Task... from the
 #      keyboard, a typed title and Ok write the task into ~/tasks.txt; no
-#      alert page is written.
+#      alert page is written;
+#   e) Qt's own options reach Qt: -display names the X server when DISPLAY
+#      is not set.
+# Before those, without any display: --help and --version of both programs,
+# and the one-line refusal (status 1) when a window would be needed.
 # Every step is bounded by a timeout.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -154,6 +158,54 @@ write_tasks() { # title, popup flag of the one rule (on/off)
         "des=Due today" "act=addtask" "" "[Alerts]" "" "val=3" "unt=d" "clr=255" "alr=$2" \
         "act=addalert" "" "" >"$HOME/tasks.txt"
 }
+
+# --- the command line, without a display ------------------------------------
+bare() { env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM "$@"; }
+# Runs a program in the home directory with no display; sets $rc, $out and $err.
+run_bare() {
+    (cd "$HOME" && bare timeout 15 "$@") >"$tmp/bare.out" 2>"$tmp/bare.err"
+    rc=$?
+    out=$(cat "$tmp/bare.out")
+    err=$(cat "$tmp/bare.err")
+}
+said() { printf 'exit status %s\nstdout: %s\nstderr: %s' "$rc" "$(head -c 400 <<<"$out")" "$(head -c 400 <<<"$err")"; }
+for program in tolvane dawnpost; do
+    run_bare "$prefix/bin/$program" --help
+    if [ "$rc" -eq 0 ] && [ "$(head -n1 <<<"$out")" = "Usage: $program [options]" ] \
+            && grep -q -- '--version' <<<"$out" && [ -z "$err" ]; then
+        pass "$program --help without a display"
+    else
+        fail "$program --help without a display" "$(said)"
+    fi
+    run_bare "$prefix/bin/$program" --version
+    if [ "$rc" -eq 0 ] && [[ "$out" =~ ^$program\ [0-9]+\.[0-9][0-9]$ ]] && [ -z "$err" ]; then
+        pass "$program --version without a display: $out"
+    else
+        fail "$program --version without a display" "$(said)"
+    fi
+done
+# A refusal is one line that names the missing display, and status 1, not
+# Qt's abort (134).
+refused() {
+    [ "$rc" -eq 1 ] && [ -z "$out" ] && [ "$(wc -l <<<"$err")" -eq 1 ] \
+        && [[ "$err" == "$1: cannot open a window: "*DISPLAY* ]]
+}
+run_bare "$prefix/bin/tolvane"
+if refused tolvane; then pass "tolvane without a display: $err"; else fail "tolvane without a display" "$(said)"; fi
+write_tasks "Marked task" on
+run_bare "$prefix/bin/dawnpost"
+if refused dawnpost; then
+    pass "dawnpost, a task marked, without a display: $err"
+else
+    fail "dawnpost, a task marked, without a display" "$(said)"
+fi
+write_tasks "Quiet task" off
+run_bare "$prefix/bin/dawnpost"
+if [ "$rc" -eq 0 ] && [ -z "$out$err" ]; then
+    pass "dawnpost, nothing marked, without a display: silent, status 0"
+else
+    fail "dawnpost, nothing marked, without a display: silent, status 0" "$(said)"
+fi
 
 # --- a) nothing marked -------------------------------------------------------
 write_tasks "Quiet task" off
@@ -312,6 +364,19 @@ if [ -e "$page" ]; then
 else
     pass "d) tolvane writes no alert page"
 fi
+# --- e) Qt's options: the display given with -display instead of DISPLAY ---------
+(cd "$tmp/elsewhere" && exec env -u DISPLAY tolvane -display "$DISPLAY") >"$tmp/tolvane-e.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+main=$(find_window '^Tolvane$' 20)
+if [ -n "$main" ]; then
+    pass "e) tolvane -display \$DISPLAY, with DISPLAY unset, opens its window"
+    menu_exit "$main"
+    reap "$pid" 10 || fail "e) Tasks > Exit ends tolvane" "$(log_tail "$tmp/tolvane-e.log")"
+else
+    fail "e) tolvane -display \$DISPLAY, with DISPLAY unset, opens its window" "$(log_tail "$tmp/tolvane-e.log")"
+fi
+
 if [ -e "$tmp/elsewhere/tasks.txt" ]; then
     fail "the programs keep tasks.txt in the home directory" "a tasks.txt appeared in the starting directory"
 else

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "alertreport.h"
+#include "commandline.h"
 
 // Everything before the first window: sortMode 2, the task file read and put
 // in due order, the page written. Needs no application object.
 AlertReport prepareAlertReport();
 
+// Name and description of the agent for its command line.
+ProgramInfo dawnpostProgram();
+
 // The agent's whole run. Most logons mark nothing, so the page comes first and
 // the process ends there with status 0, before any of the GUI is loaded; only
 // when a task is marked does the popup module come in. Returns the status of
-// the popup's run, or 1 when the popup cannot be shown.
+// the popup's run, or 1 when the popup cannot be shown (no display, no module).
 int runDawnpost(int &argc, char **argv);

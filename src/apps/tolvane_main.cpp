@@ -1,9 +1,19 @@
+#include "commandline.h"
 #include "frmmain.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    const ProgramInfo program{
+        QStringLiteral("tolvane"),
+        QStringLiteral("Keeps the tasks and deadlines of tasks.txt in the current directory, coloured by\n"
+                       "the alert rules, in a window where they are added, edited and deleted.")};
+    if (const std::optional<int> status = answerCommandLine(program, argc, argv))
+        return *status;
+    if (const std::optional<int> status = refuseWithoutDisplay(program, argc, argv))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_TEXT));

@@ -32,8 +32,13 @@ void startAgent(QProcess &process, const QString &program, const QString &direct
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.dir.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    environment.remove(QStringLiteral("DISPLAY"));
+    // An empty platform leaves Qt to its default, which wants a display.
+    if (platform.isEmpty())
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    else
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+        environment.remove(QString::fromLatin1(display));
     environment.insert(extra);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(directory);
@@ -60,6 +65,7 @@ private slots:
         // Any start of the GUI would abort the program without its plugin.
         QTest::newRow("no platform plugin at all") << true << "tolvane-no-such-platform";
         QTest::newRow("no task file") << false << "offscreen";
+        QTest::newRow("no display and no platform chosen") << true << "";
     }
 
     void nothingMarkedEndsAtOnce()
@@ -127,6 +133,24 @@ private slots:
         QCOMPARE(process.state(), QProcess::Running);
         process.kill();
         process.waitForFinished();
+    }
+
+    void markedWithoutDisplayEndsWithReason()
+    {
+        // A logon with no display to show the popup on: one line on stderr
+        // and status 1, not Qt's abort. The page is written all the same.
+        QTemporaryDir work;
+        RuntimeDir runtime;
+        QVERIFY(writeFile(work.filePath(QString::fromLatin1(TaskFileName)),
+                          taskFile({{QStringLiteral("Pay the rent"), 1}}, {{3, 0x0000FF, true}}, QDate::currentDate())));
+        QProcess process;
+        startAgent(process, agent, work.path(), runtime, QString());
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError(),
+                 QByteArray("dawnpost: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n"));
+        QVERIFY(readAll(runtime.page()).contains("Pay the rent"));
     }
 
     void withoutItsPopupModuleTheAgentFails()
