@@ -1,5 +1,6 @@
 #include "popup.h"
 
+#include "desktopidentity.h"
 #include "frmstartup.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int runPopup(int &argc, char **argv, const AlertReport &report)
 {
     QApplication app(argc, argv);
+    applyDesktopIdentity();
     const QScreen *screen = QGuiApplication::primaryScreen();
     // The screen is read once; later changes are not followed.
     frmStartup popup(report, screen ? screen->size() : QSize(640, 480));

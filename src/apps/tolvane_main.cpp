@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "desktopidentity.h"
 #include "frmmain.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_TEXT));
+    applyDesktopIdentity();
     frmMain window;
     window.show();
     return app.exec();
