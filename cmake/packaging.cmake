@@ -17,6 +17,27 @@ due. All data is kept in tasks.txt in the home directory.]=])
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/data/copyright")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# A plain strip, as CPack and `cmake --install --strip` run it, leaves the
+# compiler's .comment; strip it and .note the way Debian's own tools do, from
+# every ELF file installed so far (this comes after all install rules).
+install(CODE "set(_tolvane_strip \"${CMAKE_STRIP}\")")
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP AND _tolvane_strip)
+        foreach(_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+            if(IS_SYMLINK "${_file}" OR NOT EXISTS "${_file}")
+                continue()
+            endif()
+            file(READ "${_file}" _magic LIMIT 4 HEX)
+            if(_magic STREQUAL "7f454c46")
+                execute_process(COMMAND "${_tolvane_strip}" --remove-section=.comment --remove-section=.note "${_file}"
+                                RESULT_VARIABLE _status)
+                if(NOT _status EQUAL 0)
+                    message(FATAL_ERROR "cannot strip ${_file}")
+                endif()
+            endif()
+        endforeach()
+    endif()
+]])
 
 set(TOLVANE_MAINTAINER "The Tolvane authors <authors@tolvane.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
