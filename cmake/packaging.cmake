@@ -4,6 +4,17 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_VENDOR "The Tolvane authors")
 set(CPACK_PACKAGE_VERSION "${TOLVANE_PACKAGE_VERSION}")
+# The Debian revision is that of the changelog's newest entry, which must be
+# for the project's version: a new version needs its entry written first.
+file(STRINGS ${PROJECT_SOURCE_DIR}/data/changelog.Debian tolvane_changelog_top LIMIT_COUNT 1)
+if(NOT tolvane_changelog_top MATCHES "^tolvane \\(([^ -]+)-([0-9A-Za-z.+~]+)\\) ")
+    message(FATAL_ERROR "data/changelog.Debian: no 'tolvane (VERSION-REVISION)' on the first line")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL TOLVANE_PACKAGE_VERSION)
+    message(FATAL_ERROR "data/changelog.Debian: the newest entry is for ${CMAKE_MATCH_1}, "
+                        "the project is ${TOLVANE_PACKAGE_VERSION}; add an entry for it")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE "${CMAKE_MATCH_2}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-user deadline tracker with a logon popup")
 # Body of the package description, one line of the control file each.
 set(CPACK_PACKAGE_DESCRIPTION [=[
