@@ -35,6 +35,8 @@ install(CODE "set(_tolvane_strip \"${CMAKE_STRIP}\")")
 install(CODE [[
     if(CMAKE_INSTALL_DO_STRIP AND _tolvane_strip)
         foreach(_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+            # The manifest leaves out DESTDIR.
+            set(_file "$ENV{DESTDIR}${_file}")
             if(IS_SYMLINK "${_file}" OR NOT EXISTS "${_file}")
                 continue()
             endif()
