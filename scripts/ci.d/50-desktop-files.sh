@@ -84,11 +84,22 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
         for f in usr/bin/tolvane usr/bin/dawnpost \
                  "usr/share/applications/$id.desktop" \
                  "usr/share/icons/hicolor/scalable/apps/$id.svg" \
+                 usr/share/man/man1/tolvane.1.gz usr/share/man/man1/dawnpost.1.gz \
+                 usr/share/doc/tolvane/changelog.Debian.gz \
                  "usr/share/metainfo/$id.metainfo.xml" \
                  etc/xdg/autostart/org.tolvane.Dawnpost.desktop; do
             [ -e "$stage/$f" ] || missing+="missing /$f"$'\n'
         done
         [ -e "$stage/usr/etc" ] && missing+="something was installed in /usr/etc"$'\n'
+        # The PNG icons are rendered from the SVG at their own size.
+        for size in 16 24 32 48 64 128 256; do
+            png="usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+            if [ ! -e "$stage/$png" ]; then
+                missing+="missing /$png"$'\n'
+            elif ! file -b "$stage/$png" | grep -q "^PNG image data, $size x $size,"; then
+                missing+="/$png: $(file -b "$stage/$png")"$'\n'
+            fi
+        done
         if [ -z "$missing" ]; then pass "installation layout"; else fail "installation layout" "$missing"; fi
         check "installed tree is valid for AppStream" any appstreamcli validate-tree --no-net "$stage"
     else

@@ -98,6 +98,8 @@ export HOME="$tmp/home"
 export XDG_RUNTIME_DIR="$tmp/run"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
 export PATH="$prefix/bin:$PATH"
+# The temporary prefix's icons, as /usr/share's are for the package.
+export XDG_DATA_DIRS="$prefix/share:/usr/local/share:/usr/share"
 export TZ=UTC
 unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 mkdir -p "$HOME" "$tmp/elsewhere"
@@ -322,6 +324,12 @@ start_entry "$tolvane_exec" "$tmp/tolvane.log"
 main=$(find_window '^Tolvane$' 20)
 if [ -n "$main" ]; then
     pass "d) a window titled \"Tolvane\" appears"
+    # The icon comes from the installed icon theme under the launcher's id.
+    if xprop -id "$main" _NET_WM_ICON 2>&1 | grep -q 'Icon ('; then
+        pass "d) the window has the installed icon"
+    else
+        fail "d) the window has the installed icon" "$(xprop -id "$main" _NET_WM_ICON 2>&1 | head -c 200)"
+    fi
     xdotool windowfocus "$main" 2>/dev/null
     xdotool key --clearmodifiers alt+t
     sleep 0.5
