@@ -2,7 +2,8 @@
 # Validates the launcher entry, the logon entry and the AppStream metadata,
 # checks that they agree with each other and with the project version, and,
 # when the programs are built, that an installation puts every file where
-# desktops look for it.
+# desktops look for it and that lintian finds nothing wrong with the Debian
+# package.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 build=${TOLVANE_BUILD_DIR:-$root/build}
@@ -105,8 +106,32 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
     else
         fail "installation layout" "$out"
     fi
+
+    # The package as users get it, written outside the build tree. Errors,
+    # warnings and the informational tags that a build flag fixes fail.
+    debs="$tmp/deb"
+    if out=$(timeout 300 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$debs" 2>&1) \
+            && deb=$(ls "$debs"/tolvane_*.deb 2>/dev/null) && [ -n "$deb" ]; then
+        # lintian's own remarks (running as root) go to stderr, apart from the tags.
+        tags=$(timeout 300 lintian --display-info --pedantic --show-overrides --tag-display-limit 0 "$deb" \
+               2>"$tmp/lintian.err")
+        status=$?
+        count() { grep -c "^$1: " <<<"$tags"; }
+        echo "lintian $(basename "$deb"): $(count E) errors, $(count W) warnings, $(count I) info," \
+             "$(count P) pedantic, $(count O) overridden"
+        [ -n "$tags" ] && sed 's/^/    /' <<<"$tags"
+        flagged=$(grep -E "^[EW]: |^I: [^ ]+ (hardening-|binary-has-unneeded-section)" <<<"$tags")
+        if [ "$status" -le 2 ] && [ -z "$flagged" ] && ! grep -q "^[EW]: " <<<"$tags"; then
+            pass "lintian: no errors, no warnings, no hardening or strip tags"
+        else
+            fail "lintian: no errors, no warnings, no hardening or strip tags" \
+                "exit status $status"$'\n'"$flagged"$'\n'"$(cat "$tmp/lintian.err")"
+        fi
+    else
+        fail "the Debian package builds" "$out"
+    fi
 else
-    echo "SKIP installation layout: $build/bin has no tolvane and dawnpost"
+    echo "SKIP installation layout and package: $build/bin has no tolvane and dawnpost"
 fi
 
 if [ "$failed" -eq 0 ]; then
