@@ -11,8 +11,11 @@ data="$root/data"
 id=org.tolvane.Tolvane
 launcher="$data/$id.desktop"
 autostart="$data/org.tolvane.Dawnpost.desktop"
-# The metadata as the build configures it, with the project's version in it.
-metainfo="$build/data/$id.metainfo.xml"
+# AppStream's component id is the desktop id in lower case; the metadata
+# names the launcher by the desktop id. As the build configures it, with the
+# project's version in it.
+component=org.tolvane.tolvane
+metainfo="$build/data/$component.metainfo.xml"
 icon="$data/$id.svg"
 
 if [ ! -e "$metainfo" ]; then
@@ -31,11 +34,13 @@ fail() {
     [ -n "${2:-}" ] && printf '%s\n' "$2" | sed 's/^/    /'
     failed=$((failed + 1))
 }
-# Runs a command; it passes when it exits 0 and, with "quiet", says nothing.
+# Runs a command; it passes when it exits 0 and, with "quiet", says nothing,
+# with "no-hints", gives no hint line (E:, W:, I: or P:, as appstreamcli does).
 check() {
     local name=$1 mode=$2 out
     shift 2
-    if out=$(timeout 60 "$@" 2>&1) && { [ "$mode" != quiet ] || [ -z "$out" ]; }; then
+    if out=$(timeout 60 "$@" 2>&1) && { [ "$mode" != quiet ] || [ -z "$out" ]; } \
+            && { [ "$mode" != no-hints ] || ! grep -qE '^ *[EWIP]: ' <<<"$out"; }; then
         pass "$name"
     else
         fail "$name" "$out"
@@ -47,7 +52,7 @@ key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$2=//p" "$1" | head -n1; }
 # desktop-file-validate exits 0 on warnings; a warning counts as a failure here.
 check "launcher entry is valid" quiet desktop-file-validate "$launcher"
 check "autostart entry is valid" quiet desktop-file-validate "$autostart"
-check "metainfo is valid" any appstreamcli validate --no-net "$metainfo"
+check "metainfo is valid, pedantic hints too" no-hints appstreamcli validate --pedantic --no-net "$metainfo"
 
 problems=""
 [ "$(key "$launcher" Name)" = Tolvane ] || problems+="launcher Name is not Tolvane"$'\n'
@@ -56,7 +61,7 @@ problems=""
 for entry in "$launcher" "$autostart"; do
     [ "$(key "$entry" Icon)" = "$id" ] || problems+="$(basename "$entry"): Icon is not $id"$'\n'
 done
-grep -q "<id>$id</id>" "$metainfo" || problems+="metainfo id is not $id"$'\n'
+grep -q "<id>$component</id>" "$metainfo" || problems+="metainfo id is not $component"$'\n'
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
     || problems+="metainfo launchable is not $id.desktop"$'\n'
 # The project's version is the metadata's newest release: 1.0.0.0 is 1.0.0.
@@ -87,7 +92,7 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
                  "usr/share/icons/hicolor/scalable/apps/$id.svg" \
                  usr/share/man/man1/tolvane.1.gz usr/share/man/man1/dawnpost.1.gz \
                  usr/share/doc/tolvane/changelog.Debian.gz \
-                 "usr/share/metainfo/$id.metainfo.xml" \
+                 "usr/share/metainfo/$component.metainfo.xml" \
                  etc/xdg/autostart/org.tolvane.Dawnpost.desktop; do
             [ -e "$stage/$f" ] || missing+="missing /$f"$'\n'
         done
@@ -103,6 +108,20 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
         done
         if [ -z "$missing" ]; then pass "installation layout"; else fail "installation layout" "$missing"; fi
         check "installed tree is valid for AppStream" any appstreamcli validate-tree --no-net "$stage"
+        # What a software centre's catalogue makes of the tree: the component
+        # must find its launcher through the desktop id, and the icon with it.
+        catalogue="$tmp/catalogue"
+        if out=$(timeout 120 appstreamcli compose --no-color --origin=tolvane --result-root="$catalogue" \
+                     --prefix=/usr "$stage" 2>&1) \
+                && entry=$(zcat "$catalogue/usr/share/swcatalog/xml/tolvane.xml.gz") \
+                && grep -q "<id>$component</id>" <<<"$entry" \
+                && grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" <<<"$entry" \
+                && grep -q "<icon type=\"stock\">$id</icon>" <<<"$entry" \
+                && [ -e "$catalogue/usr/share/swcatalog/icons/tolvane/64x64/$component.png" ]; then
+            pass "AppStream catalogue: $component with the launcher $id.desktop and its icon"
+        else
+            fail "AppStream catalogue: $component with the launcher $id.desktop and its icon" "$out"
+        fi
     else
         fail "installation layout" "$out"
     fi
