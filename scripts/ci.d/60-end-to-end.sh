@@ -15,7 +15,8 @@
 #   e) Qt's own options reach Qt: -display names the X server when DISPLAY
 #      is not set.
 # Before those, without any display: --help and --version of both programs,
-# and the one-line refusal (status 1) when a window would be needed.
+# and the one-line refusal (status 1) when a window would be needed, also
+# when DISPLAY names no server.
 # Every step is bounded by a timeout.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -194,6 +195,14 @@ refused() {
 }
 run_bare "$prefix/bin/tolvane"
 if refused tolvane; then pass "tolvane without a display: $err"; else fail "tolvane without a display" "$(said)"; fi
+# A DISPLAY that names no server shows only when Qt connects to it.
+run_bare env DISPLAY=:31999 "$prefix/bin/tolvane"
+if [ "$rc" -eq 1 ] && [ -z "$out" ] && [ "$(wc -l <<<"$err")" -eq 1 ] \
+        && [[ "$err" == "tolvane: cannot open a window: "*:31999* ]]; then
+    pass "tolvane with a DISPLAY of no server: $err"
+else
+    fail "tolvane with a DISPLAY of no server" "$(said)"
+fi
 write_tasks "Marked task" on
 run_bare "$prefix/bin/dawnpost"
 if refused dawnpost; then

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <optional>
+
 int main(int argc, char *argv[])
 {
     const ProgramInfo program{
@@ -15,7 +17,9 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = refuseWithoutDisplay(program, argc, argv))
         return *status;
 
+    std::optional<PlatformStartGuard> guard(program);
     QApplication app(argc, argv);
+    guard.reset();
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_TEXT));
     applyDesktopIdentity();

@@ -3,8 +3,10 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -196,4 +198,76 @@ std::optional<int> refuseWithoutDisplay(const ProgramInfo &program, int argc, ch
         return std::nullopt;
     std::fprintf(stderr, "%s: %s\n", qPrintable(program.name), qPrintable(missing));
     return 1;
+}
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QByteArray file;
+    QByteArray function;
+    int line;
+    QString text;
+};
+
+// One guard at a time, around one constructor call on the main thread.
+struct StartState {
+    QString programName;
+    QtMessageHandler previous = nullptr;
+    QList<HeldMessage> held;
+};
+std::optional<StartState> startState;
+
+void pass(QtMessageHandler handler, const HeldMessage &message)
+{
+    const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
+                                     message.category.constData());
+    if (handler)
+        handler(message.type, context, message.text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message.text));
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    StartState &state = *startState;
+    state.held.append({type, QByteArray(context.category), QByteArray(context.file), QByteArray(context.function),
+                       context.line, text});
+    if (type != QtFatalMsg)
+        return;
+    if (!text.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
+        // Some other fault: as it would have read without the guard.
+        for (const HeldMessage &message : std::as_const(state.held))
+            pass(state.previous, message);
+        return;
+    }
+    // The platform's first complaint names the display or the plugin.
+    QString reason = text;
+    for (const HeldMessage &message : std::as_const(state.held)) {
+        if (message.category.startsWith("qt.qpa.")) {
+            reason = message.text;
+            break;
+        }
+    }
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", qPrintable(state.programName),
+                 qPrintable(reason.section(QLatin1Char('\n'), 0, 0)));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+PlatformStartGuard::PlatformStartGuard(const ProgramInfo &program)
+{
+    startState.emplace(StartState{program.name, nullptr, {}});
+    startState->previous = qInstallMessageHandler(holdMessage);
+}
+
+PlatformStartGuard::~PlatformStartGuard()
+{
+    qInstallMessageHandler(startState->previous);
+    for (const HeldMessage &message : std::as_const(startState->held))
+        pass(startState->previous, message);
+    startState.reset();
 }

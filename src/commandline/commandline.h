@@ -35,3 +35,16 @@ struct CommandLine {
 // when the program goes on.
 [[nodiscard]] std::optional<int> answerCommandLine(const ProgramInfo &program, int argc, char **argv);
 [[nodiscard]] std::optional<int> refuseWithoutDisplay(const ProgramInfo &program, int argc, char **argv);
+
+// Held while the application object is made. A display that is named but
+// cannot be reached (a stale DISPLAY, a server that has gone) is found only
+// then, and Qt aborts with several lines; under the guard the program ends
+// instead with one line, the platform's own reason, and status 1. Qt's
+// messages meanwhile are held back and passed on when the guard goes.
+class PlatformStartGuard {
+public:
+    explicit PlatformStartGuard(const ProgramInfo &program);
+    ~PlatformStartGuard();
+    PlatformStartGuard(const PlatformStartGuard &) = delete;
+    PlatformStartGuard &operator=(const PlatformStartGuard &) = delete;
+};

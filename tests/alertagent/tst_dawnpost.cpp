@@ -135,21 +135,37 @@ private slots:
         process.waitForFinished();
     }
 
+    void markedWithoutDisplayEndsWithReason_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QByteArray>("error");
+
+        QTest::newRow("no display")
+            << QString() << QByteArray("dawnpost: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
+        // Found only when Qt connects: no server listens there.
+        QTest::newRow("DISPLAY of no server")
+            << QStringLiteral(":31999") << QByteArray("dawnpost: cannot open a window: could not connect to display :31999\n");
+    }
+
     void markedWithoutDisplayEndsWithReason()
     {
         // A logon with no display to show the popup on: one line on stderr
         // and status 1, not Qt's abort. The page is written all the same.
+        QFETCH(QString, display);
+        QFETCH(QByteArray, error);
         QTemporaryDir work;
         RuntimeDir runtime;
         QVERIFY(writeFile(work.filePath(QString::fromLatin1(TaskFileName)),
                           taskFile({{QStringLiteral("Pay the rent"), 1}}, {{3, 0x0000FF, true}}, QDate::currentDate())));
+        QProcessEnvironment withDisplay;
+        if (!display.isEmpty())
+            withDisplay.insert(QStringLiteral("DISPLAY"), display);
         QProcess process;
-        startAgent(process, agent, work.path(), runtime, QString());
+        startAgent(process, agent, work.path(), runtime, QString(), withDisplay);
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
-        QCOMPARE(process.readAllStandardError(),
-                 QByteArray("dawnpost: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n"));
+        QCOMPARE(process.readAllStandardError(), error);
         QVERIFY(readAll(runtime.page()).contains("Pay the rent"));
     }
 

@@ -7,11 +7,14 @@
 namespace {
 QString program(const QString &name) { return QStringLiteral(TOLVANE_BIN_DIR "/") + name; }
 
-void startBare(QProcess &process, const QString &name, const QStringList &arguments, const QString &directory)
+void startBare(QProcess &process, const QString &name, const QStringList &arguments, const QString &directory,
+               const QStringList &extra = QStringList())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(variable));
+    for (const QString &assignment : extra)
+        environment.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
     // Nowhere for libwayland's default socket either.
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), directory);
     process.setProcessEnvironment(environment);
@@ -82,6 +85,41 @@ private slots:
             QCOMPARE(out, QByteArray());
         else
             QVERIFY2(out.startsWith(outStarts), out.constData());
+    }
+
+    void unreachablePlatformEndsWithOneLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("names");
+
+        // No server listens there; Qt finds that out only when it connects.
+        QTest::newRow("DISPLAY of no server") << QStringList() << QStringList{QStringLiteral("DISPLAY=:31999")}
+                                              << ":31999";
+        QTest::newRow("-display of no server")
+            << QStringList{QStringLiteral("-display"), QStringLiteral(":31998")} << QStringList() << ":31998";
+        QTest::newRow("a platform without its plugin")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("tolvane-no-such-platform")} << QStringList()
+            << "tolvane-no-such-platform";
+    }
+
+    void unreachablePlatformEndsWithOneLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, names);
+        QTemporaryDir work;
+        QProcess process;
+        startBare(process, QStringLiteral("tolvane"), arguments, work.path(), environment);
+        QVERIFY(process.waitForFinished(60000));
+        const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(error.startsWith(QLatin1String("tolvane: cannot open a window: ")), qPrintable(error));
+        QVERIFY2(error.contains(names), qPrintable(error));
+        QCOMPARE(error.count(QLatin1Char('\n')), 1);
+        QVERIFY(error.endsWith(QLatin1Char('\n')));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
     }
 
     void qtPlatformOptionReachesQt()
