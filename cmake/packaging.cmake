@@ -1,12 +1,20 @@
 # Debian package of both programs: `cpack -G DEB` in a build directory.
-# The product version 1.00 is the project's 1.0.0.0; the package carries
-# major.minor.patch, 1.0.0 (the fourth component is always 0).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_VENDOR "The Tolvane authors")
-set(CPACK_PACKAGE_VERSION
-    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
+set(CPACK_PACKAGE_VERSION "${TOLVANE_PACKAGE_VERSION}")
+# The Debian revision is that of the changelog's newest entry, which must be
+# for the project's version: a new version needs its entry written first.
+file(STRINGS ${PROJECT_SOURCE_DIR}/data/changelog.Debian tolvane_changelog_top LIMIT_COUNT 1)
+if(NOT tolvane_changelog_top MATCHES "^tolvane \\(([^ -]+)-([0-9A-Za-z.+~]+)\\) ")
+    message(FATAL_ERROR "data/changelog.Debian: no 'tolvane (VERSION-REVISION)' on the first line")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL TOLVANE_PACKAGE_VERSION)
+    message(FATAL_ERROR "data/changelog.Debian: the newest entry is for ${CMAKE_MATCH_1}, "
+                        "the project is ${TOLVANE_PACKAGE_VERSION}; add an entry for it")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE "${CMAKE_MATCH_2}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-user deadline tracker with a logon popup")
 # Body of the package description, one line of the control file each.
 set(CPACK_PACKAGE_DESCRIPTION [=[
@@ -20,6 +28,29 @@ due. All data is kept in tasks.txt in the home directory.]=])
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/data/copyright")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# A plain strip, as CPack and `cmake --install --strip` run it, leaves the
+# compiler's .comment; strip it and .note the way Debian's own tools do, from
+# every ELF file installed so far (this comes after all install rules).
+install(CODE "set(_tolvane_strip \"${CMAKE_STRIP}\")")
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP AND _tolvane_strip)
+        foreach(_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+            # The manifest leaves out DESTDIR.
+            set(_file "$ENV{DESTDIR}${_file}")
+            if(IS_SYMLINK "${_file}" OR NOT EXISTS "${_file}")
+                continue()
+            endif()
+            file(READ "${_file}" _magic LIMIT 4 HEX)
+            if(_magic STREQUAL "7f454c46")
+                execute_process(COMMAND "${_tolvane_strip}" --remove-section=.comment --remove-section=.note "${_file}"
+                                RESULT_VARIABLE _status)
+                if(NOT _status EQUAL 0)
+                    message(FATAL_ERROR "cannot strip ${_file}")
+                endif()
+            endif()
+        endforeach()
+    endif()
+]])
 
 set(TOLVANE_MAINTAINER "The Tolvane authors <authors@tolvane.invalid>"
     CACHE STRING "Maintainer field of the Debian package")

@@ -7,7 +7,7 @@ build=${1:-$here/build}
 shift || true
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-          fonts-dejavu-core)
+          fonts-dejavu-core librsvg2-bin)
 # Later stages of the test command add theirs through this variable.
 packages+=(${TOLVANE_EXTRA_PACKAGES:-})
 

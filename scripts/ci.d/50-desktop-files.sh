@@ -2,7 +2,8 @@
 # Validates the launcher entry, the logon entry and the AppStream metadata,
 # checks that they agree with each other and with the project version, and,
 # when the programs are built, that an installation puts every file where
-# desktops look for it.
+# desktops look for it and that lintian finds nothing wrong with the Debian
+# package.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 build=${TOLVANE_BUILD_DIR:-$root/build}
@@ -10,8 +11,17 @@ data="$root/data"
 id=org.tolvane.Tolvane
 launcher="$data/$id.desktop"
 autostart="$data/org.tolvane.Dawnpost.desktop"
-metainfo="$data/$id.metainfo.xml"
+# AppStream's component id is the desktop id in lower case; the metadata
+# names the launcher by the desktop id. As the build configures it, with the
+# project's version in it.
+component=org.tolvane.tolvane
+metainfo="$build/data/$component.metainfo.xml"
 icon="$data/$id.svg"
+
+if [ ! -e "$metainfo" ]; then
+    echo "FAIL metainfo is configured: no $metainfo (configure $build first)"
+    exit 1
+fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -24,11 +34,13 @@ fail() {
     [ -n "${2:-}" ] && printf '%s\n' "$2" | sed 's/^/    /'
     failed=$((failed + 1))
 }
-# Runs a command; it passes when it exits 0 and, with "quiet", says nothing.
+# Runs a command; it passes when it exits 0 and, with "quiet", says nothing,
+# with "no-hints", gives no hint line (E:, W:, I: or P:, as appstreamcli does).
 check() {
     local name=$1 mode=$2 out
     shift 2
-    if out=$(timeout 60 "$@" 2>&1) && { [ "$mode" != quiet ] || [ -z "$out" ]; }; then
+    if out=$(timeout 60 "$@" 2>&1) && { [ "$mode" != quiet ] || [ -z "$out" ]; } \
+            && { [ "$mode" != no-hints ] || ! grep -qE '^ *[EWIP]: ' <<<"$out"; }; then
         pass "$name"
     else
         fail "$name" "$out"
@@ -40,7 +52,7 @@ key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$2=//p" "$1" | head -n1; }
 # desktop-file-validate exits 0 on warnings; a warning counts as a failure here.
 check "launcher entry is valid" quiet desktop-file-validate "$launcher"
 check "autostart entry is valid" quiet desktop-file-validate "$autostart"
-check "metainfo is valid" any appstreamcli validate --no-net "$metainfo"
+check "metainfo is valid, pedantic hints too" no-hints appstreamcli validate --pedantic --no-net "$metainfo"
 
 problems=""
 [ "$(key "$launcher" Name)" = Tolvane ] || problems+="launcher Name is not Tolvane"$'\n'
@@ -49,13 +61,14 @@ problems=""
 for entry in "$launcher" "$autostart"; do
     [ "$(key "$entry" Icon)" = "$id" ] || problems+="$(basename "$entry"): Icon is not $id"$'\n'
 done
-grep -q "<id>$id</id>" "$metainfo" || problems+="metainfo id is not $id"$'\n'
+grep -q "<id>$component</id>" "$metainfo" || problems+="metainfo id is not $component"$'\n'
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
     || problems+="metainfo launchable is not $id.desktop"$'\n'
-# The package, the project and the metadata carry one version: 1.00 is 1.0.0.
+# The project's version is the metadata's newest release: 1.0.0.0 is 1.0.0.
 version=$(sed -n 's/^project(Tolvane VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' "$root/CMakeLists.txt")
-grep -q "<release version=\"$version\"" "$metainfo" \
-    || problems+="metainfo has no release $version (project version)"$'\n'
+newest=$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
+[ "$newest" = "$version" ] \
+    || problems+="metainfo's newest release is '$newest', not $version (project version)"$'\n'
 if [ -z "$problems" ]; then pass "entries, icon and metadata agree"; else fail "entries, icon and metadata agree" "$problems"; fi
 
 if out=$(python3 -c '
@@ -77,18 +90,67 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
         for f in usr/bin/tolvane usr/bin/dawnpost \
                  "usr/share/applications/$id.desktop" \
                  "usr/share/icons/hicolor/scalable/apps/$id.svg" \
-                 "usr/share/metainfo/$id.metainfo.xml" \
+                 usr/share/man/man1/tolvane.1.gz usr/share/man/man1/dawnpost.1.gz \
+                 usr/share/doc/tolvane/changelog.Debian.gz \
+                 "usr/share/metainfo/$component.metainfo.xml" \
                  etc/xdg/autostart/org.tolvane.Dawnpost.desktop; do
             [ -e "$stage/$f" ] || missing+="missing /$f"$'\n'
         done
         [ -e "$stage/usr/etc" ] && missing+="something was installed in /usr/etc"$'\n'
+        # The PNG icons are rendered from the SVG at their own size.
+        for size in 16 24 32 48 64 128 256; do
+            png="usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+            if [ ! -e "$stage/$png" ]; then
+                missing+="missing /$png"$'\n'
+            elif ! file -b "$stage/$png" | grep -q "^PNG image data, $size x $size,"; then
+                missing+="/$png: $(file -b "$stage/$png")"$'\n'
+            fi
+        done
         if [ -z "$missing" ]; then pass "installation layout"; else fail "installation layout" "$missing"; fi
         check "installed tree is valid for AppStream" any appstreamcli validate-tree --no-net "$stage"
+        # What a software centre's catalogue makes of the tree: the component
+        # must find its launcher through the desktop id, and the icon with it.
+        catalogue="$tmp/catalogue"
+        if out=$(timeout 120 appstreamcli compose --no-color --origin=tolvane --result-root="$catalogue" \
+                     --prefix=/usr "$stage" 2>&1) \
+                && entry=$(zcat "$catalogue/usr/share/swcatalog/xml/tolvane.xml.gz") \
+                && grep -q "<id>$component</id>" <<<"$entry" \
+                && grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" <<<"$entry" \
+                && grep -q "<icon type=\"stock\">$id</icon>" <<<"$entry" \
+                && [ -e "$catalogue/usr/share/swcatalog/icons/tolvane/64x64/$component.png" ]; then
+            pass "AppStream catalogue: $component with the launcher $id.desktop and its icon"
+        else
+            fail "AppStream catalogue: $component with the launcher $id.desktop and its icon" "$out"
+        fi
     else
         fail "installation layout" "$out"
     fi
+
+    # The package as users get it, written outside the build tree. Errors,
+    # warnings and the informational tags that a build flag fixes fail.
+    debs="$tmp/deb"
+    if out=$(timeout 300 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$debs" 2>&1) \
+            && deb=$(ls "$debs"/tolvane_*.deb 2>/dev/null) && [ -n "$deb" ]; then
+        # lintian's own remarks (running as root) go to stderr, apart from the tags.
+        tags=$(timeout 300 lintian --display-info --pedantic --show-overrides --tag-display-limit 0 "$deb" \
+               2>"$tmp/lintian.err")
+        status=$?
+        count() { grep -c "^$1: " <<<"$tags"; }
+        echo "lintian $(basename "$deb"): $(count E) errors, $(count W) warnings, $(count I) info," \
+             "$(count P) pedantic, $(count O) overridden"
+        [ -n "$tags" ] && sed 's/^/    /' <<<"$tags"
+        flagged=$(grep -E "^[EW]: |^I: [^ ]+ (hardening-|binary-has-unneeded-section)" <<<"$tags")
+        if [ "$status" -le 2 ] && [ -z "$flagged" ] && ! grep -q "^[EW]: " <<<"$tags"; then
+            pass "lintian: no errors, no warnings, no hardening or strip tags"
+        else
+            fail "lintian: no errors, no warnings, no hardening or strip tags" \
+                "exit status $status"$'\n'"$flagged"$'\n'"$(cat "$tmp/lintian.err")"
+        fi
+    else
+        fail "the Debian package builds" "$out"
+    fi
 else
-    echo "SKIP installation layout: $build/bin has no tolvane and dawnpost"
+    echo "SKIP installation layout and package: $build/bin has no tolvane and dawnpost"
 fi
 
 if [ "$failed" -eq 0 ]; then

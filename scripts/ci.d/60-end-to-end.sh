@@ -12,10 +12,15 @@
 #   d) tolvane: a window titled "Tolvane"; Tasks > New Task... from the
 #      keyboard, a typed title and Ok write the task into ~/tasks.txt; no
 #      alert page is written;
-#   e) ~/tasks.txt a pipe: dawnpost ends at once with a message and no
+#   e) Qt's own options reach Qt: -display names the X server when DISPLAY
+#      is not set;
+#   f) ~/tasks.txt a pipe: dawnpost ends at once with a message and no
 #      window, tolvane opens all the same;
-#   f) another program writes ~/tasks.txt while the task editor is open:
+#   g) another program writes ~/tasks.txt while the task editor is open:
 #      Ok keeps that program's task and adds the new one.
+# Before those, without any display: --help and --version of both programs,
+# and the one-line refusal (status 1) when a window would be needed, also
+# when DISPLAY names no server.
 # Every step is bounded by a timeout.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -98,6 +103,8 @@ export HOME="$tmp/home"
 export XDG_RUNTIME_DIR="$tmp/run"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
 export PATH="$prefix/bin:$PATH"
+# The temporary prefix's icons, as /usr/share's are for the package.
+export XDG_DATA_DIRS="$prefix/share:/usr/local/share:/usr/share"
 export TZ=UTC
 unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 mkdir -p "$HOME" "$tmp/elsewhere"
@@ -158,6 +165,62 @@ write_tasks() { # title, popup flag of the one rule (on/off)
         "des=Due today" "act=addtask" "" "[Alerts]" "" "val=3" "unt=d" "clr=255" "alr=$2" \
         "act=addalert" "" "" >"$HOME/tasks.txt"
 }
+
+# --- the command line, without a display ------------------------------------
+bare() { env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM "$@"; }
+# Runs a program in the home directory with no display; sets $rc, $out and $err.
+run_bare() {
+    (cd "$HOME" && bare timeout 15 "$@") >"$tmp/bare.out" 2>"$tmp/bare.err"
+    rc=$?
+    out=$(cat "$tmp/bare.out")
+    err=$(cat "$tmp/bare.err")
+}
+said() { printf 'exit status %s\nstdout: %s\nstderr: %s' "$rc" "$(head -c 400 <<<"$out")" "$(head -c 400 <<<"$err")"; }
+for program in tolvane dawnpost; do
+    run_bare "$prefix/bin/$program" --help
+    if [ "$rc" -eq 0 ] && [ "$(head -n1 <<<"$out")" = "Usage: $program [options]" ] \
+            && grep -q -- '--version' <<<"$out" && [ -z "$err" ]; then
+        pass "$program --help without a display"
+    else
+        fail "$program --help without a display" "$(said)"
+    fi
+    run_bare "$prefix/bin/$program" --version
+    if [ "$rc" -eq 0 ] && [[ "$out" =~ ^$program\ [0-9]+\.[0-9][0-9]$ ]] && [ -z "$err" ]; then
+        pass "$program --version without a display: $out"
+    else
+        fail "$program --version without a display" "$(said)"
+    fi
+done
+# A refusal is one line that names the missing display, and status 1, not
+# Qt's abort (134).
+refused() {
+    [ "$rc" -eq 1 ] && [ -z "$out" ] && [ "$(wc -l <<<"$err")" -eq 1 ] \
+        && [[ "$err" == "$1: cannot open a window: "*DISPLAY* ]]
+}
+run_bare "$prefix/bin/tolvane"
+if refused tolvane; then pass "tolvane without a display: $err"; else fail "tolvane without a display" "$(said)"; fi
+# A DISPLAY that names no server shows only when Qt connects to it.
+run_bare env DISPLAY=:31999 "$prefix/bin/tolvane"
+if [ "$rc" -eq 1 ] && [ -z "$out" ] && [ "$(wc -l <<<"$err")" -eq 1 ] \
+        && [[ "$err" == "tolvane: cannot open a window: "*:31999* ]]; then
+    pass "tolvane with a DISPLAY of no server: $err"
+else
+    fail "tolvane with a DISPLAY of no server" "$(said)"
+fi
+write_tasks "Marked task" on
+run_bare "$prefix/bin/dawnpost"
+if refused dawnpost; then
+    pass "dawnpost, a task marked, without a display: $err"
+else
+    fail "dawnpost, a task marked, without a display" "$(said)"
+fi
+write_tasks "Quiet task" off
+run_bare "$prefix/bin/dawnpost"
+if [ "$rc" -eq 0 ] && [ -z "$out$err" ]; then
+    pass "dawnpost, nothing marked, without a display: silent, status 0"
+else
+    fail "dawnpost, nothing marked, without a display: silent, status 0" "$(said)"
+fi
 
 # --- a) nothing marked -------------------------------------------------------
 write_tasks "Quiet task" off
@@ -274,6 +337,12 @@ start_entry "$tolvane_exec" "$tmp/tolvane.log"
 main=$(find_window '^Tolvane$' 20)
 if [ -n "$main" ]; then
     pass "d) a window titled \"Tolvane\" appears"
+    # The icon comes from the installed icon theme under the launcher's id.
+    if xprop -id "$main" _NET_WM_ICON 2>&1 | grep -q 'Icon ('; then
+        pass "d) the window has the installed icon"
+    else
+        fail "d) the window has the installed icon" "$(xprop -id "$main" _NET_WM_ICON 2>&1 | head -c 200)"
+    fi
     xdotool windowfocus "$main" 2>/dev/null
     xdotool key --clearmodifiers alt+t
     sleep 0.5
@@ -316,6 +385,19 @@ if [ -e "$page" ]; then
 else
     pass "d) tolvane writes no alert page"
 fi
+# --- e) Qt's options: the display given with -display instead of DISPLAY ---------
+(cd "$tmp/elsewhere" && exec env -u DISPLAY tolvane -display "$DISPLAY") >"$tmp/tolvane-e.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+main=$(find_window '^Tolvane$' 20)
+if [ -n "$main" ]; then
+    pass "e) tolvane -display \$DISPLAY, with DISPLAY unset, opens its window"
+    menu_exit "$main"
+    reap "$pid" 10 || fail "e) Tasks > Exit ends tolvane" "$(log_tail "$tmp/tolvane-e.log")"
+else
+    fail "e) tolvane -display \$DISPLAY, with DISPLAY unset, opens its window" "$(log_tail "$tmp/tolvane-e.log")"
+fi
+
 if [ -e "$tmp/elsewhere/tasks.txt" ]; then
     fail "the programs keep tasks.txt in the home directory" "a tasks.txt appeared in the starting directory"
 else
@@ -323,39 +405,39 @@ else
 fi
 
 
-# --- e) a pipe in place of tasks.txt: neither program waits on it ----------------
+# --- f) a pipe in place of tasks.txt: neither program waits on it ----------------
 rm -f "$HOME/tasks.txt"
 mkfifo "$HOME/tasks.txt"
-watch_maps "$tmp/maps-e.log"
-start_entry "$dawnpost_exec" "$tmp/dawnpost-e.log"
+watch_maps "$tmp/maps-f.log"
+start_entry "$dawnpost_exec" "$tmp/dawnpost-f.log"
 reap "$pid" 10
 rc=$?
 sleep 0.3
 stop_watch
-if [ "$rc" -ne 124 ] && [ "$rc" -ne 0 ] && grep -q 'tasks.txt could not be read' "$tmp/dawnpost-e.log"; then
-    pass "e) dawnpost ends at once on a pipe, saying why (status $rc)"
+if [ "$rc" -ne 124 ] && [ "$rc" -ne 0 ] && grep -q 'tasks.txt could not be read' "$tmp/dawnpost-f.log"; then
+    pass "f) dawnpost ends at once on a pipe, saying why (status $rc)"
 else
-    fail "e) dawnpost ends at once on a pipe, saying why" "exit status $rc"$'\n'"$(log_tail "$tmp/dawnpost-e.log")"
+    fail "f) dawnpost ends at once on a pipe, saying why" "exit status $rc"$'\n'"$(log_tail "$tmp/dawnpost-f.log")"
 fi
-if grep -q MapNotify "$tmp/maps-e.log"; then
-    fail "e) dawnpost shows no window for a pipe" "$(grep -A3 MapNotify "$tmp/maps-e.log" | head -n 12)"
+if grep -q MapNotify "$tmp/maps-f.log"; then
+    fail "f) dawnpost shows no window for a pipe" "$(grep -A3 MapNotify "$tmp/maps-f.log" | head -n 12)"
 else
-    pass "e) dawnpost shows no window for a pipe"
+    pass "f) dawnpost shows no window for a pipe"
 fi
-start_entry "$tolvane_exec" "$tmp/tolvane-e.log"
+start_entry "$tolvane_exec" "$tmp/tolvane-pipe.log"
 if [ -n "$(find_window '^Tolvane$' 20)" ]; then
-    pass "e) tolvane opens with a pipe for tasks.txt"
+    pass "f) tolvane opens with a pipe for tasks.txt"
 else
-    fail "e) tolvane opens with a pipe for tasks.txt" "$(log_tail "$tmp/tolvane-e.log")"
+    fail "f) tolvane opens with a pipe for tasks.txt" "$(log_tail "$tmp/tolvane-pipe.log")"
 fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 rm -f "$HOME/tasks.txt"
 
-# --- f) another program writes tasks.txt while the editor is open ----------------
+# --- g) another program writes tasks.txt while the editor is open ----------------
 write_tasks "Kept task" off
 mine="Mine $$"
-start_entry "$tolvane_exec" "$tmp/tolvane-f.log"
+start_entry "$tolvane_exec" "$tmp/tolvane-g.log"
 main=$(find_window '^Tolvane$' 20)
 dialog=""
 if [ -n "$main" ]; then
@@ -371,12 +453,12 @@ if [ -n "$dialog" ]; then
     xdotool type --delay 30 "$mine"
     xdotool mousemove --window "$dialog" 224 200 click 1
     if within 10 grep -q "^ttl=$mine"$'\r'"\?$" "$HOME/tasks.txt" && grep -q '^ttl=Added elsewhere' "$HOME/tasks.txt"; then
-        pass "f) Ok keeps the other program's task and adds the new one"
+        pass "g) Ok keeps the other program's task and adds the new one"
     else
-        fail "f) Ok keeps the other program's task and adds the new one" "$(cat "$HOME/tasks.txt" 2>&1)"
+        fail "g) Ok keeps the other program's task and adds the new one" "$(cat "$HOME/tasks.txt" 2>&1)"
     fi
 else
-    fail "f) the task editor opens" "$(log_tail "$tmp/tolvane-f.log")"
+    fail "g) the task editor opens" "$(log_tail "$tmp/tolvane-g.log")"
 fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null

@@ -12,6 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+ProgramInfo dawnpostProgram()
+{
+    return {QStringLiteral("dawnpost"),
+            QStringLiteral("Shows the tasks of tasks.txt in the current directory that the alert rules mark for\n"
+                           "the logon popup; writes the page of them and ends silently when none is marked.")};
+}
+
 AlertReport prepareAlertReport(LoadResult *loaded)
 {
     TaskStore &store = taskStore();
@@ -57,6 +64,10 @@ int runDawnpost(int &argc, char **argv)
         std::fflush(nullptr);
         std::_Exit(0);
     }
+
+    // Only the popup needs a display; a logon without one ends with a reason.
+    if (const std::optional<int> status = refuseWithoutDisplay(dawnpostProgram(), argc, argv))
+        return *status;
 
     // The module lies beside the program itself, wherever links to it are.
     const QDir dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();

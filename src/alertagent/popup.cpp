@@ -1,13 +1,20 @@
 #include "popup.h"
 
+#include "dawnpost.h"
+#include "desktopidentity.h"
 #include "frmstartup.h"
 
 #include <QApplication>
 #include <QScreen>
 
+#include <optional>
+
 int runPopup(int &argc, char **argv, const AlertReport &report)
 {
+    std::optional<PlatformStartGuard> guard(dawnpostProgram());
     QApplication app(argc, argv);
+    guard.reset();
+    applyDesktopIdentity();
     const QScreen *screen = QGuiApplication::primaryScreen();
     // The screen is read once; later changes are not followed.
     frmStartup popup(report, screen ? screen->size() : QSize(640, 480));

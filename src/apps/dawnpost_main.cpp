@@ -8,5 +8,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("dawnpost"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_TEXT));
+    if (const std::optional<int> status = answerCommandLine(dawnpostProgram(), argc, argv))
+        return *status;
     return runDawnpost(argc, argv);
 }

@@ -1,12 +1,28 @@
+#include "commandline.h"
+#include "desktopidentity.h"
 #include "frmmain.h"
 
 #include <QApplication>
 
+#include <optional>
+
 int main(int argc, char *argv[])
 {
+    const ProgramInfo program{
+        QStringLiteral("tolvane"),
+        QStringLiteral("Keeps the tasks and deadlines of tasks.txt in the current directory, coloured by\n"
+                       "the alert rules, in a window where they are added, edited and deleted.")};
+    if (const std::optional<int> status = answerCommandLine(program, argc, argv))
+        return *status;
+    if (const std::optional<int> status = refuseWithoutDisplay(program, argc, argv))
+        return *status;
+
+    std::optional<PlatformStartGuard> guard(program);
     QApplication app(argc, argv);
+    guard.reset();
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_TEXT));
+    applyDesktopIdentity();
     frmMain window;
     window.show();
     return app.exec();

@@ -32,8 +32,13 @@ void startAgent(QProcess &process, const QString &program, const QString &direct
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.dir.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    environment.remove(QStringLiteral("DISPLAY"));
+    // An empty platform leaves Qt to its default, which wants a display.
+    if (platform.isEmpty())
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    else
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+        environment.remove(QString::fromLatin1(display));
     environment.insert(extra);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(directory);
@@ -60,6 +65,7 @@ private slots:
         // Any start of the GUI would abort the program without its plugin.
         QTest::newRow("no platform plugin at all") << true << "tolvane-no-such-platform";
         QTest::newRow("no task file") << false << "offscreen";
+        QTest::newRow("no display and no platform chosen") << true << "";
     }
 
     void nothingMarkedEndsAtOnce()
@@ -127,6 +133,40 @@ private slots:
         QCOMPARE(process.state(), QProcess::Running);
         process.kill();
         process.waitForFinished();
+    }
+
+    void markedWithoutDisplayEndsWithReason_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QByteArray>("error");
+
+        QTest::newRow("no display")
+            << QString() << QByteArray("dawnpost: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
+        // Found only when Qt connects: no server listens there.
+        QTest::newRow("DISPLAY of no server")
+            << QStringLiteral(":31999") << QByteArray("dawnpost: cannot open a window: could not connect to display :31999\n");
+    }
+
+    void markedWithoutDisplayEndsWithReason()
+    {
+        // A logon with no display to show the popup on: one line on stderr
+        // and status 1, not Qt's abort. The page is written all the same.
+        QFETCH(QString, display);
+        QFETCH(QByteArray, error);
+        QTemporaryDir work;
+        RuntimeDir runtime;
+        QVERIFY(writeFile(work.filePath(QString::fromLatin1(TaskFileName)),
+                          taskFile({{QStringLiteral("Pay the rent"), 1}}, {{3, 0x0000FF, true}}, QDate::currentDate())));
+        QProcessEnvironment withDisplay;
+        if (!display.isEmpty())
+            withDisplay.insert(QStringLiteral("DISPLAY"), display);
+        QProcess process;
+        startAgent(process, agent, work.path(), runtime, QString(), withDisplay);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError(), error);
+        QVERIFY(readAll(runtime.page()).contains("Pay the rent"));
     }
 
     void withoutItsPopupModuleTheAgentFails()

@@ -1,0 +1,10 @@
+#pragma once
+
+// The id that the launcher, the icon and the metadata share.
+inline constexpr char DesktopId[] = "org.tolvane.Tolvane";
+
+// Ties the windows to the installed launcher (the app id on Wayland, the
+// desktop file hint on X11) and gives them the icon installed under that id
+// in the icon theme. Without an installed icon Qt's default stays, silently.
+// Needs the application object.
+void applyDesktopIdentity();

@@ -1,0 +1,144 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real programs, started as from a terminal without any display: no
+// DISPLAY, no WAYLAND_DISPLAY and no QT_QPA_PLATFORM.
+namespace {
+QString program(const QString &name) { return QStringLiteral(TOLVANE_BIN_DIR "/") + name; }
+
+void startBare(QProcess &process, const QString &name, const QStringList &arguments, const QString &directory,
+               const QStringList &extra = QStringList())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(variable));
+    for (const QString &assignment : extra)
+        environment.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
+    // Nowhere for libwayland's default socket either.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), directory);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(directory);
+    process.start(program(name), arguments);
+}
+} // namespace
+
+class tst_Programs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *name : {"tolvane", "dawnpost"})
+            QVERIFY2(QFile::exists(program(QString::fromLatin1(name))), name);
+    }
+
+    void answersWithoutDisplay_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("outStarts");
+        QTest::addColumn<QByteArray>("error");
+
+        for (const char *name : {"tolvane", "dawnpost"}) {
+            const QByteArray n(name);
+            const auto row = [&](const char *what) -> QTestData & { return QTest::addRow("%s %s", name, what); };
+            row("--help") << QString::fromLatin1(name) << QStringList{QStringLiteral("--help")} << 0
+                          << "Usage: " + n + " [options]\n" << QByteArray();
+            row("--help with a Qt option")
+                << QString::fromLatin1(name) << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"),
+                                                            QStringLiteral("--help")}
+                << 0 << "Usage: " + n + " [options]\n" << QByteArray();
+            row("--version") << QString::fromLatin1(name) << QStringList{QStringLiteral("--version")} << 0
+                             << n + " " TOLVANE_VERSION_TEXT "\n" << QByteArray();
+            row("an unknown option") << QString::fromLatin1(name) << QStringList{QStringLiteral("--bogus")} << 1
+                                     << QByteArray()
+                                     << n + ": Unknown option 'bogus'.\nTry '" + n
+                                            + " --help' for more information.\n";
+        }
+        QTest::newRow("tolvane, no display")
+            << QStringLiteral("tolvane") << QStringList() << 1 << QByteArray()
+            << QByteArray("tolvane: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
+        QTest::newRow("tolvane -platform xcb, no display")
+            << QStringLiteral("tolvane") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << 1
+            << QByteArray() << QByteArray("tolvane: cannot open a window: no X11 display (DISPLAY is not set)\n");
+    }
+
+    void answersWithoutDisplay()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, outStarts);
+        QFETCH(QByteArray, error);
+        QTemporaryDir work;
+        QProcess process;
+        startBare(process, name, arguments, work.path());
+        QVERIFY(process.waitForFinished(60000));
+        const QByteArray out = process.readAllStandardOutput();
+        // Qt's abort on a missing display would be a crash here, not status 1.
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        QCOMPARE(process.readAllStandardError(), error);
+        if (outStarts.isEmpty())
+            QCOMPARE(out, QByteArray());
+        else
+            QVERIFY2(out.startsWith(outStarts), out.constData());
+    }
+
+    void unreachablePlatformEndsWithOneLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("names");
+
+        // No server listens there; Qt finds that out only when it connects.
+        QTest::newRow("DISPLAY of no server") << QStringList() << QStringList{QStringLiteral("DISPLAY=:31999")}
+                                              << ":31999";
+        QTest::newRow("-display of no server")
+            << QStringList{QStringLiteral("-display"), QStringLiteral(":31998")} << QStringList() << ":31998";
+        QTest::newRow("a platform without its plugin")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("tolvane-no-such-platform")} << QStringList()
+            << "tolvane-no-such-platform";
+    }
+
+    void unreachablePlatformEndsWithOneLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, names);
+        QTemporaryDir work;
+        QProcess process;
+        startBare(process, QStringLiteral("tolvane"), arguments, work.path(), environment);
+        QVERIFY(process.waitForFinished(60000));
+        const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(error.startsWith(QLatin1String("tolvane: cannot open a window: ")), qPrintable(error));
+        QVERIFY2(error.contains(names), qPrintable(error));
+        QCOMPARE(error.count(QLatin1Char('\n')), 1);
+        QVERIFY(error.endsWith(QLatin1Char('\n')));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    }
+
+    void qtPlatformOptionReachesQt()
+    {
+        // The platform chosen on the command line needs no display, so the
+        // window comes up and waits for the user instead of being refused.
+        QTemporaryDir work;
+        QProcess process;
+        startBare(process, QStringLiteral("tolvane"),
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-style"),
+                   QStringLiteral("fusion")},
+                  work.path());
+        QVERIFY(process.waitForStarted(60000));
+        QVERIFY2(!process.waitForFinished(3000), process.readAllStandardError().constData());
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Programs)
+#include "tst_programs.moc"
