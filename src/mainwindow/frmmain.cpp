@@ -4,6 +4,7 @@
 #include "frmalerts.h"
 #include "frmtask.h"
 #include "labelarray.h"
+#include "listaccessible.h"
 #include "messages.h"
 #include "ordering.h"
 #include "rulematch.h"
@@ -90,6 +91,7 @@ frmMain::frmMain(QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolvane"));
     createControls();
+    listaccessible::install(this);
     createMenus();
 
     // Client area 8520 x 5010 when it opens, centred on the screen. The menu
@@ -340,6 +342,7 @@ void frmMain::drawList()
         vscroll->setMaximum(0);
     }
     twips::setHeight(lstContainer, listHeight + panelHeight);
+    listaccessible::rowsChanged(this);
 
     if (selectedRow > 0)
         highlight(selectedRow);
@@ -409,6 +412,7 @@ void frmMain::highlight(int index)
     for (LabelArray *array : {lblFor, lblTitle, lblDue})
         array->at(index).setTextColor(SelectedText);
     txtDescription->setPlainText(forDisplay(taskStore().tasks[index - 1].description));
+    listaccessible::selectionChanged(this);
 }
 
 void frmMain::setColor(int index) { setColorFrom(index, currentRules()); }
