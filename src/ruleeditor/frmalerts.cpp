@@ -29,6 +29,23 @@ W *place(W *widget, const char *name, double left, double top, double width, dou
     return widget;
 }
 
+// Assistive technology names each field by its label's words; the tick box
+// keeps its own caption on screen but is named for what it asks.
+void nameFields(frmAlerts &dialog)
+{
+    dialog.Label2->setBuddy(dialog.txtInterval);
+    dialog.Label4->setBuddy(dialog.pctColor);
+    dialog.Label5->setBuddy(dialog.chkAlert);
+    dialog.txtInterval->setAccessibleName(QStringLiteral("If project is due in, days or less"));
+    dialog.chkAlert->setAccessibleName(QStringLiteral("Popup at Startup?"));
+    dialog.lblID->setAccessibleName(QStringLiteral("Rule number"));
+}
+
+QString swatchName(const QColor &color)
+{
+    return QStringLiteral("Color: ") + color.name(QColor::HexRgb).toUpper();
+}
+
 AlertRule newRule()
 {
     AlertRule rule;
@@ -129,6 +146,8 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
         if (const auto value = toInt16(leadingNumber(text)))
             rule->value = *value;
     });
+    nameFields(*this);
+    pctColor->setAccessibleName(swatchName(pctColor->palette().color(QPalette::Window)));
 }
 
 int frmAlerts::shownNumber() const
@@ -150,6 +169,7 @@ void frmAlerts::setSwatch(qint32 bgr)
     QPalette palette = pctColor->palette();
     palette.setColor(QPalette::Window, colorFromBgr(bgr));
     pctColor->setPalette(palette);
+    pctColor->setAccessibleName(swatchName(colorFromBgr(bgr)));
 }
 
 void frmAlerts::drawAlert(int index)

@@ -5,6 +5,7 @@
 #include "taskstore.h"
 #include "twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -198,6 +199,43 @@ private slots:
             QCOMPARE(label->text(), caption);
         if (auto *button = qobject_cast<QAbstractButton *>(widget))
             QCOMPARE(button->text(), caption);
+    }
+
+    // Named for assistive technology by what their labels say; the tick box
+    // keeps its caption "Check1" on screen (controls above).
+    void fieldsHaveAccessibleNames_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("accessibleName");
+
+        QTest::newRow("txtInterval is the threshold") << "txtInterval" << "If project is due in, days or less";
+        QTest::newRow("chkAlert asks about the popup") << "chkAlert" << "Popup at Startup?";
+        QTest::newRow("lblID is the rule number") << "lblID" << "Rule number";
+        QTest::newRow("pctColor says its colour") << "pctColor" << "Color: #FF0000";
+    }
+    void fieldsHaveAccessibleNames()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, accessibleName);
+        start(ruleLines(3, "d", 0x0000ff, true));
+        QWidget *widget = dialog->findChild<QWidget *>(field);
+        QVERIFY(widget);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), accessibleName);
+    }
+
+    void swatchNameFollowsTheColour()
+    {
+        start(ruleLines(3, "d", 0x0000ff, false) + ruleLines(4, "d", 0x302010, false));
+        QAccessibleInterface *swatch = QAccessible::queryAccessibleInterface(dialog->pctColor);
+        dialog->cmdNext->click();
+        QCOMPARE(swatch->text(QAccessible::Name), QStringLiteral("Color: #102030"));
+        bool answered = false;
+        answerColorDialog(QColor(0xab, 0xcd, 0xef), &answered);
+        dialog->cmdSelect->click();
+        QTRY_VERIFY(answered);
+        QCOMPARE(swatch->text(QAccessible::Name), QStringLiteral("Color: #ABCDEF"));
     }
 
     void overTheFrameEdge()
