@@ -6,6 +6,7 @@
 #include "pageviewer.h"
 #include "twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
@@ -193,6 +194,65 @@ private slots:
         QVERIFY(!report.written);
         frmStartup popup(report, QSize(1280, 1024));
         QVERIFY(popup.WebBrowser1->toPlainText().contains(QStringLiteral("Title: Caf\u00e9 \u20ac")));
+    }
+
+    // Characters the editor keeps for itself: paragraph and line separators,
+    // frame markers round table cells, embedded objects.
+    static bool hasInternalSeparators(const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xfdd0)
+                || c == QChar(0xfdd1) || c == QChar::ObjectReplacementCharacter || c == QChar::Nbsp)
+                return true;
+        }
+        return false;
+    }
+
+    void popupIsAnAlertThatSaysThePage()
+    {
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("Renew the lease"), runtime), QSize(1280, 1024));
+        QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(&popup);
+        QVERIFY(alert);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Tolvane Alert!"));
+        const QString said = alert->text(QAccessible::Description);
+        QVERIFY2(!hasInternalSeparators(said), qPrintable(said));
+        for (const char *line : {"Title: Renew the lease", "For: Me", "Due: tomorrow", "T -: 1 days left"})
+            QVERIFY2(said.split(u'\n').contains(QLatin1String(line)), qPrintable(said));
+        // The buttons are still found inside it.
+        QStringList buttons;
+        for (int i = 0; i < alert->childCount(); ++i) {
+            if (alert->child(i)->role() == QAccessible::Button)
+                buttons << alert->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(buttons, QStringList({"Exit", "Show all..."}));
+    }
+
+    void viewerTextIsPlain()
+    {
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("Renew the lease"), runtime), QSize(1280, 1024));
+        QAccessibleInterface *viewer = QAccessible::queryAccessibleInterface(popup.WebBrowser1);
+        QVERIFY(viewer);
+        QAccessibleTextInterface *text = viewer->textInterface();
+        QVERIFY(text);
+        const QString all = text->text(0, text->characterCount());
+        QVERIFY(!all.isEmpty());
+        QVERIFY2(!hasInternalSeparators(all), qPrintable(all));
+        QCOMPARE(viewer->text(QAccessible::Value), all);
+        // Offsets are the document's positions, as the cursor and the
+        // character places use them.
+        const QTextCursor found = popup.WebBrowser1->document()->find(QStringLiteral("Renew the lease"));
+        QVERIFY(!found.isNull());
+        QCOMPARE(text->text(found.selectionStart(), found.selectionEnd()), QStringLiteral("Renew the lease"));
+        text->setSelection(0, found.selectionStart(), found.selectionEnd());
+        QCOMPARE(popup.WebBrowser1->textCursor().selectedText(), QStringLiteral("Renew the lease"));
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(start, found.selectionStart());
+        QCOMPARE(end, found.selectionEnd());
+        QCOMPARE(viewer->text(QAccessible::Name), QStringLiteral("Alerts")); // the page's title
     }
 
     void textsAreNotEscaped()
