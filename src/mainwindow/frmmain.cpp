@@ -305,6 +305,14 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
             Form_Resize();
         else if (watched == pctContainer)
             pctClient->setGeometry(pctContainer->contentsRect());
+    } else if (event->type() == QEvent::PaletteChange && watched == lstContainer) {
+        // Rows no rule colours follow the palette's text colour; the
+        // selected row keeps its own colours.
+        const std::shared_ptr<const RuleSet> rules = currentRules();
+        for (int r = 1; r < lblFor->count(); ++r) {
+            if (r != selectedRow)
+                setColorFrom(r, rules);
+        }
     } else if (event->type() == QEvent::Wheel
                && (watched == lstContainer || watched == pctClient || watched == vscroll)) {
         scrollByWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
@@ -490,7 +498,7 @@ void frmMain::resolveRow(ArrayLabel label, quint8 parts)
         row.match = matchRules(row.rules->data(), int(row.rules->size()), task);
     }
     if (parts & LabelArray::TextColor)
-        label.setTextColor(colorFromBgr(row.match->listColor));
+        label.setTextColor(rowTextColor(row.match->listColor, lstContainer->palette()));
     if ((parts & LabelArray::Weight) && row.match->emphasis != RuleMatch::Emphasis::unchanged)
         label.setBold(row.match->emphasis == RuleMatch::Emphasis::bold);
 }

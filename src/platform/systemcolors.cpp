@@ -1,5 +1,7 @@
 #include "systemcolors.h"
 
+#include "colorcomponent.h"
+
 #include <QWidget>
 
 QPalette::ColorRole paletteRole(SystemColor color)
@@ -19,4 +21,16 @@ void setSystemBackground(QWidget *widget, SystemColor color)
 {
     widget->setBackgroundRole(paletteRole(color));
     widget->setAutoFillBackground(true);
+}
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF();
+}
+
+QColor rowTextColor(qint32 bgr, const QPalette &palette)
+{
+    if ((bgr & 0xffffff) == 0 && isDark(palette))
+        return palette.color(QPalette::Text);
+    return colorFromBgr(bgr);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QPalette>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -21,3 +23,12 @@ QPalette::ColorRole paletteRole(SystemColor color);
 // Fills the widget's background with that role, so it follows palette and
 // style changes of the desktop.
 void setSystemBackground(QWidget *widget, SystemColor color);
+
+// A dark desktop: its window background is darker than its text. Colours
+// the windows were designed with for a light desktop change only there.
+bool isDark(const QPalette &palette);
+
+// The text colour of a list row from the alert rules' colour (0x00BBGGRR).
+// Black, the colour of a row no rule colours, is the palette's text colour
+// on a dark desktop; every other colour is the user's and stays.
+QColor rowTextColor(qint32 bgr, const QPalette &palette);
