@@ -1,3 +1,4 @@
+#include "../palettetest.h"
 #include "alertagenttest.h"
 
 #include "alertreport.h"
@@ -9,11 +10,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <memory>
@@ -27,6 +31,8 @@
 #endif
 
 using namespace alerttest;
+
+Q_DECLARE_METATYPE(QPalette)
 
 namespace {
 QDate fixedClock() { return fixedToday(); }
@@ -253,6 +259,62 @@ private slots:
         QCOMPARE(start, found.selectionStart());
         QCOMPARE(end, found.selectionEnd());
         QCOMPARE(viewer->text(QAccessible::Name), QStringLiteral("Alerts")); // the page's title
+    }
+
+    // The page's cells are white: their text must stay dark on any desktop,
+    // and on a light one the page looks as it always has.
+    void pageTextIsDarkOnItsWhiteCells_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("changedWhileShown");
+        QTest::addColumn<bool>("dark");
+        const QPalette light = QApplication::palette();
+        QTest::newRow("light: as designed") << light << false << false;
+        QTest::newRow("dark") << palettetest::darkPalette() << false << true;
+        QTest::newRow("high contrast") << palettetest::highContrastPalette() << false << true;
+        QTest::newRow("dark after the page was shown") << palettetest::darkPalette() << true << true;
+    }
+
+    void pageTextIsDarkOnItsWhiteCells()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, changedWhileShown);
+        QFETCH(bool, dark);
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([original] { QApplication::setPalette(original); });
+        if (!changedWhileShown)
+            QApplication::setPalette(palette);
+        RuntimeDir runtime;
+        const AlertReport report = reportFor(QStringLiteral("Renew the lease"), runtime);
+        const QByteArray page = report.page.bytes;
+        frmStartup popup(report, QSize(1280, 1024));
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        PageViewer *viewer = popup.WebBrowser1;
+        // Where the title stands in its white cell, and the colours there.
+        const auto ink = [viewer] {
+            const QTextCursor title = viewer->document()->find(QStringLiteral("Renew the lease"));
+            QTextCursor start(title), end(title);
+            start.setPosition(title.selectionStart());
+            end.setPosition(title.selectionEnd());
+            const QRect area = viewer->cursorRect(start) | viewer->cursorRect(end);
+            return palettetest::inkIn(viewer->viewport()->grab().toImage(), area);
+        };
+        if (changedWhileShown) {
+            QApplication::setPalette(palette); // reaches the widgets through the event loop
+            QTRY_COMPARE(viewer->palette().color(QPalette::Text), palette.color(QPalette::Text));
+        }
+        const palettetest::Ink shown = ink();
+        QCOMPARE(shown.background, QColor(Qt::white));
+        QVERIFY2(shown.contrast >= 4.5, qPrintable(QString::number(shown.contrast)));
+        if (!dark) {
+            QCOMPARE(shown.text, original.color(QPalette::Text));
+            QCOMPARE(viewer->document()->defaultStyleSheet(), QString());
+        }
+        // The page on disk is the page that was written.
+        QFile written(runtime.page());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), page);
     }
 
     void textsAreNotEscaped()
