@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -267,6 +268,35 @@ private:
     QAccessible::Id listId = 0;
 };
 
+ListAccessible *listOf(frmMain *window);
+
+// Focus arriving on the list panel is focus on its selected row.
+class FocusOnRow : public QObject {
+public:
+    explicit FocusOnRow(frmMain *window)
+        : QObject(window->lstContainer)
+        , window(window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && window) {
+            if (ListAccessible *list = listOf(window)) {
+                if (QAccessibleInterface *row = list->rowInterface(window->selectedRow)) {
+                    QAccessibleEvent focus(row, QAccessible::Focus);
+                    announce(&focus);
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<frmMain> window;
+};
+
 QHash<const QObject *, QPointer<frmMain>> &panels()
 {
     static QHash<const QObject *, QPointer<frmMain>> known;
@@ -316,6 +346,7 @@ void install(frmMain *window)
     QWidget *panel = window->lstContainer;
     panels().insert(panel, window);
     QObject::connect(panel, &QObject::destroyed, [panel] { panels().remove(panel); });
+    panel->installEventFilter(new FocusOnRow(window));
     // Building the window may already have asked for the panel's interface,
     // before the factory knew it; that one goes.
     if (QAccessibleInterface *early = QAccessible::queryAccessibleInterface(panel);

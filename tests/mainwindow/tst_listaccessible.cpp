@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace mwtest;
 
 namespace {
@@ -228,18 +230,28 @@ private slots:
         }
     }
 
-    void focusOnTheListIsTheSelectedRow()
+    void focusOnTheListIsOnTheSelectedRow()
     {
         open(fourTasks());
         press(3);
+        listaccessible::announce = &record;
         window->lstContainer->setFocusPolicy(Qt::StrongFocus);
         window->lstContainer->setFocus();
         QTRY_VERIFY(window->lstContainer->hasFocus());
+        QVERIFY(std::any_of(recorded().begin(), recorded().end(), [](const Recorded &event) {
+            return event.type == QAccessible::Focus && event.name.startsWith(QLatin1String("Brief, "));
+        }));
         QAccessibleInterface *focused = QAccessible::queryAccessibleInterface(window->lstContainer)->focusChild();
         QVERIFY(focused);
         QCOMPARE(focused->role(), QAccessible::ListItem);
         QVERIFY(focused->state().focused);
         QVERIFY(focused->text(QAccessible::Name).startsWith(QLatin1String("Brief, ")));
+        // While the list has the focus, a new selection moves it.
+        recorded().clear();
+        press(1);
+        QVERIFY(std::any_of(recorded().begin(), recorded().end(), [](const Recorded &event) {
+            return event.type == QAccessible::Focus && event.name.startsWith(QLatin1String("Dues, "));
+        }));
     }
 
     void pressActionSelectsTheRow()
