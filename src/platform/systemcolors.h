@@ -24,6 +24,11 @@ QPalette::ColorRole paletteRole(SystemColor color);
 // style changes of the desktop.
 void setSystemBackground(QWidget *widget, SystemColor color);
 
+// Paints an edit field's background (QPalette::Base) in that colour of the
+// field's parent, and keeps it so when the palette changes: set once, it
+// would stay the old colour under the new palette's text.
+void setSystemFieldBackground(QWidget *field, SystemColor color);
+
 // A dark desktop: its window background is darker than its text. Colours
 // the windows were designed with for a light desktop change only there.
 bool isDark(const QPalette &palette);

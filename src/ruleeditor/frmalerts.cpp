@@ -4,6 +4,7 @@
 #include "designfont.h"
 #include "messages.h"
 #include "numbers.h"
+#include "systemcolors.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "twips.h"
@@ -98,11 +99,7 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
     lblID->setReadOnly(true);
     lblID->setAcceptDrops(false);
     lblID->setContextMenuPolicy(Qt::NoContextMenu);
-    {
-        QPalette palette = lblID->palette();
-        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-        lblID->setPalette(palette);
-    }
+    setSystemFieldBackground(lblID, SystemColor::ButtonFace);
     cmdNext = place(new QPushButton(QStringLiteral(">"), this), "cmdNext", 1680, 120, 375, 255);
     cmdNew = place(new QPushButton(QStringLiteral("&New"), this), "cmdNew", 2040, 120, 495, 255);
     cmdCancel = place(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel", 1920, 2280, 735, 255);

@@ -1,5 +1,7 @@
 #include "frmalerts.h"
 
+#include "../palettetest.h"
+
 #include "colorcomponent.h"
 #include "taskfile.h"
 #include "taskstore.h"
@@ -18,6 +20,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -97,6 +100,8 @@ void answerColorDialog(const QColor &color, bool *answered)
 const AlertRule &rule(int number) { return taskStore().rules[std::size_t(number - 1)]; }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QPalette)
 
 class tst_frmAlerts : public QObject {
     Q_OBJECT
@@ -236,6 +241,39 @@ private slots:
         dialog->cmdSelect->click();
         QTRY_VERIFY(answered);
         QCOMPARE(swatch->text(QAccessible::Name), QStringLiteral("Color: #ABCDEF"));
+    }
+
+    // The number box is painted in the button face; its text must stay
+    // readable on every palette, also one that changes while it is shown.
+    void numberBoxReadsOnEachPalette_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("changedWhileShown");
+        QTest::newRow("light") << QApplication::palette() << false;
+        QTest::newRow("dark") << palettetest::darkPalette() << false;
+        QTest::newRow("high contrast") << palettetest::highContrastPalette() << false;
+        QTest::newRow("dark after the dialog was shown") << palettetest::darkPalette() << true;
+    }
+    void numberBoxReadsOnEachPalette()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, changedWhileShown);
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([original] { QApplication::setPalette(original); });
+        if (!changedWhileShown) {
+            QApplication::setPalette(palette);
+            dialog = std::make_unique<frmAlerts>(nullptr);
+        }
+        start(countedRules(3));
+        if (changedWhileShown) {
+            QApplication::setPalette(palette); // reaches the widgets through the event loop
+            QTRY_COMPARE(dialog->palette().color(QPalette::Button), palette.color(QPalette::Button));
+        }
+        QCOMPARE(dialog->lblID->palette().color(QPalette::Base), palette.color(QPalette::Button));
+        const QImage shot = dialog->lblID->grab().toImage();
+        const palettetest::Ink ink = palettetest::inkIn(shot, dialog->lblID->rect().adjusted(3, 3, -3, -3));
+        QCOMPARE(ink.background, palette.color(QPalette::Button));
+        QVERIFY2(ink.contrast >= 4.5, qPrintable(QString::number(ink.contrast)));
     }
 
     void overTheFrameEdge()
