@@ -3,6 +3,7 @@
 #include "codepage.h"
 #include "frmmain.h"
 #include "pageviewer.h"
+#include "popupaccessible.h"
 #include "twips.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,7 @@ frmStartup::frmStartup(const AlertReport &report, QSize screen, QWidget *parent)
 
     connect(cmdExit, &QPushButton::clicked, this, &frmStartup::cmdExit_Click);
     connect(cmdShowAll, &QPushButton::clicked, this, &frmStartup::cmdShowAll_Click);
+    popupaccessible::install(this);
 
     // Two thirds of the screen each way, centred on the size read back.
     const float screenWidth = float(twips::fromPixels(screen.width()));

@@ -1,17 +1,43 @@
 #include "pageviewer.h"
 
 #include "codepage.h"
+#include "systemcolors.h"
 
+#include <QEvent>
 #include <QFile>
+#include <QTextDocument>
 #include <QUrl>
 
 PageViewer::PageViewer(QWidget *parent) : QTextBrowser(parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    styleForPalette();
 }
 
-void PageViewer::navigate(const QString &path) { setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource); }
+void PageViewer::navigate(const QString &path)
+{
+    styleForPalette();
+    setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+}
+
+void PageViewer::styleForPalette()
+{
+    // Only the dark case: on a light desktop the page looks as it always has.
+    document()->setDefaultStyleSheet(isDark(palette()) ? QStringLiteral("td { color: #000000; }") : QString());
+}
+
+void PageViewer::changeEvent(QEvent *event)
+{
+    QTextBrowser::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    const QString before = document()->defaultStyleSheet();
+    styleForPalette();
+    // The style sheet takes effect when the page is read again.
+    if (document()->defaultStyleSheet() != before && source().isValid())
+        reload();
+}
 
 QVariant PageViewer::loadResource(int type, const QUrl &name)
 {

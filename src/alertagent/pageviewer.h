@@ -13,4 +13,12 @@ public:
     void navigate(const QString &path);
 
     QVariant loadResource(int type, const QUrl &name) override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The page's cells are white whatever the desktop: on a dark one their
+    // text must not take the palette's light text colour.
+    void styleForPalette();
 };

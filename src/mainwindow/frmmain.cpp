@@ -4,6 +4,7 @@
 #include "frmalerts.h"
 #include "frmtask.h"
 #include "labelarray.h"
+#include "listaccessible.h"
 #include "messages.h"
 #include "ordering.h"
 #include "rulematch.h"
@@ -95,6 +96,7 @@ frmMain::frmMain(QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolvane"));
     createControls();
+    listaccessible::install(this);
     createMenus();
 
     // Client area 8520 x 5010 when it opens, centred on the screen. The menu
@@ -372,6 +374,14 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
             Form_Resize();
         else if (watched == pctContainer)
             pctClient->setGeometry(pctContainer->contentsRect());
+    } else if (event->type() == QEvent::PaletteChange && watched == lstContainer) {
+        // Rows no rule colours follow the palette's text colour; the
+        // selected row keeps its own colours.
+        const std::shared_ptr<const RuleSet> rules = currentRules();
+        for (int r = 1; r < lblFor->count(); ++r) {
+            if (r != selectedRow)
+                setColorFrom(r, rules);
+        }
     } else if (event->type() == QEvent::Wheel
                && (watched == lstContainer || watched == pctClient || watched == vscroll)) {
         scrollByWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
@@ -409,6 +419,7 @@ void frmMain::drawList()
         vscroll->setMaximum(0);
     }
     twips::setHeight(lstContainer, listHeight + panelHeight);
+    listaccessible::rowsChanged(this);
 
     if (selectedRow > 0)
         highlight(selectedRow);
@@ -478,6 +489,7 @@ void frmMain::highlight(int index)
     for (LabelArray *array : {lblFor, lblTitle, lblDue})
         array->at(index).setTextColor(SelectedText);
     txtDescription->setPlainText(forDisplay(taskStore().tasks[index - 1].description));
+    listaccessible::selectionChanged(this);
 }
 
 void frmMain::setColor(int index) { setColorFrom(index, currentRules()); }
@@ -555,7 +567,7 @@ void frmMain::resolveRow(ArrayLabel label, quint8 parts)
         row.match = matchRules(row.rules->data(), int(row.rules->size()), task);
     }
     if (parts & LabelArray::TextColor)
-        label.setTextColor(colorFromBgr(row.match->listColor));
+        label.setTextColor(rowTextColor(row.match->listColor, lstContainer->palette()));
     if ((parts & LabelArray::Weight) && row.match->emphasis != RuleMatch::Emphasis::unchanged)
         label.setBold(row.match->emphasis == RuleMatch::Emphasis::bold);
 }

@@ -4,6 +4,7 @@
 #include "designfont.h"
 #include "messages.h"
 #include "numbers.h"
+#include "systemcolors.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "tasksync.h"
@@ -28,6 +29,23 @@ W *place(W *widget, const char *name, double left, double top, double width, dou
     widget->setObjectName(QLatin1String(name));
     twips::setGeometry(widget, left, top, width, height);
     return widget;
+}
+
+// Assistive technology names each field by its label's words; the tick box
+// keeps its own caption on screen but is named for what it asks.
+void nameFields(frmAlerts &dialog)
+{
+    dialog.Label2->setBuddy(dialog.txtInterval);
+    dialog.Label4->setBuddy(dialog.pctColor);
+    dialog.Label5->setBuddy(dialog.chkAlert);
+    dialog.txtInterval->setAccessibleName(QStringLiteral("If project is due in, days or less"));
+    dialog.chkAlert->setAccessibleName(QStringLiteral("Popup at Startup?"));
+    dialog.lblID->setAccessibleName(QStringLiteral("Rule number"));
+}
+
+QString swatchName(const QColor &color)
+{
+    return QStringLiteral("Color: ") + color.name(QColor::HexRgb).toUpper();
 }
 
 AlertRule newRule()
@@ -82,11 +100,7 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
     lblID->setReadOnly(true);
     lblID->setAcceptDrops(false);
     lblID->setContextMenuPolicy(Qt::NoContextMenu);
-    {
-        QPalette palette = lblID->palette();
-        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-        lblID->setPalette(palette);
-    }
+    setSystemFieldBackground(lblID, SystemColor::ButtonFace);
     cmdNext = place(new QPushButton(QStringLiteral(">"), this), "cmdNext", 1680, 120, 375, 255);
     cmdNew = place(new QPushButton(QStringLiteral("&New"), this), "cmdNew", 2040, 120, 495, 255);
     cmdCancel = place(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel", 1920, 2280, 735, 255);
@@ -130,6 +144,8 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
         if (const auto value = toInt16(leadingNumber(text)))
             rule->value = *value;
     });
+    nameFields(*this);
+    pctColor->setAccessibleName(swatchName(pctColor->palette().color(QPalette::Window)));
 }
 
 int frmAlerts::shownNumber() const
@@ -151,6 +167,7 @@ void frmAlerts::setSwatch(qint32 bgr)
     QPalette palette = pctColor->palette();
     palette.setColor(QPalette::Window, colorFromBgr(bgr));
     pctColor->setPalette(palette);
+    pctColor->setAccessibleName(swatchName(colorFromBgr(bgr)));
 }
 
 void frmAlerts::drawAlert(int index)

@@ -17,6 +17,7 @@
 #include <QTextDocument>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -65,6 +66,29 @@ QString toStoreBreaks(QString text)
 QString toWidgetBreaks(QString text)
 {
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// Assistive technology names each field by the label before it; the date
+// and time are several fields under one label, so each says which part it is.
+void nameFields(frmTask &dialog)
+{
+    dialog.Label1->setBuddy(dialog.txtTitle);
+    dialog.Label2->setBuddy(dialog.txtFor);
+    dialog.Label3->setBuddy(dialog.txtDay);
+    dialog.Label6->setBuddy(dialog.txtHour);
+    dialog.Label4->setBuddy(dialog.txtDescript);
+    const std::pair<QWidget *, const char *> names[] = {
+        {dialog.txtTitle, "Title"},         {dialog.txtFor, "For"},
+        {dialog.txtDay, "Due day"},         {dialog.lstMonth, "Due month"},
+        {dialog.txtYear, "Due year"},       {dialog.txtHour, "Time hour"},
+        {dialog.txtMinute, "Time minute"},  {dialog.txtSecond, "Time second"},
+        {dialog.txtDescript, "Description"},
+    };
+    for (const auto &[field, name] : names)
+        field->setAccessibleName(QLatin1String(name));
+    // On Linux a drop-down list is named by its chosen item; the description
+    // still says which field it is.
+    dialog.lstMonth->setAccessibleDescription(QStringLiteral("Due month"));
 }
 
 } // namespace
@@ -158,6 +182,7 @@ frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
 
     connect(Command1, &QPushButton::clicked, this, &frmTask::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmTask::reject);
+    nameFields(*this);
 }
 
 Task *frmTask::boundTask()

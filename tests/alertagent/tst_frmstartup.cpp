@@ -1,3 +1,4 @@
+#include "../palettetest.h"
 #include "alertagenttest.h"
 
 #include "alertreport.h"
@@ -6,13 +7,17 @@
 #include "pageviewer.h"
 #include "twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <memory>
@@ -26,6 +31,8 @@
 #endif
 
 using namespace alerttest;
+
+Q_DECLARE_METATYPE(QPalette)
 
 namespace {
 QDate fixedClock() { return fixedToday(); }
@@ -193,6 +200,121 @@ private slots:
         QVERIFY(!report.written);
         frmStartup popup(report, QSize(1280, 1024));
         QVERIFY(popup.WebBrowser1->toPlainText().contains(QStringLiteral("Title: Caf\u00e9 \u20ac")));
+    }
+
+    // Characters the editor keeps for itself: paragraph and line separators,
+    // frame markers round table cells, embedded objects.
+    static bool hasInternalSeparators(const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xfdd0)
+                || c == QChar(0xfdd1) || c == QChar::ObjectReplacementCharacter || c == QChar::Nbsp)
+                return true;
+        }
+        return false;
+    }
+
+    void popupIsAnAlertThatSaysThePage()
+    {
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("Renew the lease"), runtime), QSize(1280, 1024));
+        QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(&popup);
+        QVERIFY(alert);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Tolvane Alert!"));
+        const QString said = alert->text(QAccessible::Description);
+        QVERIFY2(!hasInternalSeparators(said), qPrintable(said));
+        for (const char *line : {"Title: Renew the lease", "For: Me", "Due: tomorrow", "T -: 1 days left"})
+            QVERIFY2(said.split(u'\n').contains(QLatin1String(line)), qPrintable(said));
+        // The buttons are still found inside it.
+        QStringList buttons;
+        for (int i = 0; i < alert->childCount(); ++i) {
+            if (alert->child(i)->role() == QAccessible::Button)
+                buttons << alert->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(buttons, QStringList({"Exit", "Show all..."}));
+    }
+
+    void viewerTextIsPlain()
+    {
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("Renew the lease"), runtime), QSize(1280, 1024));
+        QAccessibleInterface *viewer = QAccessible::queryAccessibleInterface(popup.WebBrowser1);
+        QVERIFY(viewer);
+        QAccessibleTextInterface *text = viewer->textInterface();
+        QVERIFY(text);
+        const QString all = text->text(0, text->characterCount());
+        QVERIFY(!all.isEmpty());
+        QVERIFY2(!hasInternalSeparators(all), qPrintable(all));
+        QCOMPARE(viewer->text(QAccessible::Value), all);
+        // Offsets are the document's positions, as the cursor and the
+        // character places use them.
+        const QTextCursor found = popup.WebBrowser1->document()->find(QStringLiteral("Renew the lease"));
+        QVERIFY(!found.isNull());
+        QCOMPARE(text->text(found.selectionStart(), found.selectionEnd()), QStringLiteral("Renew the lease"));
+        text->setSelection(0, found.selectionStart(), found.selectionEnd());
+        QCOMPARE(popup.WebBrowser1->textCursor().selectedText(), QStringLiteral("Renew the lease"));
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(start, found.selectionStart());
+        QCOMPARE(end, found.selectionEnd());
+        QCOMPARE(viewer->text(QAccessible::Name), QStringLiteral("Alerts")); // the page's title
+    }
+
+    // The page's cells are white: their text must stay dark on any desktop,
+    // and on a light one the page looks as it always has.
+    void pageTextIsDarkOnItsWhiteCells_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("changedWhileShown");
+        QTest::addColumn<bool>("dark");
+        const QPalette light = QApplication::palette();
+        QTest::newRow("light: as designed") << light << false << false;
+        QTest::newRow("dark") << palettetest::darkPalette() << false << true;
+        QTest::newRow("high contrast") << palettetest::highContrastPalette() << false << true;
+        QTest::newRow("dark after the page was shown") << palettetest::darkPalette() << true << true;
+    }
+
+    void pageTextIsDarkOnItsWhiteCells()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, changedWhileShown);
+        QFETCH(bool, dark);
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([original] { QApplication::setPalette(original); });
+        if (!changedWhileShown)
+            QApplication::setPalette(palette);
+        RuntimeDir runtime;
+        const AlertReport report = reportFor(QStringLiteral("Renew the lease"), runtime);
+        const QByteArray page = report.page.bytes;
+        frmStartup popup(report, QSize(1280, 1024));
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        PageViewer *viewer = popup.WebBrowser1;
+        // Where the title stands in its white cell, and the colours there.
+        const auto ink = [viewer] {
+            const QTextCursor title = viewer->document()->find(QStringLiteral("Renew the lease"));
+            QTextCursor start(title), end(title);
+            start.setPosition(title.selectionStart());
+            end.setPosition(title.selectionEnd());
+            const QRect area = viewer->cursorRect(start) | viewer->cursorRect(end);
+            return palettetest::inkIn(viewer->viewport()->grab().toImage(), area);
+        };
+        if (changedWhileShown) {
+            QApplication::setPalette(palette); // reaches the widgets through the event loop
+            QTRY_COMPARE(viewer->palette().color(QPalette::Text), palette.color(QPalette::Text));
+        }
+        const palettetest::Ink shown = ink();
+        QCOMPARE(shown.background, QColor(Qt::white));
+        QVERIFY2(shown.contrast >= 4.5, qPrintable(QString::number(shown.contrast)));
+        if (!dark) {
+            QCOMPARE(shown.text, original.color(QPalette::Text));
+            QCOMPARE(viewer->document()->defaultStyleSheet(), QString());
+        }
+        // The page on disk is the page that was written.
+        QFile written(runtime.page());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), page);
     }
 
     void textsAreNotEscaped()

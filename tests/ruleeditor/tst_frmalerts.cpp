@@ -1,10 +1,13 @@
 #include "frmalerts.h"
 
+#include "../palettetest.h"
+
 #include "colorcomponent.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -17,6 +20,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +100,8 @@ void answerColorDialog(const QColor &color, bool *answered)
 const AlertRule &rule(int number) { return taskStore().rules[std::size_t(number - 1)]; }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QPalette)
 
 class tst_frmAlerts : public QObject {
     Q_OBJECT
@@ -198,6 +204,76 @@ private slots:
             QCOMPARE(label->text(), caption);
         if (auto *button = qobject_cast<QAbstractButton *>(widget))
             QCOMPARE(button->text(), caption);
+    }
+
+    // Named for assistive technology by what their labels say; the tick box
+    // keeps its caption "Check1" on screen (controls above).
+    void fieldsHaveAccessibleNames_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("accessibleName");
+
+        QTest::newRow("txtInterval is the threshold") << "txtInterval" << "If project is due in, days or less";
+        QTest::newRow("chkAlert asks about the popup") << "chkAlert" << "Popup at Startup?";
+        QTest::newRow("lblID is the rule number") << "lblID" << "Rule number";
+        QTest::newRow("pctColor says its colour") << "pctColor" << "Color: #FF0000";
+    }
+    void fieldsHaveAccessibleNames()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, accessibleName);
+        start(ruleLines(3, "d", 0x0000ff, true));
+        QWidget *widget = dialog->findChild<QWidget *>(field);
+        QVERIFY(widget);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), accessibleName);
+    }
+
+    void swatchNameFollowsTheColour()
+    {
+        start(ruleLines(3, "d", 0x0000ff, false) + ruleLines(4, "d", 0x302010, false));
+        QAccessibleInterface *swatch = QAccessible::queryAccessibleInterface(dialog->pctColor);
+        dialog->cmdNext->click();
+        QCOMPARE(swatch->text(QAccessible::Name), QStringLiteral("Color: #102030"));
+        bool answered = false;
+        answerColorDialog(QColor(0xab, 0xcd, 0xef), &answered);
+        dialog->cmdSelect->click();
+        QTRY_VERIFY(answered);
+        QCOMPARE(swatch->text(QAccessible::Name), QStringLiteral("Color: #ABCDEF"));
+    }
+
+    // The number box is painted in the button face; its text must stay
+    // readable on every palette, also one that changes while it is shown.
+    void numberBoxReadsOnEachPalette_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("changedWhileShown");
+        QTest::newRow("light") << QApplication::palette() << false;
+        QTest::newRow("dark") << palettetest::darkPalette() << false;
+        QTest::newRow("high contrast") << palettetest::highContrastPalette() << false;
+        QTest::newRow("dark after the dialog was shown") << palettetest::darkPalette() << true;
+    }
+    void numberBoxReadsOnEachPalette()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, changedWhileShown);
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([original] { QApplication::setPalette(original); });
+        if (!changedWhileShown) {
+            QApplication::setPalette(palette);
+            dialog = std::make_unique<frmAlerts>(nullptr);
+        }
+        start(countedRules(3));
+        if (changedWhileShown) {
+            QApplication::setPalette(palette); // reaches the widgets through the event loop
+            QTRY_COMPARE(dialog->palette().color(QPalette::Button), palette.color(QPalette::Button));
+        }
+        QCOMPARE(dialog->lblID->palette().color(QPalette::Base), palette.color(QPalette::Button));
+        const QImage shot = dialog->lblID->grab().toImage();
+        const palettetest::Ink ink = palettetest::inkIn(shot, dialog->lblID->rect().adjusted(3, 3, -3, -3));
+        QCOMPARE(ink.background, palette.color(QPalette::Button));
+        QVERIFY2(ink.contrast >= 4.5, qPrintable(QString::number(ink.contrast)));
     }
 
     void overTheFrameEdge()

@@ -4,6 +4,7 @@
 #include "taskstore.h"
 #include "twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -175,6 +177,49 @@ private slots:
             QCOMPARE(label->text(), caption);
         if (auto *button = qobject_cast<QPushButton *>(widget))
             QCOMPARE(button->text(), caption);
+    }
+
+    // Assistive technology reads each field by a name of its own; the labels
+    // on screen keep their captions (controls above).
+    void fieldsHaveAccessibleNames_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("accessibleName");
+        QTest::addColumn<QString>("label"); // the label that names it, if one does
+        QTest::addColumn<int>("text");      // where the name is read
+        const int name = QAccessible::Name;
+
+        QTest::newRow("txtTitle is Title") << "txtTitle" << "Title" << "Label1" << name;
+        QTest::newRow("txtFor is For") << "txtFor" << "For" << "Label2" << name;
+        QTest::newRow("txtDay is Due day") << "txtDay" << "Due day" << "Label3" << name;
+        // On Linux a drop-down list's name is its chosen item.
+        QTest::newRow("lstMonth is Due month") << "lstMonth" << "Due month" << "" << int(QAccessible::Description);
+        QTest::newRow("txtYear is Due year") << "txtYear" << "Due year" << "" << name;
+        QTest::newRow("txtHour is Time hour") << "txtHour" << "Time hour" << "Label6" << name;
+        QTest::newRow("txtMinute is Time minute") << "txtMinute" << "Time minute" << "" << name;
+        QTest::newRow("txtSecond is Time second") << "txtSecond" << "Time second" << "" << name;
+        QTest::newRow("txtDescript is Description") << "txtDescript" << "Description" << "Label4" << name;
+    }
+    void fieldsHaveAccessibleNames()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, accessibleName);
+        QFETCH(QString, label);
+        QFETCH(int, text);
+        showOn(1);
+        QWidget *widget = dialog->findChild<QWidget *>(field);
+        QVERIFY(widget);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Text(text)), accessibleName);
+        QCOMPARE(widget->accessibleName(), accessibleName);
+        if (!label.isEmpty()) {
+            auto *labelling = dialog->findChild<QLabel *>(label);
+            QCOMPARE(labelling->buddy(), widget);
+            const auto relations = iface->relations(QAccessible::Label);
+            QVERIFY(std::any_of(relations.begin(), relations.end(),
+                                [labelling](const auto &relation) { return relation.first->object() == labelling; }));
+        }
     }
 
     void colonLabelsAreOneArray()

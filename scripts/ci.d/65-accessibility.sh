@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2317  # helpers that run through trap and within
+# Accessibility on a real AT-SPI bus: a private session bus and accessibility
+# bus, Xvfb, and the built programs with accessibility on; the tree is read
+# with pyatspi (65-accessibility.py).
+#   a) tolvane: the list has one item per task, named after its title, in
+#      due order; a click on row 2 gives it, and it alone, the selected state;
+#   b) Tasks > Edit... and Options > Colors And Alerts: every field of both
+#      editors has its name;
+#   c) dawnpost: the popup is an alert and its page text is plain.
+# Every step is bounded by a timeout.
+set -uo pipefail
+root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+build=${TOLVANE_BUILD_DIR:-$root/build}
+reader=(timeout 90 /usr/bin/python3 "$root/scripts/ci.d/65-accessibility.py")
+
+tmp=$(mktemp -d)
+pids=()
+bus_pid=""
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() {
+    echo "FAIL $1"
+    [ -n "${2:-}" ] && printf '%s\n' "$2" | sed 's/^/    /'
+    failed=$((failed + 1))
+}
+finish() {
+    if [ "$failed" -eq 0 ]; then
+        echo "accessibility: all $passed checks PASS"
+        exit 0
+    fi
+    echo "accessibility: $failed of $((passed + failed)) checks FAIL"
+    exit 1
+}
+within() {
+    local limit=$1 start=$SECONDS
+    shift
+    until "$@"; do
+        ((SECONDS - start >= limit)) && return 1
+        sleep 0.2
+    done
+}
+log_tail() { [ -s "$1" ] && tail -n 20 "$1"; }
+# Runs one reader command; its PASS and FAIL lines count as checks here.
+# The output stays in $read_out.
+read_tree() {
+    read_out=$("${reader[@]}" "$@" 2>&1)
+    local rc=$? line
+    while IFS= read -r line; do
+        case $line in
+        "PASS "*) pass "${line#PASS }" ;;
+        "FAIL "*) fail "${line#FAIL }" ;;
+        "    "*) echo "$line" ;;
+        esac
+    done <<<"$read_out"
+    if [ "$rc" -ne 0 ] && ! grep -q '^FAIL ' <<<"$read_out"; then
+        fail "the reader ran ($*)" "exit status $rc"$'\n'"$read_out"
+    fi
+}
+
+for program in tolvane dawnpost; do
+    if [ ! -x "$build/bin/$program" ]; then
+        fail "$program is built" "no $build/bin/$program"
+        finish
+    fi
+done
+launcher=/usr/libexec/at-spi-bus-launcher
+for tool in "$launcher" /usr/bin/dbus-launch /usr/bin/python3 /usr/bin/Xvfb /usr/bin/xdotool; do
+    [ -x "$tool" ] || { fail "installed: $tool"; finish; }
+done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { fail "pyatspi imports"; finish; }
+
+# --- a private home, X server and buses ------------------------------------
+export HOME="$tmp/home"
+export XDG_RUNTIME_DIR="$tmp/run"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+export TZ=UTC LANG=C.UTF-8
+unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS
+mkdir -p "$HOME" "$tmp/work"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
+cookie=$(mcookie)
+touch "$tmp/server.auth" "$tmp/client.auth"
+xauth -q -f "$tmp/server.auth" add :0 . "$cookie"
+Xvfb -displayfd 3 -screen 0 1200x900x24 -nolisten tcp -auth "$tmp/server.auth" \
+    3>"$tmp/display" 2>"$tmp/xvfb.log" &
+pids+=($!)
+if ! within 20 test -s "$tmp/display"; then
+    fail "Xvfb starts" "$(log_tail "$tmp/xvfb.log")"
+    finish
+fi
+DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
+export DISPLAY
+export XAUTHORITY="$tmp/client.auth"
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+
+if ! eval "$(timeout 20 dbus-launch --sh-syntax)" || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    fail "a session bus starts"
+    finish
+fi
+bus_pid=${DBUS_SESSION_BUS_PID:-}
+"$launcher" --launch-immediately >"$tmp/bus-launcher.log" 2>&1 &
+pids+=($!)
+a11y_bus() { timeout 5 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; }
+if ! within 20 a11y_bus; then
+    fail "the accessibility bus starts" "$(log_tail "$tmp/bus-launcher.log")"
+    finish
+fi
+if timeout 5 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null; then
+    pass "accessibility bus on a private session bus, enabled"
+else
+    fail "accessibility is enabled on the bus"
+    finish
+fi
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1
+
+# tasks.txt as the programs write it: CR LF lines. Due in 1, 10 and -2 days;
+# one rule: 3 days or less, red, with the popup.
+task_lines() { # title, days from today
+    local d m y
+    read -r d m y < <(date -d "$2 days" +'%-d %-m %Y')
+    printf '%s\r\n' "ttl=$1" "for=Accessibility" "day=$d" "mon=$m" "yea=$y" "hou=9" "min=0" "sec=0" \
+        "des=About $1" "act=addtask" ""
+}
+{
+    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" "[Tasks]" ""
+    task_lines "Renew the lease" 1
+    task_lines "Book the venue" 10
+    task_lines "Pay the invoice" -2
+    printf '%s\r\n' "[Alerts]" "" "val=3" "unt=d" "clr=255" "alr=on" "act=addalert" "" ""
+} >"$tmp/work/tasks.txt"
+
+start() { # program, log
+    (cd "$tmp/work" && exec "$build/bin/$1") >"$2" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+}
+find_window() { timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+keys() { # window, keys...
+    local window=$1
+    shift
+    xdotool windowfocus "$window" 2>/dev/null
+    xdotool key --clearmodifiers "$@"
+}
+
+# --- a) the task list -------------------------------------------------------
+start tolvane "$tmp/tolvane.log"
+main=$(find_window '^Tolvane$' 20)
+if [ -z "$main" ]; then
+    fail "a) tolvane shows its window" "$(log_tail "$tmp/tolvane.log")"
+    finish
+fi
+read_tree main "Pay the invoice" "Renew the lease" "Book the venue"
+if at=$(sed -n 's/^AT \([0-9]*\) \([0-9]*\)$/\1 \2/p' <<<"$read_out") && [ -n "$at" ]; then
+    read -r x y <<<"$at"
+    xdotool mousemove "$x" "$y" click 1
+    read_tree selected 2
+else
+    fail "a) row 2 can be clicked where the tree places it"
+fi
+
+# --- b) the editors ----------------------------------------------------------
+# Edit and Exit share the access key E: the first press stops on Edit.
+keys "$main" alt+t
+sleep 0.5
+xdotool key e
+sleep 0.2
+xdotool key Return
+if editor=$(find_window '^New / Edit task$' 10) && [ -n "$editor" ]; then
+    read_tree editor
+    keys "$editor" Escape
+    within 5 sh -c '! xdotool search --onlyvisible --name "^New / Edit task$" >/dev/null 2>&1' \
+        || fail "b) Esc closes the task editor"
+else
+    fail "b) Tasks > Edit... opens the task editor" "$(log_tail "$tmp/tolvane.log")"
+fi
+keys "$main" alt+o
+sleep 0.5
+xdotool key c
+if rules=$(find_window '^Colors & Alerts$' 10) && [ -n "$rules" ]; then
+    read_tree rules
+    keys "$rules" Escape
+else
+    fail "b) Options > Colors And Alerts opens the rule editor" "$(log_tail "$tmp/tolvane.log")"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
+# --- c) the popup -------------------------------------------------------------
+start dawnpost "$tmp/dawnpost.log"
+if [ -n "$(find_window '^Tolvane Alert!$' 20)" ]; then
+    read_tree popup "Renew the lease"
+else
+    fail "c) dawnpost shows its popup" "$(log_tail "$tmp/dawnpost.log")"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
+finish

@@ -1,0 +1,277 @@
+// The task list as assistive technology reads it: a list with one item per
+// row, named by what the row shows and its alert, the selection as state,
+// and events when the selection moves or the rows are rebuilt.
+
+#include "listaccessible.h"
+#include "mainwindowtest.h"
+
+#include <QAccessible>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace mwtest;
+
+namespace {
+
+struct Recorded {
+    QAccessible::Event type;
+    QString name;
+    bool selected;
+};
+
+std::vector<Recorded> &recorded()
+{
+    static std::vector<Recorded> events;
+    return events;
+}
+
+void record(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    recorded().push_back({event->type(), iface ? iface->text(QAccessible::Name) : QString(),
+                          iface && iface->state().selected});
+}
+
+} // namespace
+
+class tst_ListAccessible : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<frmMain> window;
+
+    void open(const QByteArray &file) { window = openMainWindow(file); }
+
+    QAccessibleInterface *list() const
+    {
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(window->lstContainer);
+        if (!panel)
+            return nullptr;
+        for (int i = 0; i < panel->childCount(); ++i) {
+            if (QAccessibleInterface *child = panel->child(i); child && child->role() == QAccessible::List)
+                return child;
+        }
+        return nullptr;
+    }
+
+    QStringList rowNames() const
+    {
+        QStringList names;
+        QAccessibleInterface *rows = list();
+        for (int i = 0; rows && i < rows->childCount(); ++i)
+            names << rows->child(i)->text(QAccessible::Name);
+        return names;
+    }
+
+    QList<int> selectedRows() const
+    {
+        QList<int> selected;
+        QAccessibleInterface *rows = list();
+        for (int i = 0; rows && i < rows->childCount(); ++i) {
+            if (rows->child(i)->state().selected)
+                selected << i + 1;
+        }
+        return selected;
+    }
+
+    void press(int row)
+    {
+        const QPoint at = centreOf(window->lblFor->at(row));
+        QTest::mousePress(window->lstContainer, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window->lstContainer, Qt::LeftButton, {}, at);
+    }
+
+    // Due yesterday, in 1, 4 and 10 days; rules: 5 days red with the popup,
+    // 2 days green.
+    static QByteArray fourTasks()
+    {
+        return taskFile({{QStringLiteral("Brief"), QStringLiteral("Ann"), fixedToday().addDays(4), QTime(9, 0), QString()},
+                         {QStringLiteral("Audit"), QStringLiteral("Bob"), fixedToday().addDays(1), QTime(9, 0), QString()},
+                         {QStringLiteral("Cake"), QStringLiteral("Cid"), fixedToday().addDays(10), QTime(9, 0), QString()},
+                         {QStringLiteral("Dues"), QStringLiteral("Dee"), fixedToday().addDays(-1), QTime(9, 0), QString()}},
+                        {{5, Red, true}, {2, Green}});
+    }
+
+private slots:
+    void initTestCase() { Environment::init(); }
+
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        QVERIFY(dir->isValid());
+        recorded().clear();
+    }
+
+    void cleanup()
+    {
+        listaccessible::announce = &QAccessible::updateAccessibility;
+        window.reset();
+        dir.reset();
+    }
+
+    void listHasOneItemPerRowBesideTheHeaderButtons()
+    {
+        open(fourTasks());
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(window->lstContainer);
+        QVERIFY(panel);
+        QAccessibleInterface *rows = list();
+        QVERIFY(rows);
+        QCOMPARE(rows->parent(), panel);
+        QCOMPARE(panel->indexOfChild(rows), panel->childCount() - 1);
+        // The header buttons are still there to sort by.
+        QStringList buttons;
+        for (int i = 0; i < panel->childCount() - 1; ++i) {
+            QCOMPARE(panel->child(i)->role(), QAccessible::Button);
+            buttons << panel->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(buttons, QStringList({"Title", "For", "Due"}));
+
+        QCOMPARE(rows->childCount(), 4);
+        for (int i = 0; i < rows->childCount(); ++i) {
+            QAccessibleInterface *row = rows->child(i);
+            QCOMPARE(row->role(), QAccessible::ListItem);
+            QCOMPARE(row->parent(), rows);
+            QCOMPARE(rows->indexOfChild(row), i);
+            QCOMPARE(rows->child(i), row); // the same item when asked again
+            QVERIFY(row->state().selectable);
+            // The item lies where its labels are painted.
+            const QRect labels = window->lblTitle->at(i + 1).geometry() | window->lblDue->at(i + 1).geometry();
+            QCOMPARE(row->rect(), QRect(window->lstContainer->mapToGlobal(labels.topLeft()), labels.size()));
+            QCOMPARE(rows->childAt(row->rect().center().x(), row->rect().center().y()), row);
+        }
+        QVERIFY(!rows->child(4));
+    }
+
+    void rowNameSaysWhatTheRowShowsAndItsAlert_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("rules: the last matching rule, the popup, the days")
+            << fourTasks()
+            << QStringList({"Dues, Dee, 3/14/2024 at 9:00:00 AM, 1 day overdue, alert rule 2, popup at startup",
+                            "Audit, Bob, 3/16/2024 at 9:00:00 AM, due in 1 day, alert rule 2, popup at startup",
+                            "Brief, Ann, 3/19/2024 at 9:00:00 AM, due in 4 days, alert rule 1, popup at startup",
+                            "Cake, Cid, 3/25/2024 at 9:00:00 AM, due in 10 days, no alert rule"});
+        QTest::newRow("no rules: no alert rule")
+            << taskFile({{QStringLiteral("Today"), QStringLiteral("Me"), fixedToday(), QTime(9, 0), QString()},
+                         {QStringLiteral("Later"), QStringLiteral("You"), fixedToday().addDays(30), QTime(9, 0), QString()}})
+            << QStringList({"Today, Me, 3/15/2024 at 9:00:00 AM, due today, no alert rule",
+                            "Later, You, 4/14/2024 at 9:00:00 AM, due in 30 days, no alert rule"});
+        QTest::newRow("the same threshold twice: the later rule")
+            << taskFile({{QStringLiteral("Soon"), QString(), fixedToday().addDays(-3), QTime(9, 0), QString()}}, {{1, Red}, {1, Green}})
+            << QStringList({"Soon, 3/12/2024 at 9:00:00 AM, 3 days overdue, alert rule 2"});
+    }
+
+    void rowNameSaysWhatTheRowShowsAndItsAlert()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, names);
+        open(file);
+        QCOMPARE(rowNames(), names);
+    }
+
+    void selectedRowHasTheSelectedState()
+    {
+        open(fourTasks());
+        QCOMPARE(selectedRows(), QList<int>());
+        press(2);
+        QCOMPARE(selectedRows(), QList<int>({2}));
+        press(4);
+        QCOMPARE(selectedRows(), QList<int>({4}));
+        // A redraw selects the same row number again, now another task.
+        window->cmdTitle->click();
+        QCOMPARE(selectedRows(), QList<int>({4}));
+        QVERIFY(list()->child(3)->text(QAccessible::Name).startsWith(QLatin1String("Dues, ")));
+    }
+
+    void itemsFollowTheRowsAfterARedraw()
+    {
+        open(fourTasks());
+        QAccessibleInterface *first = list()->child(0);
+        QVERIFY(first->text(QAccessible::Name).startsWith(QLatin1String("Dues, ")));
+        window->cmdTitle->click(); // by title
+        QVERIFY(list()->child(0)->text(QAccessible::Name).startsWith(QLatin1String("Audit, ")));
+        press(1);
+        window->deleteTask();
+        QCOMPARE(list()->childCount(), 3);
+        QVERIFY(!rowNames().join(u'|').contains(QLatin1String("Audit")));
+    }
+
+    void selectionAndRebuildAreAnnounced()
+    {
+        open(fourTasks());
+        listaccessible::announce = &record;
+        press(2);
+        press(3);
+        press(3); // the same row again: nothing new to say
+        window->drawList();
+        listaccessible::announce = &QAccessible::updateAccessibility;
+
+        std::vector<std::pair<QAccessible::Event, QString>> got;
+        for (const Recorded &event : recorded()) {
+            if (event.type == QAccessible::Selection || event.type == QAccessible::SelectionRemove
+                || event.type == QAccessible::ObjectReorder)
+                got.emplace_back(event.type, event.name.section(u',', 0, 0));
+        }
+        const std::vector<std::pair<QAccessible::Event, QString>> expected = {
+            {QAccessible::Selection, QStringLiteral("Audit")},
+            {QAccessible::SelectionRemove, QStringLiteral("Audit")},
+            {QAccessible::Selection, QStringLiteral("Brief")},
+            {QAccessible::ObjectReorder, QStringLiteral("Tasks")},
+            {QAccessible::Selection, QStringLiteral("Brief")},
+        };
+        QCOMPARE(got, expected);
+        // Said once the state is there to read.
+        for (const Recorded &event : recorded()) {
+            if (event.type == QAccessible::Selection)
+                QVERIFY(event.selected);
+        }
+    }
+
+    void focusOnTheListIsOnTheSelectedRow()
+    {
+        open(fourTasks());
+        press(3);
+        listaccessible::announce = &record;
+        window->lstContainer->setFocusPolicy(Qt::StrongFocus);
+        window->lstContainer->setFocus();
+        QTRY_VERIFY(window->lstContainer->hasFocus());
+        QVERIFY(std::any_of(recorded().begin(), recorded().end(), [](const Recorded &event) {
+            return event.type == QAccessible::Focus && event.name.startsWith(QLatin1String("Brief, "));
+        }));
+        QAccessibleInterface *focused = QAccessible::queryAccessibleInterface(window->lstContainer)->focusChild();
+        QVERIFY(focused);
+        QCOMPARE(focused->role(), QAccessible::ListItem);
+        QVERIFY(focused->state().focused);
+        QVERIFY(focused->text(QAccessible::Name).startsWith(QLatin1String("Brief, ")));
+        // While the list has the focus, a new selection moves it.
+        recorded().clear();
+        press(1);
+        QVERIFY(std::any_of(recorded().begin(), recorded().end(), [](const Recorded &event) {
+            return event.type == QAccessible::Focus && event.name.startsWith(QLatin1String("Dues, "));
+        }));
+    }
+
+    void pressActionSelectsTheRow()
+    {
+        open(fourTasks());
+        QAccessibleInterface *row = list()->child(1);
+        QAccessibleActionInterface *actions = row->actionInterface();
+        QVERIFY(actions);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(window->selectedRow, qint16(2));
+        QCOMPARE(selectedRows(), QList<int>({2}));
+    }
+
+    void descriptionPaneHasAName()
+    {
+        open(fourTasks());
+        QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(window->txtDescription);
+        QCOMPARE(pane->text(QAccessible::Name), QStringLiteral("Description"));
+    }
+};
+
+QTEST_MAIN(tst_ListAccessible)
+#include "tst_listaccessible.moc"
