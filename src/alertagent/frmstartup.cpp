@@ -58,6 +58,7 @@ frmStartup::frmStartup(const AlertReport &report, QSize screen, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmStartup"));
+    twips::fitToApplicationFont();
     setWindowTitle(QStringLiteral("Tolvane Alert!"));
     twips::setGeometry(this, 0, 0, 6120, 4365);
 

@@ -64,7 +64,7 @@ QFont descriptionFont()
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         font.setStyleHint(QFont::SansSerif);
     }
-    font.setPointSizeF(9.75);
+    font.setPointSizeF(9.75 * twips::scale());
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     return font;
@@ -95,6 +95,7 @@ frmMain::frmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolvane"));
+    twips::fitToApplicationFont();
     createControls();
     listaccessible::install(this);
     createMenus();

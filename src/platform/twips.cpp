@@ -1,8 +1,33 @@
 #include "twips.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QWidget>
 
 namespace twips {
+
+namespace {
+// A row of the list is 255 twips, 17 pixels; the rows were laid out for a
+// line of 14 pixels, the height of the stock 9 point face.
+constexpr double RowPixels = 17;
+constexpr double DesignLinePixels = 14;
+
+double current = 1;
+} // namespace
+
+double scale() { return current; }
+
+double scaleFor(const QFont &font)
+{
+    const double line = QFontMetricsF(font).height();
+    return line <= RowPixels ? 1.0 : line / DesignLinePixels;
+}
+
+void fitToApplicationFont()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        current = scaleFor(QApplication::font());
+}
 
 void setGeometry(QWidget *widget, double left, double top, double width, double height)
 {

@@ -5,16 +5,26 @@
 
 #include <cmath>
 
+class QFont;
 class QWidget;
 
 // Places and sizes are kept in twips, as the windows were designed; 15 twips
-// are one logical pixel.
+// are one logical pixel, times the layout's scale.
 namespace twips {
 
 constexpr double PerPixel = 15.0;
 
-inline int toPixels(double value) { return int(std::lround(value / PerPixel)); }
-inline double fromPixels(int pixels) { return pixels * PerPixel; }
+// 1 while the application's font fits the designed rows, as the fonts of a
+// stock desktop do: then every place is exactly as designed. A larger font
+// (a user's choice, or a higher font DPI) scales the whole layout by what
+// its text needs, as dialog units would, so nothing overlaps or clips.
+double scale();
+double scaleFor(const QFont &font);
+// Each window takes the scale of the application's font as it is made.
+void fitToApplicationFont();
+
+inline int toPixels(double value) { return int(std::lround(value * scale() / PerPixel)); }
+inline double fromPixels(int pixels) { return pixels * PerPixel / scale(); }
 
 // The one way geometry is set from twips.
 void setGeometry(QWidget *widget, double left, double top, double width, double height);

@@ -65,6 +65,7 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
     , drawList(std::move(drawList))
 {
     setObjectName(QStringLiteral("frmAlerts"));
+    twips::fitToApplicationFont();
     setWindowTitle(QStringLiteral("Colors & Alerts"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);

@@ -98,6 +98,7 @@ frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
     , drawList(std::move(drawList))
 {
     setObjectName(QStringLiteral("frmTask"));
+    twips::fitToApplicationFont();
     setWindowTitle(QStringLiteral("New / Edit task"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);

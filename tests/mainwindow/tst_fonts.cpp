@@ -1,0 +1,138 @@
+// The windows with the font a user may set: at the stock font every place
+// is as designed; with a larger one the layout grows so that no text
+// overlaps or is cut.
+
+#include "mainwindowtest.h"
+
+#include "frmalerts.h"
+#include "frmtask.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace mwtest;
+
+namespace {
+
+QString describe(const QWidget *w)
+{
+    return w->objectName() + QStringLiteral(" %1x%2").arg(w->width()).arg(w->height());
+}
+
+// Text of a caption as drawn, without its access-key mark.
+QString shown(QString caption) { return caption.remove(QLatin1Char('&')); }
+
+// Every caption of the window is as wide and high as its text needs.
+void captionsFit(const QWidget *window)
+{
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->text().trimmed().isEmpty() || !label->isVisibleTo(window))
+            continue;
+        const QFontMetricsF metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(shown(label->text())) <= label->width() + 0.5, qPrintable(describe(label)));
+        QVERIFY2(metrics.height() <= label->height() + 0.5, qPrintable(describe(label)));
+    }
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (qobject_cast<const QCheckBox *>(button) || !button->isVisibleTo(window))
+            continue;
+        const QFontMetricsF metrics(button->font());
+        QVERIFY2(metrics.horizontalAdvance(shown(button->text())) <= button->width(), qPrintable(describe(button)));
+        QVERIFY2(metrics.height() <= button->height(), qPrintable(describe(button)));
+    }
+    for (const QLineEdit *field : window->findChildren<QLineEdit *>()) {
+        // Inside its frame of a pixel a side.
+        const QFontMetricsF metrics(field->font());
+        QVERIFY2(metrics.height() + 2 <= field->height(), qPrintable(describe(field)));
+    }
+}
+
+} // namespace
+
+class tst_Fonts : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    QFont stock;
+
+private slots:
+    void initTestCase()
+    {
+        Environment::init();
+        stock = QApplication::font();
+    }
+
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        QVERIFY(dir->isValid());
+    }
+
+    void cleanup()
+    {
+        QApplication::setFont(stock);
+        twips::fitToApplicationFont();
+        dir.reset();
+    }
+
+    void layoutFollowsTheFont_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("designed"); // every place exactly as designed
+        QTest::newRow("the stock 9 point face") << 9.0 << true;
+        QTest::newRow("10 points") << 10.0 << true;
+        QTest::newRow("12 points") << 12.0 << false;
+        QTest::newRow("16 points") << 16.0 << false;
+        QTest::newRow("24 points") << 24.0 << false;
+    }
+
+    void layoutFollowsTheFont()
+    {
+        QFETCH(double, points);
+        QFETCH(bool, designed);
+        QFont font = stock;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+
+        std::vector<TaskLine> tasks = numberedTasks(4);
+        tasks[0].due = QDate(2024, 12, 31);
+        tasks[0].at = QTime(12, 59, 59); // the widest due text of the locale
+        auto window = openMainWindow(taskFile(tasks));
+        QCOMPARE(twips::scale() == 1.0, designed);
+
+        const QFontMetricsF metrics(font);
+        const int rows = window->lblTitle->count() - 1;
+        QCOMPARE(rows, 4);
+        for (int row = 1; row <= rows; ++row) {
+            for (LabelArray *column : {window->lblTitle, window->lblFor, window->lblDue}) {
+                const ArrayLabel label = column->at(row);
+                QVERIFY2(metrics.height() <= label.height(), qPrintable(QStringLiteral("row %1 is %2 high").arg(row).arg(label.height())));
+                if (row > 1)
+                    QVERIFY(column->at(row - 1).y() + column->at(row - 1).height() <= label.y());
+            }
+            const ArrayLabel due = window->lblDue->at(row);
+            QVERIFY2(metrics.horizontalAdvance(due.text()) <= due.width(), qPrintable(due.text()));
+        }
+        if (designed)
+            QCOMPARE(window->lblFor->at(1).height(), twips::toPixels(255));
+        captionsFit(window.get());
+
+        frmTask editor([] {});
+        editor.prepare(1);
+        captionsFit(&editor);
+        frmAlerts rules([] {});
+        rules.drawAlert(0);
+        captionsFit(&rules);
+        if (designed) {
+            QCOMPARE(editor.size(), QSize(twips::toPixels(3975), twips::toPixels(3225)));
+            QCOMPARE(editor.txtTitle->font().pointSizeF(), 8.0);
+        }
+    }
+};
+
+QTEST_MAIN(tst_Fonts)
+#include "tst_fonts.moc"
