@@ -2,6 +2,7 @@
 
 #include "colorcomponent.h"
 #include "designfont.h"
+#include "keyboard.h"
 #include "messages.h"
 #include "numbers.h"
 #include "taskfile.h"
@@ -104,6 +105,7 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
         setTabOrder(order[i], order[i + 1]);
 
     txtInterval->installEventFilter(this);
+    refuseAltLetters(txtInterval);
     // Set on every control: a styled frame does not hand its font on.
     const QFont face = designFont(font());
     setFont(face);

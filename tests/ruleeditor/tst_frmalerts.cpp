@@ -378,6 +378,77 @@ private slots:
         QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
     }
 
+    // Each button takes Enter while it has the focus; elsewhere Enter is Ok.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<int>("countAfter");
+        QTest::addColumn<bool>("openAfter");
+        QTest::newRow("Return on < steps back") << "cmdBack" << int(Qt::Key_Return) << "1" << 3 << true;
+        QTest::newRow("Return on > steps on") << "cmdNext" << int(Qt::Key_Return) << "3" << 3 << true;
+        QTest::newRow("keypad Enter on > steps on") << "cmdNext" << int(Qt::Key_Enter) << "3" << 3 << true;
+        QTest::newRow("Return on New appends") << "cmdNew" << int(Qt::Key_Return) << "4" << 4 << true;
+        QTest::newRow("Return on Delete deletes") << "cmdDelete" << int(Qt::Key_Return) << "2" << 2 << true;
+        QTest::newRow("keypad Enter on Delete deletes") << "cmdDelete" << int(Qt::Key_Enter) << "2" << 2 << true;
+        QTest::newRow("Return on Cancel cancels") << "cmdCancel" << int(Qt::Key_Return) << "2" << 3 << false;
+        QTest::newRow("keypad Enter on Ok saves") << "cmdOk" << int(Qt::Key_Enter) << "2" << 3 << false;
+        QTest::newRow("Return in the tick box is Ok") << "chkAlert" << int(Qt::Key_Return) << "2" << 3 << false;
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, shownAfter);
+        QFETCH(int, countAfter);
+        QFETCH(bool, openAfter);
+        start(countedRules(3));
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->cmdNext->click();
+        auto *target = dialog->findChild<QWidget *>(button);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(dialog->isVisible(), openAfter);
+        QCOMPARE(int(taskStore().ruleCount), countAfter);
+        if (openAfter)
+            QCOMPARE(shown(), shownAfter);
+        else
+            QCOMPARE(drawCount, 1);
+    }
+
+    void enterOnSelectOpensTheColourDialog()
+    {
+        start(countedRules(1));
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->cmdSelect->setFocus();
+        bool answered = false;
+        answerColorDialog(QColor(0x10, 0x20, 0x30), &answered);
+        QTest::keyClick(dialog->cmdSelect, Qt::Key_Return);
+        QTRY_VERIFY(answered);
+        QCOMPARE(rule(1).color, 0x302010);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void altKeysTypeNothing()
+    {
+        start(countedRules(1));
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->txtInterval->setFocus();
+        dialog->txtInterval->setText(QStringLiteral("1"));
+        dialog->txtInterval->end(false);
+        QTest::keyClick(dialog->txtInterval, Qt::Key_5, Qt::AltModifier);
+        QTest::keyClick(dialog->txtInterval, Qt::Key_X, Qt::AltModifier);
+        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("1"));
+        QCOMPARE(rule(1).value, qint16(1));
+        QTest::keyClick(dialog->txtInterval, Qt::Key_5);
+        QCOMPARE(rule(1).value, qint16(15));
+    }
+
     void threshold_data()
     {
         QTest::addColumn<QString>("typed");
