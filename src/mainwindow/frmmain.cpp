@@ -157,6 +157,8 @@ void frmMain::createControls()
     twips::setGeometry(lblDue->at(0), 1800, 0, 975, 255);
     for (LabelArray *array : {lblTitle, lblFor, lblDue}) {
         array->at(0).setText(QStringLiteral(" "));
+        // The columns meet edge to edge; a long text must not run into the next.
+        array->setTextMargin(twips::toPixels(30));
         array->setResolver([this](ArrayLabel label, quint8 parts) { resolveRow(label, parts); });
         connect(array, &LabelArray::mouseDown, this, &frmMain::row_MouseDown);
         // Queued: the editor it opens redraws the list, which removes the

@@ -278,6 +278,32 @@ private slots:
         QCOMPARE(look(4).color, Black);
     }
 
+    void longTextsLeaveAGapBetweenColumns()
+    {
+        const QString wide(60, QLatin1Char('W'));
+        open(taskFile({{wide, wide, fixedToday(), QTime(9, 0), QString()}}));
+        setOuterSize(*window, 8730, 6300);
+        QApplication::processEvents();
+        const QImage image = window->lstContainer->grab().toImage();
+        const QColor base = window->lstContainer->palette().color(QPalette::Base);
+        const QRect forLabel = window->lblFor->at(1).geometry();
+        const QRect dueLabel = window->lblDue->at(1).geometry();
+        const auto inked = [&](int x) {
+            for (int y = forLabel.top(); y <= forLabel.bottom(); ++y)
+                if (image.pixelColor(x, y) != base)
+                    return true;
+            return false;
+        };
+        QVERIFY(inked(forLabel.left() - 10) && inked(forLabel.left() + 10));
+        for (int x = forLabel.left() - 1; x <= forLabel.left(); ++x)
+            QVERIFY2(!inked(x), qPrintable(QStringLiteral("Title and For touch at x = %1").arg(x)));
+        for (int x = dueLabel.left() - 1; x <= dueLabel.left(); ++x)
+            QVERIFY2(!inked(x), qPrintable(QStringLiteral("For and Due touch at x = %1").arg(x)));
+        // The figures stay as designed.
+        QCOMPARE(twips::left(window->lblFor->at(1)), 3360.0);
+        QCOMPARE(twips::width(window->lblTitle->at(1)), 3360.0);
+    }
+
     void withoutRulesRowsAreBlackAndRegular()
     {
         open(taskFile(numberedTasks(3)));
