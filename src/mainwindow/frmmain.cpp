@@ -91,6 +91,7 @@ frmMain::frmMain(QWidget *parent)
     setWindowTitle(QStringLiteral("Tolvane"));
     createControls();
     createMenus();
+    setUpKeyboard();
 
     // Client area 8520 x 5010 when it opens, centred on the screen. The menu
     // bar's height is known once the style has been applied.
@@ -140,9 +141,8 @@ void frmMain::createControls()
     vscroll = new QScrollBar(Qt::Vertical, pctClient);
     vscroll->setObjectName(QStringLiteral("vscroll"));
     twips::setGeometry(vscroll, 5880, 0, 255, 1935);
+    // Its steps follow the row height and the visible page (listkeys.cpp).
     vscroll->setRange(0, 0);
-    vscroll->setSingleStep(1);
-    vscroll->setPageStep(1);
     vscroll->setFocusPolicy(Qt::TabFocus);
     vscroll->installEventFilter(this);
     connect(vscroll, &QScrollBar::valueChanged, this, &frmMain::vscroll_Change);
@@ -300,6 +300,8 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (listEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Resize) {
         if (watched == centralWidget())
             Form_Resize();

@@ -105,6 +105,13 @@ private:
     frmTask *taskEditor();
     frmAlerts *ruleEditor();
 
+    // The list's scroll steps (listkeys.cpp).
+    void setUpKeyboard();
+    // Events of the list's panels that the scroll steps need; true when the
+    // event was taken.
+    bool listEvent(QObject *watched, QEvent *event);
+    void updateScrollSteps();
+
     // What a row was given to show, kept so that its due text, colour and
     // weight can be worked out when it is first painted or read, exactly as
     // they would have been at the drawList or setColor that set them.

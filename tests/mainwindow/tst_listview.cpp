@@ -521,8 +521,9 @@ private slots:
         QCOMPARE(twips::top(window->lstContainer), -45000.0);
         window->vscroll->setValue(7);
         QCOMPARE(twips::top(window->lstContainer), -105.0);
-        QCOMPARE(window->vscroll->singleStep(), 1);
-        QCOMPARE(window->vscroll->pageStep(), 1);
+        // An arrow is one row; a page is the visible part, inside the panel's border.
+        QCOMPARE(window->vscroll->singleStep(), 17);
+        QCOMPARE(window->vscroll->pageStep(), window->pctContainer->contentsRect().height());
         QCOMPARE(window->vscroll->minimum(), 0);
     }
 
