@@ -192,9 +192,10 @@ void frmMain::createControls()
     txtDescription->setAcceptDrops(false);
     txtDescription->setTabChangesFocus(true);
 
-    // The panels take no focus (there is nothing on them to show it), so Tab
-    // goes from the pane to the scroll bar and on through the header buttons.
-    QWidget *order[] = {txtDescription, vscroll, cmdTitle, cmdFor, cmdDue};
+    // The list panel takes the focus for the keyboard; its outer panel
+    // shows it with a focus frame.
+    lstContainer->setFocusPolicy(Qt::StrongFocus);
+    QWidget *order[] = {txtDescription, lstContainer, vscroll, cmdTitle, cmdFor, cmdDue};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     txtDescription->setFocus();

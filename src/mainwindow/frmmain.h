@@ -14,6 +14,7 @@ class ArrayLabel;
 class LabelArray;
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
 class QPoint;
@@ -105,12 +106,19 @@ private:
     frmTask *taskEditor();
     frmAlerts *ruleEditor();
 
-    // The list's scroll steps (listkeys.cpp).
+    // The list from the keyboard (listkeys.cpp).
     void setUpKeyboard();
-    // Events of the list's panels that the scroll steps need; true when the
-    // event was taken.
+    // Events of the list's panels that the keyboard and its focus frame
+    // need; true when the event was taken.
     bool listEvent(QObject *watched, QEvent *event);
+    bool list_KeyDown(QKeyEvent *event);
+    void selectFromKeyboard(int row);
+    void scrollIntoView(int row);
+    int rowsPerPage() const;
+    int rowCount() const;
     void updateScrollSteps();
+    void popUpShortMenu();
+    void paintFocusFrame();
 
     // What a row was given to show, kept so that its due text, colour and
     // weight can be worked out when it is first painted or read, exactly as

@@ -67,25 +67,6 @@ class tst_Commands : public QObject {
         QTest::mouseClick(window->lstContainer, button, {}, centreOf(window->lblTitle->at(row)));
     }
 
-    // Runs `command` while `answer` deals with the dialog it opens.
-    template <typename Dialog>
-    bool withDialog(const std::function<void()> &command, const std::function<void(Dialog *)> &answer)
-    {
-        ModalAnswer modal([&](QWidget *widget) {
-            auto *dialog = qobject_cast<Dialog *>(widget);
-            if (!dialog)
-                return false;
-            answer(dialog);
-            // A failed check inside `answer` returns early: never leave the
-            // dialog blocking the command.
-            if (dialog->isVisible())
-                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-            return true;
-        });
-        command();
-        return QTest::qWaitFor([&] { return modal.done; }, 5000);
-    }
-
     static frmTask *openTaskEditor()
     {
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -138,6 +119,9 @@ private slots:
         const QStringList names = {"Menu_Tasks", "menu_new",    "menu_modify", "menu_delete",  "menu_sep",
                                    "menu_exi",   "menu_options", "menu_manage", "menu_help",   "menu_about",
                                    "menu_short", "menu_modify2", "menu_delete2"};
+        // Shortcuts beside the access keys; Delete's key works in the list only.
+        const QMap<QAction *, QKeySequence> shortcuts = {{window->menu_new, QKeySequence(Qt::CTRL | Qt::Key_N)},
+                                                         {window->menu_exi, QKeySequence(Qt::CTRL | Qt::Key_Q)}};
         for (const QString &name : names)
             QVERIFY2(window->findChild<QObject *>(name), qPrintable(name));
         for (const Item &item : items) {
@@ -147,7 +131,7 @@ private slots:
                 QCOMPARE(action->isSeparator(), action == window->menu_sep);
                 if (!action->isSeparator())
                     QCOMPARE(action->text(), item.captions[i]);
-                QVERIFY(action->shortcut().isEmpty());
+                QCOMPARE(action->shortcut(), shortcuts.value(action));
                 QVERIFY(!action->isCheckable());
                 QVERIFY(action->isEnabled());
             }

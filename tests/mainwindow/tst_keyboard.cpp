@@ -1,7 +1,15 @@
-// The main window's scroll bar: its steps follow the rows.
+// The main window from the keyboard: the list's focus and keys, its
+// commands and the scroll bar's steps.
 
 #include "mainwindowtest.h"
 
+#include "frmtask.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 using namespace mwtest;
@@ -24,6 +32,10 @@ class tst_Keyboard : public QObject {
     {
         window = openMainWindow(file);
         setOuterSize(*window, 8730, 6300);
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the main window did not become active");
+        window->lstContainer->setFocus();
         return *window;
     }
 
@@ -56,6 +68,73 @@ private slots:
         dir.reset();
     }
 
+    void keysMoveTheSelection_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("scrolled");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("value");
+        // 40 rows; the scroll maximum is (42 x 255 - 3900) / 15 = 454.
+        QTest::newRow("Down without a selection selects row 1") << 0 << 0 << int(Qt::Key_Down) << 1 << 0;
+        QTest::newRow("Up without a selection selects row 1") << 0 << 0 << int(Qt::Key_Up) << 1 << 0;
+        QTest::newRow("Down from 1 gives 2") << 1 << 0 << int(Qt::Key_Down) << 2 << 0;
+        QTest::newRow("Up from 2 gives 1") << 2 << 0 << int(Qt::Key_Up) << 1 << 0;
+        QTest::newRow("Up from 1 stays") << 1 << 0 << int(Qt::Key_Up) << 1 << 0;
+        QTest::newRow("Down from 13 to 14, still in view") << 13 << 0 << int(Qt::Key_Down) << 14 << 0;
+        QTest::newRow("Down from 14 to 15 scrolls one row") << 14 << 0 << int(Qt::Key_Down) << 15 << 14;
+        QTest::newRow("Down from 40 stays") << 40 << 454 << int(Qt::Key_Down) << 40 << 454;
+        QTest::newRow("Up to a row above the view scrolls to it") << 10 << 300 << int(Qt::Key_Up) << 9 << 153;
+        QTest::newRow("Down to a row below the view scrolls to it") << 30 << 0 << int(Qt::Key_Down) << 31 << 286;
+        QTest::newRow("PageDown from 1 moves a page") << 1 << 0 << int(Qt::Key_PageDown) << 16 << 31;
+        QTest::newRow("PageDown without a selection") << 0 << 0 << int(Qt::Key_PageDown) << 15 << 14;
+        QTest::newRow("PageDown near the end stops at the last row") << 35 << 454 << int(Qt::Key_PageDown) << 40
+                                                                     << 454;
+        QTest::newRow("PageUp from 40 moves a page") << 40 << 454 << int(Qt::Key_PageUp) << 25 << 425;
+        QTest::newRow("PageUp near the top stops at row 1") << 5 << 0 << int(Qt::Key_PageUp) << 1 << 0;
+        QTest::newRow("Home goes to row 1 and the top") << 30 << 454 << int(Qt::Key_Home) << 1 << 0;
+        QTest::newRow("End goes to the last row") << 1 << 0 << int(Qt::Key_End) << 40 << 439;
+        QTest::newRow("End without a selection") << 0 << 0 << int(Qt::Key_End) << 40 << 439;
+    }
+
+    void keysMoveTheSelection()
+    {
+        QFETCH(int, from);
+        QFETCH(int, scrolled);
+        QFETCH(int, code);
+        QFETCH(int, row);
+        QFETCH(int, value);
+        open(taskFile(numberedTasks(40)));
+        QCOMPARE(twips::fromPixels(window->pctContainer->contentsRect().height()), Visible);
+        QCOMPARE(window->vscroll->maximum(), 454);
+        if (from > 0)
+            window->highlight(from);
+        window->vscroll->setValue(scrolled);
+        QCOMPARE(QApplication::focusWidget(), window->lstContainer);
+        key(code);
+        QCOMPARE(int(window->selectedRow), row);
+        QCOMPARE(window->vscroll->value(), value);
+        QCOMPARE(twips::top(window->lstContainer), -15.0 * value);
+        // As a click does: the row is highlighted and its description shown.
+        QVERIFY(window->lblTitle->at(row).isOpaque());
+        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Description %1").arg(row));
+        // The whole row is in view.
+        const QRect shown = window->pctContainer->contentsRect();
+        const QRect label(window->lstContainer->mapTo(window->pctContainer, window->lblFor->at(row).geometry().topLeft()),
+                          window->lblFor->at(row).geometry().size());
+        QVERIFY(shown.contains(label));
+    }
+
+    void keysOnAnEmptyList()
+    {
+        open(taskFile({}));
+        for (int code : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Menu, Qt::Key_Delete})
+            key(code);
+        QCOMPARE(window->selectedRow, qint16(0));
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     void scrollBarSteps_data()
     {
         QTest::addColumn<double>("outerHeight");
@@ -79,6 +158,144 @@ private slots:
         window->vscroll->triggerAction(QAbstractSlider::SliderAction(action));
         QCOMPARE(window->vscroll->value(), value);
         QCOMPARE(twips::top(window->lstContainer), -15.0 * value);
+    }
+
+    void enterAndF2EditTheRow_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("F2") << int(Qt::Key_F2) << int(Qt::NoModifier);
+    }
+
+    void enterAndF2EditTheRow()
+    {
+        QFETCH(int, code);
+        QFETCH(int, modifiers);
+        open(taskFile(numberedTasks(5)));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        QString title;
+        QVERIFY(withDialog<frmTask>([&] { key(code, Qt::KeyboardModifiers(modifiers)); }, [&](frmTask *editor) {
+            title = editor->txtTitle->text();
+            editor->Command2->click();
+        }));
+        QCOMPARE(title, QStringLiteral("Task 03"));
+        QCOMPARE(window->selectedRow, qint16(3));
+    }
+
+    void enterWithoutASelectionEditsNothing()
+    {
+        open(taskFile(numberedTasks(5)));
+        bool opened = false;
+        ModalAnswer modal([&](QWidget *widget) {
+            opened = true;
+            widget->close();
+            return true;
+        });
+        key(Qt::Key_Return);
+        key(Qt::Key_F2);
+        QTest::qWait(50);
+        QVERIFY(!opened);
+    }
+
+    void menuKeysOpenTheContextMenuAtTheRow_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("the Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+
+    void menuKeysOpenTheContextMenuAtTheRow()
+    {
+        QFETCH(int, code);
+        QFETCH(int, modifiers);
+        open(taskFile(numberedTasks(40)));
+        // Without a selection there is no row for its commands.
+        key(code, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!QApplication::activePopupWidget());
+
+        window->highlight(20);
+        window->vscroll->setValue(0);
+        key(code, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QApplication::activePopupWidget(), window->menu_short);
+        // The row was brought into view and the menu stands just below it.
+        const QRect row = window->lblTitle->at(20).geometry();
+        const QPoint rowBottom = window->lstContainer->mapToGlobal(QPoint(row.left(), row.bottom()));
+        const QRect menu = window->menu_short->geometry();
+        QVERIFY2(qAbs(menu.top() - rowBottom.y()) <= 2, qPrintable(QStringLiteral("menu at %1, row ends at %2")
+                                                                      .arg(menu.top())
+                                                                      .arg(rowBottom.y())));
+        QVERIFY(menu.left() >= rowBottom.x() && menu.left() <= rowBottom.x() + row.height());
+        QVERIFY(window->pctContainer->contentsRect().contains(
+            window->lstContainer->mapTo(window->pctContainer, row.center())));
+        // Its commands act on the row: Edit opens it.
+        QString title;
+        QVERIFY(withDialog<frmTask>([&] { QTest::keyClick(window->menu_short, Qt::Key_E); },
+                                    [&](frmTask *editor) {
+                                        title = editor->txtTitle->text();
+                                        editor->Command2->click();
+                                    }));
+        QCOMPARE(title, QStringLiteral("Task 20"));
+    }
+
+    void deleteKeyDeletesTheRow()
+    {
+        open(taskFile(numberedTasks(5)));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Delete);
+        QCOMPARE(rowTitles(), QStringList({"Task 01", "Task 03", "Task 04", "Task 05"}));
+        QCOMPARE(window->selectedRow, qint16(0));
+        QVERIFY(!readTaskFile().contains("Task 02"));
+    }
+
+    void deleteKeyOnlyInTheList()
+    {
+        const QByteArray file = taskFile(numberedTasks(3));
+        open(file);
+        key(Qt::Key_Down);
+        window->txtDescription->setFocus();
+        key(Qt::Key_Delete);
+        QCOMPARE(taskStore().taskCount, qint16(3));
+        QCOMPARE(readTaskFile(), file);
+    }
+
+    void shortcuts()
+    {
+        open(taskFile(numberedTasks(2)));
+        bool opened = false;
+        QVERIFY(withDialog<frmTask>([&] { key(Qt::Key_N, Qt::ControlModifier); }, [&](frmTask *editor) {
+            opened = editor->selected == 3 && editor->txtTitle->text().isEmpty();
+            editor->Command2->click();
+        }));
+        QVERIFY(opened);
+        QCOMPARE(taskStore().taskCount, qint16(2));
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window->lstContainer, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(Environment::ends(), 1);
+    }
+
+    // The outer panel's border turns the highlight colour while the list has
+    // the focus.
+    void focusFrameShowsTheFocus()
+    {
+        open(taskFile(numberedTasks(3)));
+        const QColor highlight = window->pctContainer->palette().color(QPalette::Highlight);
+        const auto framed = [&] {
+            const QImage image = window->pctContainer->grab().toImage();
+            const int midY = image.height() / 2;
+            return image.pixelColor(0, midY) == highlight && image.pixelColor(image.width() / 2, 0) == highlight;
+        };
+        window->txtDescription->setFocus();
+        QTRY_VERIFY(!framed());
+        QTest::keyClick(window->txtDescription, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->lstContainer);
+        QTRY_VERIFY(framed());
     }
 };
 

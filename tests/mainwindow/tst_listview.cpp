@@ -500,9 +500,9 @@ private slots:
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->txtDescription));
-        // The panels between the pane and the scroll bar take no focus.
-        QWidget *order[] = {window->txtDescription, window->vscroll, window->cmdTitle, window->cmdFor,
-                            window->cmdDue, window->txtDescription};
+        // The list panel takes the focus for the list; its outer panel does not.
+        QWidget *order[] = {window->txtDescription, window->lstContainer, window->vscroll, window->cmdTitle,
+                            window->cmdFor,         window->cmdDue,       window->txtDescription};
         for (size_t i = 0; i + 1 < std::size(order); ++i) {
             QCOMPARE(QApplication::focusWidget(), order[i]);
             QTest::keyClick(order[i], Qt::Key_Tab);
