@@ -214,6 +214,8 @@ void frmMain::createMenus()
     menu_new = item(Menu_Tasks, "menu_new", QStringLiteral("&New Task..."));
     menu_modify = item(Menu_Tasks, "menu_modify", QStringLiteral("&Edit..."));
     menu_delete = item(Menu_Tasks, "menu_delete", QStringLiteral("&Delete"));
+    // Between Delete and Exit, so that a slip from Exit no longer deletes.
+    menu_undo = item(Menu_Tasks, "menu_undo", QStringLiteral("&Undo Delete"));
     menu_sep = Menu_Tasks->addSeparator();
     menu_sep->setObjectName(QStringLiteral("menu_sep"));
     menu_exi = item(Menu_Tasks, "menu_exi", QStringLiteral("&Exit"));
@@ -233,12 +235,13 @@ void frmMain::createMenus()
 
     connect(menu_new, &QAction::triggered, this, &frmMain::menu_new_Click);
     connect(menu_modify, &QAction::triggered, this, &frmMain::menu_modify_Click);
-    connect(menu_delete, &QAction::triggered, this, &frmMain::deleteTask);
+    connect(menu_delete, &QAction::triggered, this, &frmMain::menu_delete_Click);
+    connect(menu_undo, &QAction::triggered, this, &frmMain::menu_undo_Click);
     connect(menu_exi, &QAction::triggered, this, &frmMain::menu_exi_Click);
     connect(menu_manage, &QAction::triggered, this, &frmMain::menu_manage_Click);
     connect(menu_about, &QAction::triggered, this, &frmMain::menu_about_Click);
     connect(menu_modify2, &QAction::triggered, this, &frmMain::menu_modify2_Click);
-    connect(menu_delete2, &QAction::triggered, this, &frmMain::deleteTask);
+    connect(menu_delete2, &QAction::triggered, this, &frmMain::menu_delete_Click);
 }
 
 // It is shown without an owner, so it opens in the middle of the screen. The

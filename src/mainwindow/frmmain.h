@@ -64,6 +64,7 @@ public:
     QAction *menu_new = nullptr;
     QAction *menu_modify = nullptr;
     QAction *menu_delete = nullptr;
+    QAction *menu_undo = nullptr; // "Undo Delete": puts the last deleted task back
     QAction *menu_sep = nullptr;
     QAction *menu_exi = nullptr;
     QMenu *menu_options = nullptr;
@@ -119,6 +120,10 @@ private:
     void updateScrollSteps();
     void popUpShortMenu();
     void paintFocusFrame();
+    void menu_delete_Click();
+    void menu_undo_Click();
+
+    std::optional<Task> lastDeleted;
 
     // What a row was given to show, kept so that its due text, colour and
     // weight can be worked out when it is first painted or read, exactly as

@@ -1,9 +1,11 @@
 // The task list from the keyboard: focus, moving the selection, its
-// commands, and the scroll bar's steps.
+// commands, the scroll bar's steps, and putting a deleted task back.
 
 #include "frmmain.h"
 
 #include "labelarray.h"
+#include "messages.h"
+#include "taskfile.h"
 #include "taskstore.h"
 #include "twips.h"
 
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -22,12 +25,40 @@ namespace {
 
 constexpr double ScrollUnit = 15; // twips per unit of vscroll
 
+// Disabled items can still be highlighted from the keyboard, so that a
+// disabled Undo Delete stands between Exit and Delete for the arrow keys.
+class DisabledItemsReachable : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+bool sameTask(const Task &a, const Task &b)
+{
+    return a.title == b.title && a.forName == b.forName && a.year == b.year && a.month == b.month
+        && a.day == b.day && a.hour == b.hour && a.minute == b.minute && a.second == b.second
+        && a.description == b.description;
+}
+
 } // namespace
 
 void frmMain::setUpKeyboard()
 {
     menu_new->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    menu_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     menu_exi->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menu_undo->setEnabled(false);
+
+    auto *reachable = new DisabledItemsReachable(style()->name());
+    // Owned by the window, so that it outlives the menu that uses it.
+    reachable->setParent(this);
+    Menu_Tasks->setStyle(reachable);
 
     updateScrollSteps();
 }
@@ -128,7 +159,7 @@ bool frmMain::list_KeyDown(QKeyEvent *event)
         popUpShortMenu();
         break;
     case Qt::Key_Delete:
-        deleteTask();
+        menu_delete_Click();
         break;
     default:
         return false;
@@ -177,4 +208,37 @@ void frmMain::popUpShortMenu()
     scrollIntoView(selectedRow);
     const ArrayLabel label = lblTitle->at(selectedRow);
     menu_short->popup(lstContainer->mapToGlobal(QPoint(label.x() + label.height() / 2, label.y() + label.height())));
+}
+
+void frmMain::menu_delete_Click()
+{
+    if (selectedRow >= 1 && selectedRow <= taskStore().taskCount) {
+        lastDeleted = taskStore().tasks[size_t(selectedRow - 1)];
+        menu_undo->setEnabled(true);
+    }
+    deleteTask();
+}
+
+// The task comes back where the current order puts it, selected, and the
+// file is written as Delete writes it.
+void frmMain::menu_undo_Click()
+{
+    TaskStore &store = taskStore();
+    if (!lastDeleted || store.taskCount >= MaxTasks)
+        return;
+    const Task task = *lastDeleted;
+    lastDeleted.reset();
+    menu_undo->setEnabled(false);
+    store.tasks[size_t(store.taskCount)] = task;
+    store.taskCount = qint16(store.taskCount + 1);
+    drawList();
+    for (int row = 1; row <= rowCount(); ++row) {
+        if (sameTask(store.tasks[size_t(row - 1)], task)) {
+            selectFromKeyboard(row);
+            break;
+        }
+    }
+    const SaveResult saved = saveTasks();
+    if (!saved)
+        warnNotSaved(this, saved.errorString);
 }

@@ -110,17 +110,20 @@ private slots:
         };
         const Item items[] = {
             {window->Menu_Tasks,
-             {window->menu_new, window->menu_modify, window->menu_delete, window->menu_sep, window->menu_exi},
-             {"&New Task...", "&Edit...", "&Delete", "", "&Exit"}},
+             {window->menu_new, window->menu_modify, window->menu_delete, window->menu_undo, window->menu_sep,
+              window->menu_exi},
+             {"&New Task...", "&Edit...", "&Delete", "&Undo Delete", "", "&Exit"}},
             {window->menu_options, {window->menu_manage}, {"&Colors And Alerts"}},
             {window->menu_help, {window->menu_about}, {"&About"}},
             {window->menu_short, {window->menu_modify2, window->menu_delete2}, {"&Edit...", "&Delete"}},
         };
-        const QStringList names = {"Menu_Tasks", "menu_new",    "menu_modify", "menu_delete",  "menu_sep",
-                                   "menu_exi",   "menu_options", "menu_manage", "menu_help",   "menu_about",
-                                   "menu_short", "menu_modify2", "menu_delete2"};
+        const QStringList names = {"Menu_Tasks", "menu_new",     "menu_modify",  "menu_delete",
+                                   "menu_undo",  "menu_sep",     "menu_exi",     "menu_options",
+                                   "menu_manage", "menu_help",   "menu_about",   "menu_short",
+                                   "menu_modify2", "menu_delete2"};
         // Shortcuts beside the access keys; Delete's key works in the list only.
         const QMap<QAction *, QKeySequence> shortcuts = {{window->menu_new, QKeySequence(Qt::CTRL | Qt::Key_N)},
+                                                         {window->menu_undo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
                                                          {window->menu_exi, QKeySequence(Qt::CTRL | Qt::Key_Q)}};
         for (const QString &name : names)
             QVERIFY2(window->findChild<QObject *>(name), qPrintable(name));
@@ -133,7 +136,8 @@ private slots:
                     QCOMPARE(action->text(), item.captions[i]);
                 QCOMPARE(action->shortcut(), shortcuts.value(action));
                 QVERIFY(!action->isCheckable());
-                QVERIFY(action->isEnabled());
+                // Nothing to undo yet.
+                QCOMPARE(action->isEnabled(), action != window->menu_undo);
             }
         }
         QCOMPARE(window->menu_sep->objectName(), QStringLiteral("menu_sep"));

@@ -1,5 +1,5 @@
 // The main window from the keyboard: the list's focus and keys, its
-// commands and the scroll bar's steps.
+// commands, the scroll bar's steps, and Undo Delete.
 
 #include "mainwindowtest.h"
 
@@ -242,15 +242,39 @@ private slots:
         QCOMPARE(title, QStringLiteral("Task 20"));
     }
 
-    void deleteKeyDeletesTheRow()
+    void deleteKeyAndUndo()
     {
-        open(taskFile(numberedTasks(5)));
+        const QByteArray file = taskFile(numberedTasks(5));
+        open(file);
+        QVERIFY(!window->menu_undo->isEnabled());
         key(Qt::Key_Down);
         key(Qt::Key_Down);
         key(Qt::Key_Delete);
         QCOMPARE(rowTitles(), QStringList({"Task 01", "Task 03", "Task 04", "Task 05"}));
         QCOMPARE(window->selectedRow, qint16(0));
         QVERIFY(!readTaskFile().contains("Task 02"));
+        QVERIFY(window->menu_undo->isEnabled());
+
+        // Ctrl+Z puts it back in its place, selected, and saves.
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(rowTitles(), QStringList({"Task 01", "Task 02", "Task 03", "Task 04", "Task 05"}));
+        QCOMPARE(window->selectedRow, qint16(2));
+        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Description 2"));
+        QCOMPARE(readTaskFile(), file);
+        QVERIFY(!window->menu_undo->isEnabled());
+
+        // Only the last deletion is kept, and only once.
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(taskStore().taskCount, qint16(5));
+        key(Qt::Key_Delete);
+        key(Qt::Key_Home);
+        key(Qt::Key_Delete);
+        QCOMPARE(rowTitles(), QStringList({"Task 03", "Task 04", "Task 05"}));
+        window->menu_undo->trigger();
+        QCOMPARE(rowTitles(), QStringList({"Task 01", "Task 03", "Task 04", "Task 05"}));
+        QVERIFY(!window->menu_undo->isEnabled());
+        window->menu_undo->trigger();
+        QCOMPARE(taskStore().taskCount, qint16(4));
     }
 
     void deleteKeyOnlyInTheList()
@@ -262,6 +286,58 @@ private slots:
         key(Qt::Key_Delete);
         QCOMPARE(taskStore().taskCount, qint16(3));
         QCOMPARE(readTaskFile(), file);
+    }
+
+    void undoFromTheContextMenuDelete()
+    {
+        const QByteArray file = taskFile(numberedTasks(3));
+        open(file);
+        QTest::mouseClick(window->lstContainer, Qt::RightButton, {}, centreOf(window->lblTitle->at(3)));
+        QCOMPARE(QApplication::activePopupWidget(), window->menu_short);
+        QTest::keyClick(window->menu_short, Qt::Key_D);
+        QCOMPARE(taskStore().taskCount, qint16(2));
+        window->menu_undo->trigger();
+        QCOMPARE(readTaskFile(), file);
+    }
+
+    // E highlights Edit..., then Exit; Up from Exit must not land on Delete,
+    // whether or not there is something to undo.
+    void upFromExitIsNoDelete_data()
+    {
+        QTest::addColumn<bool>("undoable");
+        QTest::newRow("nothing to undo") << false;
+        QTest::newRow("a deletion to undo") << true;
+    }
+
+    void upFromExitIsNoDelete()
+    {
+        QFETCH(bool, undoable);
+        open(taskFile(numberedTasks(4)));
+        if (undoable) {
+            key(Qt::Key_End);
+            key(Qt::Key_Delete);
+        }
+        key(Qt::Key_Home);
+        const QStringList rows = rowTitles();
+        QMenu *menu = window->Menu_Tasks;
+        menu->popup(window->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::keyClick(menu, Qt::Key_E);
+        QCOMPARE(menu->activeAction(), window->menu_modify);
+        QTest::keyClick(menu, Qt::Key_E);
+        QCOMPARE(menu->activeAction(), window->menu_exi);
+        QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(menu->activeAction(), window->menu_undo);
+        QTest::keyClick(menu, Qt::Key_Return);
+        // A disabled item keeps the menu open.
+        if (!undoable)
+            QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(Environment::ends(), 0);
+        // Enter on it put the deleted task back, or did nothing at all.
+        QCOMPARE(taskStore().taskCount, qint16(4));
+        if (!undoable)
+            QCOMPARE(rowTitles(), rows);
     }
 
     void shortcuts()
