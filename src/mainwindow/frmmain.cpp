@@ -618,16 +618,18 @@ void frmMain::cmdDue_Click()
 
 frmTask *frmMain::taskEditor()
 {
-    // Created on first use, with no owner, and afterwards only shown again.
+    // Created on first use and afterwards only shown again; owned by this
+    // window, so it stays over it, opens centred on it and has no taskbar
+    // entry of its own.
     if (!frmTaskWindow)
-        frmTaskWindow = new frmTask([this] { drawList(); });
+        frmTaskWindow = new frmTask([this] { drawList(); }, this);
     return frmTaskWindow;
 }
 
 frmAlerts *frmMain::ruleEditor()
 {
     if (!frmAlertsWindow)
-        frmAlertsWindow = new frmAlerts([this] { drawList(); });
+        frmAlertsWindow = new frmAlerts([this] { drawList(); }, this);
     return frmAlertsWindow;
 }
 

@@ -6,12 +6,14 @@
 #include "frmtask.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace mwtest;
 
@@ -388,6 +390,54 @@ private slots:
             QCOMPARE(editor->lblID->text(), QStringLiteral("1"));
             editor->cmdCancel->click();
         }));
+    }
+
+    // Every dialog of the main window is its own: transient for it, so it
+    // stays over it and has no taskbar entry, centred on it when it first
+    // opens, of one size, with no minimise or maximise button.
+    void dialogsBelongToTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("the task editor") << "menu_new";
+        QTest::newRow("the rule editor") << "menu_manage";
+        QTest::newRow("the About box") << "menu_about";
+    }
+
+    void dialogsBelongToTheMainWindow()
+    {
+        QFETCH(QString, command);
+        open(threeTasks());
+        window->move(window->pos() + QPoint(40, 30));
+        auto *action = window->findChild<QAction *>(command);
+        QVERIFY(action);
+        QWidget *parent = nullptr;
+        QWindow *transientFor = nullptr;
+        Qt::WindowFlags flags;
+        Qt::WindowType type = Qt::Widget;
+        QSize minimum, maximum;
+        QPoint centre;
+        QVERIFY(withDialog<QDialog>([&] { action->trigger(); }, [&](QDialog *dialog) {
+            parent = dialog->parentWidget();
+            transientFor = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+            flags = dialog->windowFlags();
+            type = dialog->windowType();
+            minimum = dialog->minimumSize();
+            maximum = dialog->maximumSize();
+            centre = dialog->frameGeometry().center();
+            dialog->reject();
+        }));
+        QCOMPARE(parent, window.get());
+        QCOMPARE(transientFor, window->windowHandle());
+        QCOMPARE(type, Qt::Dialog);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(minimum, maximum);
+        const QPoint mainCentre = window->frameGeometry().center();
+        QVERIFY2((centre - mainCentre).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("dialog centred at %1,%2, main window at %3,%4")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(mainCentre.x())
+                                .arg(mainCentre.y())));
     }
 
     void exitAndTheCloseBoxEndTheProgram()
