@@ -101,6 +101,7 @@ frmMain::frmMain(QWidget *parent)
     centreOnScreen();
 
     Form_Load();
+    setUpDayWatch();
 }
 
 frmMain::~frmMain()
@@ -271,6 +272,8 @@ void frmMain::showEvent(QShowEvent *event)
         return;
     shownBefore = true;
     centreOnScreen();
+    frameUnknown = windowHandle() && windowHandle()->frameMargins().isNull();
+    centredAt = pos();
     if (!opening.ok())
         QTimer::singleShot(0, this, &frmMain::warnAboutLoad);
 }

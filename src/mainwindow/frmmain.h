@@ -3,7 +3,9 @@
 #include "rulematch.h"
 #include "taskfile.h"
 
+#include <QDate>
 #include <QMainWindow>
+#include <QPoint>
 #include <QtGlobal>
 
 #include <memory>
@@ -20,6 +22,7 @@ class QPlainTextEdit;
 class QPoint;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 class frmAlerts;
 class frmTask;
 
@@ -76,6 +79,7 @@ public:
     QAction *menu_delete2 = nullptr;
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -123,7 +127,19 @@ private:
     void menu_delete_Click();
     void menu_undo_Click();
 
+    // The window and the calendar (windowmanners.cpp).
+    void setUpDayWatch();
+    void armMidnight();
+    void checkTheDay();
+    void centreOnceFramed();
+
     std::optional<Task> lastDeleted;
+    QTimer *midnight = nullptr;
+    QDate dayDrawn;
+    // Until the window manager has framed the window, centring counts the
+    // frame as none; it is centred again once the frame is known.
+    bool frameUnknown = false;
+    QPoint centredAt;
 
     // What a row was given to show, kept so that its due text, colour and
     // weight can be worked out when it is first painted or read, exactly as

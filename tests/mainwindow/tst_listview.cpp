@@ -5,7 +5,9 @@
 
 #include "colorcomponent.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -572,6 +575,74 @@ private slots:
         window->drawList();
         QCOMPARE(window->vscroll->maximum(), 0);
         QCOMPARE(twips::top(window->lstContainer), 0.0);
+    }
+
+    // Four days on, the task due in four days is due tomorrow: red turns green.
+    void aNewDayRecoloursTheRows_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("at midnight") << "timer";
+        QTest::newRow("when the window is activated, as after a suspend") << "activate";
+    }
+
+    void aNewDayRecoloursTheRows()
+    {
+        QFETCH(QString, how);
+        open(fourTasks());
+        QCOMPARE(look(3).color, colorFromBgr(Red));
+        auto *midnight = window->findChild<QTimer *>(QStringLiteral("midnight"));
+        QVERIFY(midnight);
+        QVERIFY(midnight->isActive());
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 toMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+        // Armed for a second after midnight, give or take a tick.
+        QVERIFY(midnight->remainingTime() <= toMidnight + 1100);
+        QVERIFY(midnight->remainingTime() >= toMidnight - 60000);
+
+        calendar::setClock([] { return fixedToday().addDays(3); });
+        if (how == "timer") {
+            midnight->start(0);
+        } else {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(window.get(), &activate);
+        }
+        QTRY_COMPARE(look(3).color, colorFromBgr(Green));
+        QCOMPARE(window->lblTitle->at(3).text(), QStringLiteral("Brief"));
+        // Armed again for the next midnight.
+        QVERIFY(midnight->isActive());
+        QVERIFY(midnight->remainingTime() > 1000 || toMidnight < 2000);
+        calendar::setClock(&fixedToday);
+    }
+
+    // A dialog bound to a slot must not see the store reordered under it.
+    void aNewDayWaitsForAnOpenDialog()
+    {
+        open(fourTasks());
+        window->highlight(1);
+        auto *midnight = window->findChild<QTimer *>(QStringLiteral("midnight"));
+        QColor duringDialog;
+        bool closed = false;
+        ModalAnswer answer([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return false;
+            calendar::setClock([] { return fixedToday().addDays(3); });
+            midnight->start(0);
+            QTest::qWait(30);
+            duringDialog = look(3).color;
+            box->accept();
+            closed = true;
+            return true;
+        });
+        window->findChild<QAction *>(QStringLiteral("menu_about"))->trigger();
+        QTRY_VERIFY(closed);
+        QCOMPARE(duringDialog, colorFromBgr(Red));
+        // The main window, active again, catches up.
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(window.get(), &activate);
+        QCOMPARE(look(3).color, colorFromBgr(Green));
+        QCOMPARE(window->selectedRow, qint16(1));
+        calendar::setClock(&fixedToday);
     }
 
     void openingWarnsOnceAboutALossyLoad_data()
