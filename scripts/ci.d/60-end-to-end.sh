@@ -11,7 +11,10 @@
 #   c) dawnpost, Show all...: the popup goes, the main window comes;
 #   d) tolvane: a window titled "Tolvane"; Tasks > New Task... from the
 #      keyboard, a typed title and Ok write the task into ~/tasks.txt; no
-#      alert page is written.
+#      alert page is written;
+#   e) tolvane by keyboard alone: the arrows select the third task, Enter
+#      edits it and Enter on Ok saves it, Delete deletes it, Ctrl+Z puts it
+#      back; the file's bytes are checked after each step; Ctrl+Q ends it.
 # Every step is bounded by a timeout.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -312,6 +315,79 @@ if [ -e "$page" ]; then
 else
     pass "d) tolvane writes no alert page"
 fi
+# --- e) tolvane by keyboard alone --------------------------------------------
+# Three tasks in due order, as tolvane itself writes them, so that its
+# saves keep their order.
+task_lines() { # title, days from today
+    local d m y
+    read -r d m y < <(date -d "+$2 day" +'%-d %-m %Y')
+    printf '%s\r\n' "ttl=$1" "for=Keys" "day=$d" "mon=$m" "yea=$y" "hou=9" "min=0" "sec=0" "des=About $1" \
+        "act=addtask" ""
+}
+{
+    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" "[Tasks]" ""
+    task_lines "First task" 1
+    task_lines "Second task" 2
+    task_lines "Third task" 3
+    printf '%s\r\n' "[Alerts]" "" ""
+} >"$HOME/tasks.txt"
+sed 's/^ttl=Third task\r$/ttl=Third task, edited\r/' "$HOME/tasks.txt" >"$tmp/edited.txt"
+same_bytes() { cmp -s "$1" "$2"; }
+lacks_third() { ! grep -q '^ttl=Third task' "$HOME/tasks.txt"; }
+start_entry "$tolvane_exec" "$tmp/tolvane-e.log"
+main=$(find_window '^Tolvane$' 20)
+if [ -n "$main" ]; then
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    sleep 0.3
+    # The description pane has the focus; Tab goes on to the list.
+    xdotool key Tab Down Down Down Return
+    dialog=$(find_window '^New / Edit task$' 10)
+    if [ -n "$dialog" ]; then
+        pass "e) the arrows and Enter open the third task in the editor"
+        xdotool windowfocus --sync "$dialog" 2>/dev/null
+        xdotool key End
+        xdotool type --delay 30 ", edited"
+        # From the title to Ok: For, day, month, year, hour, minute,
+        # second, description, Ok.
+        xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
+        if within 10 same_bytes "$HOME/tasks.txt" "$tmp/edited.txt"; then
+            pass "e) Enter on Ok writes the edited title, the rest of the file unchanged"
+        else
+            fail "e) Enter on Ok writes the edited title, the rest of the file unchanged" \
+                "$(diff <(cat -A "$tmp/edited.txt") <(cat -A "$HOME/tasks.txt") 2>&1 | head -n 20)"
+        fi
+        within 5 hidden '^New / Edit task$' || fail "e) Enter on Ok hides the task editor"
+        xdotool windowfocus --sync "$main" 2>/dev/null
+        sleep 0.3
+        xdotool key Delete
+        if within 10 lacks_third; then
+            pass "e) Delete in the list deletes the selected task"
+        else
+            fail "e) Delete in the list deletes the selected task" "$(cat "$HOME/tasks.txt")"
+        fi
+        xdotool key ctrl+z
+        if within 10 same_bytes "$HOME/tasks.txt" "$tmp/edited.txt"; then
+            pass "e) Ctrl+Z puts the task back: the file is as before the Delete"
+        else
+            fail "e) Ctrl+Z puts the task back: the file is as before the Delete" \
+                "$(diff <(cat -A "$tmp/edited.txt") <(cat -A "$HOME/tasks.txt") 2>&1 | head -n 20)"
+        fi
+    else
+        fail "e) the arrows and Enter open the third task in the editor" "$(log_tail "$tmp/tolvane-e.log")"
+    fi
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key ctrl+q
+    reap "$pid" 10
+    rc=$?
+    if [ "$rc" -eq 0 ]; then
+        pass "e) Ctrl+Q ends tolvane"
+    else
+        fail "e) Ctrl+Q ends tolvane" "exit status $rc"$'\n'"$(log_tail "$tmp/tolvane-e.log")"
+    fi
+else
+    fail "e) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-e.log")"
+fi
+
 if [ -e "$tmp/elsewhere/tasks.txt" ]; then
     fail "the programs keep tasks.txt in the home directory" "a tasks.txt appeared in the starting directory"
 else
