@@ -14,7 +14,9 @@
 #      alert page is written;
 #   e) tolvane by keyboard alone: the arrows select the third task, Enter
 #      edits it and Enter on Ok saves it, Delete deletes it, Ctrl+Z puts it
-#      back; the file's bytes are checked after each step; Ctrl+Q ends it.
+#      back; the file's bytes are checked after each step; Colors & Alerts
+#      is a fixed-size dialog transient for the main window, asking for no
+#      minimise or maximise button; Ctrl+Q ends it.
 # Every step is bounded by a timeout.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -374,6 +376,31 @@ if [ -n "$main" ]; then
         fi
     else
         fail "e) the arrows and Enter open the third task in the editor" "$(log_tail "$tmp/tolvane-e.log")"
+    fi
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key --clearmodifiers alt+o
+    sleep 0.5
+    xdotool key c
+    rules=$(find_window '^Colors & Alerts$' 10)
+    if [ -n "$rules" ]; then
+        props=$(xprop -id "$rules" WM_TRANSIENT_FOR _MOTIF_WM_HINTS WM_NORMAL_HINTS 2>&1)
+        read -r functions decorations < <(sed -n \
+            's/^_MOTIF_WM_HINTS.*= *0x[0-9a-f]*, *\(0x[0-9a-f]*\), *\(0x[0-9a-f]*\).*/\1 \2/p' <<<"$props")
+        min=$(sed -n 's/.*minimum size: *\([0-9]* by [0-9]*\).*/\1/p' <<<"$props")
+        max=$(sed -n 's/.*maximum size: *\([0-9]* by [0-9]*\).*/\1/p' <<<"$props")
+        # Motif: functions 0x08 minimise, 0x10 maximise; decorations 0x20, 0x40.
+        if grep -qi "WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$main")\$" <<<"$props" \
+                && [ -n "${functions:-}" ] && (((functions & 0x18) == 0 && (decorations & 0x60) == 0)) \
+                && [ -n "$min" ] && [ "$min" = "$max" ]; then
+            pass "e) Colors & Alerts: transient for the main window, fixed size, no minimise or maximise"
+        else
+            fail "e) Colors & Alerts: transient for the main window, fixed size, no minimise or maximise" "$props"
+        fi
+        xdotool windowfocus --sync "$rules" 2>/dev/null
+        xdotool key Escape
+        within 5 hidden '^Colors & Alerts$' || fail "e) Esc closes Colors & Alerts"
+    else
+        fail "e) Options > Colors And Alerts opens the rule editor" "$(log_tail "$tmp/tolvane-e.log")"
     fi
     xdotool windowfocus --sync "$main" 2>/dev/null
     xdotool key ctrl+q
