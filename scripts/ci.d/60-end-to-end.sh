@@ -70,6 +70,17 @@ reap() {
     wait "$pid"
 }
 log_tail() { [ -s "$1" ] && tail -n 20 "$1"; }
+# The check $1 passes when the program $pid ends with status 0 within 10
+# seconds; its log is $2.
+expect_exit() {
+    reap "$pid" 10
+    local rc=$?
+    if [ "$rc" -eq 0 ]; then
+        pass "$1"
+    else
+        fail "$1" "exit status $rc"$'\n'"$(log_tail "$2")"
+    fi
+}
 
 # --- installation ---------------------------------------------------------
 for program in tolvane dawnpost; do
@@ -223,13 +234,7 @@ if [ -n "$popup" ]; then
     fi
     # cmdExit is the button in the window's top-left corner.
     xdotool mousemove --window "$popup" 30 8 click 1
-    reap "$pid" 10
-    rc=$?
-    if [ "$rc" -eq 0 ]; then
-        pass "b) Exit ends dawnpost"
-    else
-        fail "b) Exit ends dawnpost" "exit status $rc"$'\n'"$(log_tail "$tmp/dawnpost-b.log")"
-    fi
+    expect_exit "b) Exit ends dawnpost" "$tmp/dawnpost-b.log"
 else
     fail "b) the popup appears" "$(log_tail "$tmp/dawnpost-b.log")"$'\n'"$(xwininfo -root -tree 2>&1 | head -n 20)"
     kill "$pid" 2>/dev/null
@@ -302,13 +307,7 @@ if [ -n "$main" ]; then
             "$(log_tail "$tmp/tolvane.log")"$'\n'"$(xwininfo -root -tree 2>&1 | head -n 30)"
     fi
     menu_exit "$main"
-    reap "$pid" 10
-    rc=$?
-    if [ "$rc" -eq 0 ]; then
-        pass "d) Tasks > Exit ends tolvane"
-    else
-        fail "d) Tasks > Exit ends tolvane" "exit status $rc"$'\n'"$(log_tail "$tmp/tolvane.log")"
-    fi
+    expect_exit "d) Tasks > Exit ends tolvane" "$tmp/tolvane.log"
 else
     fail "d) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane.log")"
 fi
@@ -404,13 +403,7 @@ if [ -n "$main" ]; then
     fi
     xdotool windowfocus --sync "$main" 2>/dev/null
     xdotool key ctrl+q
-    reap "$pid" 10
-    rc=$?
-    if [ "$rc" -eq 0 ]; then
-        pass "e) Ctrl+Q ends tolvane"
-    else
-        fail "e) Ctrl+Q ends tolvane" "exit status $rc"$'\n'"$(log_tail "$tmp/tolvane-e.log")"
-    fi
+    expect_exit "e) Ctrl+Q ends tolvane" "$tmp/tolvane-e.log"
 else
     fail "e) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-e.log")"
 fi
