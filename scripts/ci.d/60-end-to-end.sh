@@ -17,7 +17,12 @@
 #   f) ~/tasks.txt a pipe: dawnpost ends at once with a message and no
 #      window, tolvane opens all the same;
 #   g) another program writes ~/tasks.txt while the task editor is open:
-#      Ok keeps that program's task and adds the new one.
+#      Ok keeps that program's task and adds the new one;
+#   h) tolvane by keyboard alone: the arrows select the third task, Enter
+#      edits it and Enter on Ok saves it, Delete deletes it, Ctrl+Z puts it
+#      back; the file's bytes are checked after each step; Colors & Alerts
+#      is a fixed-size dialog transient for the main window, asking for no
+#      minimise or maximise button; Ctrl+Q ends it.
 # Before those, without any display: --help and --version of both programs,
 # and the one-line refusal (status 1) when a window would be needed, also
 # when DISPLAY names no server.
@@ -74,6 +79,17 @@ reap() {
     wait "$pid"
 }
 log_tail() { [ -s "$1" ] && tail -n 20 "$1"; }
+# The check $1 passes when the program $pid ends with status 0 within 10
+# seconds; its log is $2.
+expect_exit() {
+    reap "$pid" 10
+    local rc=$?
+    if [ "$rc" -eq 0 ]; then
+        pass "$1"
+    else
+        fail "$1" "exit status $rc"$'\n'"$(log_tail "$2")"
+    fi
+}
 
 # --- installation ---------------------------------------------------------
 for program in tolvane dawnpost; do
@@ -285,13 +301,7 @@ if [ -n "$popup" ]; then
     fi
     # cmdExit is the button in the window's top-left corner.
     xdotool mousemove --window "$popup" 30 8 click 1
-    reap "$pid" 10
-    rc=$?
-    if [ "$rc" -eq 0 ]; then
-        pass "b) Exit ends dawnpost"
-    else
-        fail "b) Exit ends dawnpost" "exit status $rc"$'\n'"$(log_tail "$tmp/dawnpost-b.log")"
-    fi
+    expect_exit "b) Exit ends dawnpost" "$tmp/dawnpost-b.log"
 else
     fail "b) the popup appears" "$(log_tail "$tmp/dawnpost-b.log")"$'\n'"$(xwininfo -root -tree 2>&1 | head -n 20)"
     kill "$pid" 2>/dev/null
@@ -370,13 +380,7 @@ if [ -n "$main" ]; then
             "$(log_tail "$tmp/tolvane.log")"$'\n'"$(xwininfo -root -tree 2>&1 | head -n 30)"
     fi
     menu_exit "$main"
-    reap "$pid" 10
-    rc=$?
-    if [ "$rc" -eq 0 ]; then
-        pass "d) Tasks > Exit ends tolvane"
-    else
-        fail "d) Tasks > Exit ends tolvane" "exit status $rc"$'\n'"$(log_tail "$tmp/tolvane.log")"
-    fi
+    expect_exit "d) Tasks > Exit ends tolvane" "$tmp/tolvane.log"
 else
     fail "d) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane.log")"
 fi
@@ -462,5 +466,97 @@ else
 fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
+
+# --- h) tolvane by keyboard alone --------------------------------------------
+# Three tasks in due order, as tolvane itself writes them, so that its
+# saves keep their order.
+task_lines() { # title, days from today
+    local d m y
+    read -r d m y < <(date -d "+$2 day" +'%-d %-m %Y')
+    printf '%s\r\n' "ttl=$1" "for=Keys" "day=$d" "mon=$m" "yea=$y" "hou=9" "min=0" "sec=0" "des=About $1" \
+        "act=addtask" ""
+}
+{
+    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" "[Tasks]" ""
+    task_lines "First task" 1
+    task_lines "Second task" 2
+    task_lines "Third task" 3
+    printf '%s\r\n' "[Alerts]" "" ""
+} >"$HOME/tasks.txt"
+sed 's/^ttl=Third task\r$/ttl=Third task, edited\r/' "$HOME/tasks.txt" >"$tmp/edited.txt"
+same_bytes() { cmp -s "$1" "$2"; }
+lacks_third() { ! grep -q '^ttl=Third task' "$HOME/tasks.txt"; }
+start_entry "$tolvane_exec" "$tmp/tolvane-h.log"
+main=$(find_window '^Tolvane$' 20)
+if [ -n "$main" ]; then
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    sleep 0.3
+    # The description pane has the focus; Tab goes on to the list.
+    xdotool key Tab Down Down Down Return
+    dialog=$(find_window '^New / Edit task$' 10)
+    if [ -n "$dialog" ]; then
+        pass "h) the arrows and Enter open the third task in the editor"
+        xdotool windowfocus --sync "$dialog" 2>/dev/null
+        xdotool key End
+        xdotool type --delay 30 ", edited"
+        # From the title to Ok: For, day, month, year, hour, minute,
+        # second, description, Ok.
+        xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
+        if within 10 same_bytes "$HOME/tasks.txt" "$tmp/edited.txt"; then
+            pass "h) Enter on Ok writes the edited title, the rest of the file unchanged"
+        else
+            fail "h) Enter on Ok writes the edited title, the rest of the file unchanged" \
+                "$(diff <(cat -A "$tmp/edited.txt") <(cat -A "$HOME/tasks.txt") 2>&1 | head -n 20)"
+        fi
+        within 5 hidden '^New / Edit task$' || fail "h) Enter on Ok hides the task editor"
+        xdotool windowfocus --sync "$main" 2>/dev/null
+        sleep 0.3
+        xdotool key Delete
+        if within 10 lacks_third; then
+            pass "h) Delete in the list deletes the selected task"
+        else
+            fail "h) Delete in the list deletes the selected task" "$(cat "$HOME/tasks.txt")"
+        fi
+        xdotool key ctrl+z
+        if within 10 same_bytes "$HOME/tasks.txt" "$tmp/edited.txt"; then
+            pass "h) Ctrl+Z puts the task back: the file is as before the Delete"
+        else
+            fail "h) Ctrl+Z puts the task back: the file is as before the Delete" \
+                "$(diff <(cat -A "$tmp/edited.txt") <(cat -A "$HOME/tasks.txt") 2>&1 | head -n 20)"
+        fi
+    else
+        fail "h) the arrows and Enter open the third task in the editor" "$(log_tail "$tmp/tolvane-h.log")"
+    fi
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key --clearmodifiers alt+o
+    sleep 0.5
+    xdotool key c
+    rules=$(find_window '^Colors & Alerts$' 10)
+    if [ -n "$rules" ]; then
+        props=$(xprop -id "$rules" WM_TRANSIENT_FOR _MOTIF_WM_HINTS WM_NORMAL_HINTS 2>&1)
+        read -r functions decorations < <(sed -n \
+            's/^_MOTIF_WM_HINTS.*= *0x[0-9a-f]*, *\(0x[0-9a-f]*\), *\(0x[0-9a-f]*\).*/\1 \2/p' <<<"$props")
+        min=$(sed -n 's/.*minimum size: *\([0-9]* by [0-9]*\).*/\1/p' <<<"$props")
+        max=$(sed -n 's/.*maximum size: *\([0-9]* by [0-9]*\).*/\1/p' <<<"$props")
+        # Motif: functions 0x08 minimise, 0x10 maximise; decorations 0x20, 0x40.
+        if grep -qi "WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$main")\$" <<<"$props" \
+                && [ -n "${functions:-}" ] && (((functions & 0x18) == 0 && (decorations & 0x60) == 0)) \
+                && [ -n "$min" ] && [ "$min" = "$max" ]; then
+            pass "h) Colors & Alerts: transient for the main window, fixed size, no minimise or maximise"
+        else
+            fail "h) Colors & Alerts: transient for the main window, fixed size, no minimise or maximise" "$props"
+        fi
+        xdotool windowfocus --sync "$rules" 2>/dev/null
+        xdotool key Escape
+        within 5 hidden '^Colors & Alerts$' || fail "h) Esc closes Colors & Alerts"
+    else
+        fail "h) Options > Colors And Alerts opens the rule editor" "$(log_tail "$tmp/tolvane-h.log")"
+    fi
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key ctrl+q
+    expect_exit "h) Ctrl+Q ends tolvane" "$tmp/tolvane-h.log"
+else
+    fail "h) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-h.log")"
+fi
 
 finish

@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "frmmain.h"
+#include "keyboard.h"
 #include "pageviewer.h"
 #include "popupaccessible.h"
 #include "twips.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QShortcut>
 
 #if defined(TOLVANE_HAVE_XCB) && QT_CONFIG(xcb)
 #include <QtGui/qguiapplication_platform.h>
@@ -75,9 +77,11 @@ frmStartup::frmStartup(const AlertReport &report, QSize screen, QWidget *parent)
     cmdShowAll->setObjectName(QStringLiteral("cmdShowAll"));
     twips::setGeometry(cmdShowAll, 1200, 0, 1335, 255);
 
+    // Neither is the default, but Enter presses the one that has the focus.
     for (QPushButton *button : {cmdExit, cmdShowAll}) {
         button->setAutoDefault(false);
         button->setDefault(false);
+        pressOnEnter(button);
     }
     setTabOrder(WebBrowser1, cmdExit);
     setTabOrder(cmdExit, cmdShowAll);
@@ -86,6 +90,10 @@ frmStartup::frmStartup(const AlertReport &report, QSize screen, QWidget *parent)
     connect(cmdExit, &QPushButton::clicked, this, &frmStartup::cmdExit_Click);
     connect(cmdShowAll, &QPushButton::clicked, this, &frmStartup::cmdShowAll_Click);
     popupaccessible::install(this);
+    // Without a title bar Esc is the one way out that needs no mouse.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("escapeExits"));
+    connect(escape, &QShortcut::activated, this, &frmStartup::cmdExit_Click);
 
     // Two thirds of the screen each way, centred on the size read back.
     const float screenWidth = float(twips::fromPixels(screen.width()));

@@ -99,6 +99,7 @@ frmMain::frmMain(QWidget *parent)
     createControls();
     listaccessible::install(this);
     createMenus();
+    setUpKeyboard();
 
     // Client area 8520 x 5010 when it opens, centred on the screen. The menu
     // bar's height is known once the style has been applied.
@@ -108,6 +109,7 @@ frmMain::frmMain(QWidget *parent)
     centreOnScreen();
 
     Form_Load();
+    setUpDayWatch();
 }
 
 frmMain::~frmMain()
@@ -148,9 +150,8 @@ void frmMain::createControls()
     vscroll = new QScrollBar(Qt::Vertical, pctClient);
     vscroll->setObjectName(QStringLiteral("vscroll"));
     twips::setGeometry(vscroll, 5880, 0, 255, 1935);
+    // Its steps follow the row height and the visible page (listkeys.cpp).
     vscroll->setRange(0, 0);
-    vscroll->setSingleStep(1);
-    vscroll->setPageStep(1);
     vscroll->setFocusPolicy(Qt::TabFocus);
     vscroll->installEventFilter(this);
     connect(vscroll, &QScrollBar::valueChanged, this, &frmMain::vscroll_Change);
@@ -165,6 +166,8 @@ void frmMain::createControls()
     twips::setGeometry(lblDue->at(0), 1800, 0, 975, 255);
     for (LabelArray *array : {lblTitle, lblFor, lblDue}) {
         array->at(0).setText(QStringLiteral(" "));
+        // The columns meet edge to edge; a long text must not run into the next.
+        array->setTextMargin(twips::toPixels(30));
         array->setResolver([this](ArrayLabel label, quint8 parts) { resolveRow(label, parts); });
         connect(array, &LabelArray::mouseDown, this, &frmMain::row_MouseDown);
         // Queued: the editor it opens redraws the list, which removes the
@@ -198,9 +201,10 @@ void frmMain::createControls()
     txtDescription->setAcceptDrops(false);
     txtDescription->setTabChangesFocus(true);
 
-    // The panels take no focus (there is nothing on them to show it), so Tab
-    // goes from the pane to the scroll bar and on through the header buttons.
-    QWidget *order[] = {txtDescription, vscroll, cmdTitle, cmdFor, cmdDue};
+    // The list panel takes the focus for the keyboard; its outer panel
+    // shows it with a focus frame.
+    lstContainer->setFocusPolicy(Qt::StrongFocus);
+    QWidget *order[] = {txtDescription, lstContainer, vscroll, cmdTitle, cmdFor, cmdDue};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     txtDescription->setFocus();
@@ -219,6 +223,8 @@ void frmMain::createMenus()
     menu_new = item(Menu_Tasks, "menu_new", QStringLiteral("&New Task..."));
     menu_modify = item(Menu_Tasks, "menu_modify", QStringLiteral("&Edit..."));
     menu_delete = item(Menu_Tasks, "menu_delete", QStringLiteral("&Delete"));
+    // Between Delete and Exit, so that a slip from Exit no longer deletes.
+    menu_undo = item(Menu_Tasks, "menu_undo", QStringLiteral("&Undo Delete"));
     menu_sep = Menu_Tasks->addSeparator();
     menu_sep->setObjectName(QStringLiteral("menu_sep"));
     menu_exi = item(Menu_Tasks, "menu_exi", QStringLiteral("&Exit"));
@@ -238,12 +244,13 @@ void frmMain::createMenus()
 
     connect(menu_new, &QAction::triggered, this, &frmMain::menu_new_Click);
     connect(menu_modify, &QAction::triggered, this, &frmMain::menu_modify_Click);
-    connect(menu_delete, &QAction::triggered, this, &frmMain::deleteTask);
+    connect(menu_delete, &QAction::triggered, this, &frmMain::menu_delete_Click);
+    connect(menu_undo, &QAction::triggered, this, &frmMain::menu_undo_Click);
     connect(menu_exi, &QAction::triggered, this, &frmMain::menu_exi_Click);
     connect(menu_manage, &QAction::triggered, this, &frmMain::menu_manage_Click);
     connect(menu_about, &QAction::triggered, this, &frmMain::menu_about_Click);
     connect(menu_modify2, &QAction::triggered, this, &frmMain::menu_modify2_Click);
-    connect(menu_delete2, &QAction::triggered, this, &frmMain::deleteTask);
+    connect(menu_delete2, &QAction::triggered, this, &frmMain::menu_delete_Click);
 }
 
 // It is shown without an owner, so it opens in the middle of the screen. The
@@ -290,6 +297,8 @@ void frmMain::showEvent(QShowEvent *event)
         return;
     shownBefore = true;
     centreOnScreen();
+    frameUnknown = windowHandle() && windowHandle()->frameMargins().isNull();
+    centredAt = pos();
     if (!opening.ok())
         QTimer::singleShot(0, this, &frmMain::warnAboutLoad);
 }
@@ -370,6 +379,8 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (listEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Resize) {
         if (watched == centralWidget())
             Form_Resize();
@@ -700,16 +711,18 @@ void frmMain::cmdDue_Click()
 
 frmTask *frmMain::taskEditor()
 {
-    // Created on first use, with no owner, and afterwards only shown again.
+    // Created on first use and afterwards only shown again; owned by this
+    // window, so it stays over it, opens centred on it and has no taskbar
+    // entry of its own.
     if (!frmTaskWindow)
-        frmTaskWindow = new frmTask([this] { drawList(); });
+        frmTaskWindow = new frmTask([this] { drawList(); }, this);
     return frmTaskWindow;
 }
 
 frmAlerts *frmMain::ruleEditor()
 {
     if (!frmAlertsWindow)
-        frmAlertsWindow = new frmAlerts([this] { drawList(); });
+        frmAlertsWindow = new frmAlerts([this] { drawList(); }, this);
     return frmAlertsWindow;
 }
 

@@ -3,7 +3,9 @@
 #include "rulematch.h"
 #include "taskfile.h"
 
+#include <QDate>
 #include <QMainWindow>
+#include <QPoint>
 #include <QtGlobal>
 
 #include <memory>
@@ -15,6 +17,7 @@ class LabelArray;
 class QAction;
 class QFileSystemWatcher;
 class QFrame;
+class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
 class QPoint;
@@ -65,6 +68,7 @@ public:
     QAction *menu_new = nullptr;
     QAction *menu_modify = nullptr;
     QAction *menu_delete = nullptr;
+    QAction *menu_undo = nullptr; // "Undo Delete": puts the last deleted task back
     QAction *menu_sep = nullptr;
     QAction *menu_exi = nullptr;
     QMenu *menu_options = nullptr;
@@ -76,6 +80,7 @@ public:
     QAction *menu_delete2 = nullptr;
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -109,6 +114,36 @@ private:
 
     frmTask *taskEditor();
     frmAlerts *ruleEditor();
+
+    // The list from the keyboard (listkeys.cpp).
+    void setUpKeyboard();
+    // Events of the list's panels that the keyboard and its focus frame
+    // need; true when the event was taken.
+    bool listEvent(QObject *watched, QEvent *event);
+    bool list_KeyDown(QKeyEvent *event);
+    void selectFromKeyboard(int row);
+    void scrollIntoView(int row);
+    int rowsPerPage() const;
+    int rowCount() const;
+    void updateScrollSteps();
+    void popUpShortMenu();
+    void paintFocusFrame();
+    void menu_delete_Click();
+    void menu_undo_Click();
+
+    // The window and the calendar (windowmanners.cpp).
+    void setUpDayWatch();
+    void armMidnight();
+    void checkTheDay();
+    void centreOnceFramed();
+
+    std::optional<Task> lastDeleted;
+    QTimer *midnight = nullptr;
+    QDate dayDrawn;
+    // Until the window manager has framed the window, centring counts the
+    // frame as none; it is centred again once the frame is known.
+    bool frameUnknown = false;
+    QPoint centredAt;
 
     // What a row was given to show, kept so that its due text, colour and
     // weight can be worked out when it is first painted or read, exactly as

@@ -281,6 +281,16 @@ bool LabelArray::unload(int index)
 
 void LabelArray::setResolver(Resolver supply) { resolver = std::move(supply); }
 
+void LabelArray::setTextMargin(int pixels)
+{
+    pixels = std::max(0, pixels);
+    if (margin == pixels)
+        return;
+    margin = pixels;
+    for (const Element &e : elements)
+        changed(e);
+}
+
 LabelArray::Element *LabelArray::resolved(int index, quint8 parts)
 {
     Element *e = element(index);
@@ -351,7 +361,7 @@ void LabelArray::paint(const QRect &clip)
             painter.fillRect(e.rect, e.background);
         painter.setFont(e.font);
         painter.setPen(e.textColor);
-        painter.drawText(e.rect, Qt::AlignLeft | Qt::AlignVCenter, e.text);
+        painter.drawText(e.rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter, e.text);
     }
 }
 

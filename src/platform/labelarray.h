@@ -128,6 +128,12 @@ public:
     // its header, in one pass.
     void setColumn(int count, std::optional<int> left, int width);
 
+    // Pixels kept free inside every label's left and right edges, so that
+    // the captions of labels side by side never touch. The labels keep
+    // their places and sizes.
+    void setTextMargin(int pixels);
+    int textMargin() const { return margin; }
+
     // The topmost visible label at a point of the container, or -1.
     int indexAt(const QPoint &pos) const;
 
@@ -175,4 +181,5 @@ private:
     bool flushQueued = false;
     Resolver resolver;
     int resolving = 0;
+    int margin = 0;
 };

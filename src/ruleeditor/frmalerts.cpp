@@ -2,6 +2,7 @@
 
 #include "colorcomponent.h"
 #include "designfont.h"
+#include "keyboard.h"
 #include "messages.h"
 #include "numbers.h"
 #include "systemcolors.h"
@@ -120,6 +121,7 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
         setTabOrder(order[i], order[i + 1]);
 
     txtInterval->installEventFilter(this);
+    refuseAltLetters(txtInterval);
     // Set on every control: a styled frame does not hand its font on.
     const QFont face = designFont(font());
     setFont(face);
@@ -234,12 +236,16 @@ void frmAlerts::cmdDelete_Click()
 
 void frmAlerts::cmdSelect_Click()
 {
-    // OK or Cancel, the swatch takes the component's colour: a cancel gives
-    // the colour last confirmed in it.
-    (void)CommonDialog1->showColor(this);
+    AlertRule *rule = shownRule();
+    if (!rule)
+        return;
+    // The dialog opens on the rule's colour; a cancel leaves rule and swatch
+    // alone rather than handing them whatever was confirmed last.
+    CommonDialog1->setColor(rule->color);
+    if (!CommonDialog1->showColor(this))
+        return;
     setSwatch(CommonDialog1->color());
-    if (AlertRule *rule = shownRule())
-        rule->color = bgrFromColor(pctColor->palette().color(QPalette::Window));
+    rule->color = bgrFromColor(pctColor->palette().color(QPalette::Window));
 }
 
 void frmAlerts::cmdOk_Click()

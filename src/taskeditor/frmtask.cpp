@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "designfont.h"
+#include "keyboard.h"
 #include "messages.h"
 #include "numbers.h"
 #include "taskfile.h"
@@ -48,9 +49,11 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setObjectName(QLatin1String(name));
     twips::setGeometry(button, left, top, width, height);
     // Enter in a one-line field must not end the dialog, so no button may
-    // become the default, not even while it has the focus.
+    // become the default, not even while it has the focus; Enter on the
+    // button itself still presses it.
     button->setAutoDefault(false);
     button->setDefault(false);
+    pressOnEnter(button);
     return button;
 }
 
@@ -154,6 +157,11 @@ frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
                         txtMinute, txtSecond, txtDescript, Command1, Command2};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+    for (QWidget *field : {static_cast<QWidget *>(txtTitle), static_cast<QWidget *>(txtFor),
+                           static_cast<QWidget *>(txtDay), static_cast<QWidget *>(txtYear),
+                           static_cast<QWidget *>(txtHour), static_cast<QWidget *>(txtMinute),
+                           static_cast<QWidget *>(txtSecond), static_cast<QWidget *>(txtDescript)})
+        refuseAltLetters(field);
 
     connect(txtTitle, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (Task *task = boundTask())

@@ -175,9 +175,48 @@ private slots:
         // Enter on the viewer presses no button: neither is the default.
         popup.WebBrowser1->setFocus();
         QTest::keyClick(popup.WebBrowser1, Qt::Key_Return);
-        QTest::keyClick(popup.WebBrowser1, Qt::Key_Escape);
+        QTest::keyClick(popup.WebBrowser1, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(endCalls, 0);
         QVERIFY(popup.isVisible());
+    }
+
+    void keysPressTheButtons_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<bool>("showsAll");
+        QTest::newRow("Return on Exit ends") << "cmdExit" << int(Qt::Key_Return) << true << false;
+        QTest::newRow("keypad Enter on Exit ends") << "cmdExit" << int(Qt::Key_Enter) << true << false;
+        QTest::newRow("Return on Show all shows the main window") << "cmdShowAll" << int(Qt::Key_Return) << false
+                                                                  << true;
+        QTest::newRow("keypad Enter on Show all shows the main window")
+            << "cmdShowAll" << int(Qt::Key_Enter) << false << true;
+        QTest::newRow("Esc on the page ends, as Exit does") << "WebBrowser1" << int(Qt::Key_Escape) << true << false;
+        QTest::newRow("Esc on Show all ends, as Exit does") << "cmdShowAll" << int(Qt::Key_Escape) << true << false;
+    }
+
+    void keysPressTheButtons()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, ends);
+        QFETCH(bool, showsAll);
+        QVERIFY(writeFile(QString::fromLatin1(TaskFileName),
+                          taskFile({{QStringLiteral("only"), 1}}, {{3, 0x0000FF, true}}, fixedToday())));
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
+        popup.show();
+        popup.activateWindow(); // as the program does
+        QVERIFY(QTest::qWaitForWindowActive(&popup));
+        auto *target = popup.findChild<QWidget *>(focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(endCalls, ends ? 1 : 0);
+        const QList<frmMain *> mains = visibleMainWindows();
+        QCOMPARE(mains.size(), showsAll ? 1 : 0);
+        QCOMPARE(popup.isVisible(), !showsAll);
+        qDeleteAll(mains);
     }
 
     void showsThePage()

@@ -129,6 +129,25 @@ private:
     QTimer timer;
 };
 
+// Runs `command` while `answer` deals with the dialog it opens.
+template <typename Dialog>
+bool withDialog(const std::function<void()> &command, const std::function<void(Dialog *)> &answer)
+{
+    ModalAnswer modal([&](QWidget *widget) {
+        auto *dialog = qobject_cast<Dialog *>(widget);
+        if (!dialog)
+            return false;
+        answer(dialog);
+        // A failed check inside `answer` returns early: never leave the
+        // dialog blocking the command.
+        if (dialog->isVisible())
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        return true;
+    });
+    command();
+    return QTest::qWaitFor([&] { return modal.done; }, 5000);
+}
+
 // Sets up each test: the locale, a fixed today, a fresh temporary directory
 // as the current directory, and Exit made harmless.
 struct Environment {

@@ -6,12 +6,14 @@
 #include "frmtask.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace mwtest;
 
@@ -67,25 +69,6 @@ class tst_Commands : public QObject {
         QTest::mouseClick(window->lstContainer, button, {}, centreOf(window->lblTitle->at(row)));
     }
 
-    // Runs `command` while `answer` deals with the dialog it opens.
-    template <typename Dialog>
-    bool withDialog(const std::function<void()> &command, const std::function<void(Dialog *)> &answer)
-    {
-        ModalAnswer modal([&](QWidget *widget) {
-            auto *dialog = qobject_cast<Dialog *>(widget);
-            if (!dialog)
-                return false;
-            answer(dialog);
-            // A failed check inside `answer` returns early: never leave the
-            // dialog blocking the command.
-            if (dialog->isVisible())
-                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-            return true;
-        });
-        command();
-        return QTest::qWaitFor([&] { return modal.done; }, 5000);
-    }
-
     static frmTask *openTaskEditor()
     {
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -129,15 +112,21 @@ private slots:
         };
         const Item items[] = {
             {window->Menu_Tasks,
-             {window->menu_new, window->menu_modify, window->menu_delete, window->menu_sep, window->menu_exi},
-             {"&New Task...", "&Edit...", "&Delete", "", "&Exit"}},
+             {window->menu_new, window->menu_modify, window->menu_delete, window->menu_undo, window->menu_sep,
+              window->menu_exi},
+             {"&New Task...", "&Edit...", "&Delete", "&Undo Delete", "", "&Exit"}},
             {window->menu_options, {window->menu_manage}, {"&Colors And Alerts"}},
             {window->menu_help, {window->menu_about}, {"&About"}},
             {window->menu_short, {window->menu_modify2, window->menu_delete2}, {"&Edit...", "&Delete"}},
         };
-        const QStringList names = {"Menu_Tasks", "menu_new",    "menu_modify", "menu_delete",  "menu_sep",
-                                   "menu_exi",   "menu_options", "menu_manage", "menu_help",   "menu_about",
-                                   "menu_short", "menu_modify2", "menu_delete2"};
+        const QStringList names = {"Menu_Tasks", "menu_new",     "menu_modify",  "menu_delete",
+                                   "menu_undo",  "menu_sep",     "menu_exi",     "menu_options",
+                                   "menu_manage", "menu_help",   "menu_about",   "menu_short",
+                                   "menu_modify2", "menu_delete2"};
+        // Shortcuts beside the access keys; Delete's key works in the list only.
+        const QMap<QAction *, QKeySequence> shortcuts = {{window->menu_new, QKeySequence(Qt::CTRL | Qt::Key_N)},
+                                                         {window->menu_undo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                                                         {window->menu_exi, QKeySequence(Qt::CTRL | Qt::Key_Q)}};
         for (const QString &name : names)
             QVERIFY2(window->findChild<QObject *>(name), qPrintable(name));
         for (const Item &item : items) {
@@ -147,9 +136,10 @@ private slots:
                 QCOMPARE(action->isSeparator(), action == window->menu_sep);
                 if (!action->isSeparator())
                     QCOMPARE(action->text(), item.captions[i]);
-                QVERIFY(action->shortcut().isEmpty());
+                QCOMPARE(action->shortcut(), shortcuts.value(action));
                 QVERIFY(!action->isCheckable());
-                QVERIFY(action->isEnabled());
+                // Nothing to undo yet.
+                QCOMPARE(action->isEnabled(), action != window->menu_undo);
             }
         }
         QCOMPARE(window->menu_sep->objectName(), QStringLiteral("menu_sep"));
@@ -400,6 +390,54 @@ private slots:
             QCOMPARE(editor->lblID->text(), QStringLiteral("1"));
             editor->cmdCancel->click();
         }));
+    }
+
+    // Every dialog of the main window is its own: transient for it, so it
+    // stays over it and has no taskbar entry, centred on it when it first
+    // opens, of one size, with no minimise or maximise button.
+    void dialogsBelongToTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("the task editor") << "menu_new";
+        QTest::newRow("the rule editor") << "menu_manage";
+        QTest::newRow("the About box") << "menu_about";
+    }
+
+    void dialogsBelongToTheMainWindow()
+    {
+        QFETCH(QString, command);
+        open(threeTasks());
+        window->move(window->pos() + QPoint(40, 30));
+        auto *action = window->findChild<QAction *>(command);
+        QVERIFY(action);
+        QWidget *parent = nullptr;
+        QWindow *transientFor = nullptr;
+        Qt::WindowFlags flags;
+        Qt::WindowType type = Qt::Widget;
+        QSize minimum, maximum;
+        QPoint centre;
+        QVERIFY(withDialog<QDialog>([&] { action->trigger(); }, [&](QDialog *dialog) {
+            parent = dialog->parentWidget();
+            transientFor = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+            flags = dialog->windowFlags();
+            type = dialog->windowType();
+            minimum = dialog->minimumSize();
+            maximum = dialog->maximumSize();
+            centre = dialog->frameGeometry().center();
+            dialog->reject();
+        }));
+        QCOMPARE(parent, window.get());
+        QCOMPARE(transientFor, window->windowHandle());
+        QCOMPARE(type, Qt::Dialog);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(minimum, maximum);
+        const QPoint mainCentre = window->frameGeometry().center();
+        QVERIFY2((centre - mainCentre).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("dialog centred at %1,%2, main window at %3,%4")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(mainCentre.x())
+                                .arg(mainCentre.y())));
     }
 
     void exitAndTheCloseBoxEndTheProgram()

@@ -234,6 +234,9 @@ private slots:
     {
         open(fourTasks());
         press(3);
+        // The press has given the list the focus; it comes back to it.
+        window->txtDescription->setFocus();
+        QTRY_VERIFY(!window->lstContainer->hasFocus());
         listaccessible::announce = &record;
         window->lstContainer->setFocusPolicy(Qt::StrongFocus);
         window->lstContainer->setFocus();

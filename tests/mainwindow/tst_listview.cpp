@@ -5,7 +5,9 @@
 
 #include "colorcomponent.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -278,6 +281,32 @@ private slots:
         QCOMPARE(look(4).color, Black);
     }
 
+    void longTextsLeaveAGapBetweenColumns()
+    {
+        const QString wide(60, QLatin1Char('W'));
+        open(taskFile({{wide, wide, fixedToday(), QTime(9, 0), QString()}}));
+        setOuterSize(*window, 8730, 6300);
+        QApplication::processEvents();
+        const QImage image = window->lstContainer->grab().toImage();
+        const QColor base = window->lstContainer->palette().color(QPalette::Base);
+        const QRect forLabel = window->lblFor->at(1).geometry();
+        const QRect dueLabel = window->lblDue->at(1).geometry();
+        const auto inked = [&](int x) {
+            for (int y = forLabel.top(); y <= forLabel.bottom(); ++y)
+                if (image.pixelColor(x, y) != base)
+                    return true;
+            return false;
+        };
+        QVERIFY(inked(forLabel.left() - 10) && inked(forLabel.left() + 10));
+        for (int x = forLabel.left() - 1; x <= forLabel.left(); ++x)
+            QVERIFY2(!inked(x), qPrintable(QStringLiteral("Title and For touch at x = %1").arg(x)));
+        for (int x = dueLabel.left() - 1; x <= dueLabel.left(); ++x)
+            QVERIFY2(!inked(x), qPrintable(QStringLiteral("For and Due touch at x = %1").arg(x)));
+        // The figures stay as designed.
+        QCOMPARE(twips::left(window->lblFor->at(1)), 3360.0);
+        QCOMPARE(twips::width(window->lblTitle->at(1)), 3360.0);
+    }
+
     void withoutRulesRowsAreBlackAndRegular()
     {
         open(taskFile(numberedTasks(3)));
@@ -474,9 +503,9 @@ private slots:
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->txtDescription));
-        // The panels between the pane and the scroll bar take no focus.
-        QWidget *order[] = {window->txtDescription, window->vscroll, window->cmdTitle, window->cmdFor,
-                            window->cmdDue, window->txtDescription};
+        // The list panel takes the focus for the list; its outer panel does not.
+        QWidget *order[] = {window->txtDescription, window->lstContainer, window->vscroll, window->cmdTitle,
+                            window->cmdFor,         window->cmdDue,       window->txtDescription};
         for (size_t i = 0; i + 1 < std::size(order); ++i) {
             QCOMPARE(QApplication::focusWidget(), order[i]);
             QTest::keyClick(order[i], Qt::Key_Tab);
@@ -495,8 +524,9 @@ private slots:
         QCOMPARE(twips::top(window->lstContainer), -45000.0);
         window->vscroll->setValue(7);
         QCOMPARE(twips::top(window->lstContainer), -105.0);
-        QCOMPARE(window->vscroll->singleStep(), 1);
-        QCOMPARE(window->vscroll->pageStep(), 1);
+        // An arrow is one row; a page is the visible part, inside the panel's border.
+        QCOMPARE(window->vscroll->singleStep(), 17);
+        QCOMPARE(window->vscroll->pageStep(), window->pctContainer->contentsRect().height());
         QCOMPARE(window->vscroll->minimum(), 0);
     }
 
@@ -545,6 +575,74 @@ private slots:
         window->drawList();
         QCOMPARE(window->vscroll->maximum(), 0);
         QCOMPARE(twips::top(window->lstContainer), 0.0);
+    }
+
+    // Four days on, the task due in four days is due tomorrow: red turns green.
+    void aNewDayRecoloursTheRows_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("at midnight") << "timer";
+        QTest::newRow("when the window is activated, as after a suspend") << "activate";
+    }
+
+    void aNewDayRecoloursTheRows()
+    {
+        QFETCH(QString, how);
+        open(fourTasks());
+        QCOMPARE(look(3).color, colorFromBgr(Red));
+        auto *midnight = window->findChild<QTimer *>(QStringLiteral("midnight"));
+        QVERIFY(midnight);
+        QVERIFY(midnight->isActive());
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 toMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+        // Armed for a second after midnight, give or take a tick.
+        QVERIFY(midnight->remainingTime() <= toMidnight + 1100);
+        QVERIFY(midnight->remainingTime() >= toMidnight - 60000);
+
+        calendar::setClock([] { return fixedToday().addDays(3); });
+        if (how == "timer") {
+            midnight->start(0);
+        } else {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(window.get(), &activate);
+        }
+        QTRY_COMPARE(look(3).color, colorFromBgr(Green));
+        QCOMPARE(window->lblTitle->at(3).text(), QStringLiteral("Brief"));
+        // Armed again for the next midnight.
+        QVERIFY(midnight->isActive());
+        QVERIFY(midnight->remainingTime() > 1000 || toMidnight < 2000);
+        calendar::setClock(&fixedToday);
+    }
+
+    // A dialog bound to a slot must not see the store reordered under it.
+    void aNewDayWaitsForAnOpenDialog()
+    {
+        open(fourTasks());
+        window->highlight(1);
+        auto *midnight = window->findChild<QTimer *>(QStringLiteral("midnight"));
+        QColor duringDialog;
+        bool closed = false;
+        ModalAnswer answer([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return false;
+            calendar::setClock([] { return fixedToday().addDays(3); });
+            midnight->start(0);
+            QTest::qWait(30);
+            duringDialog = look(3).color;
+            box->accept();
+            closed = true;
+            return true;
+        });
+        window->findChild<QAction *>(QStringLiteral("menu_about"))->trigger();
+        QTRY_VERIFY(closed);
+        QCOMPARE(duringDialog, colorFromBgr(Red));
+        // The main window, active again, catches up.
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(window.get(), &activate);
+        QCOMPARE(look(3).color, colorFromBgr(Green));
+        QCOMPARE(window->selectedRow, qint16(1));
+        calendar::setClock(&fixedToday);
     }
 
     void openingWarnsOnceAboutALossyLoad_data()

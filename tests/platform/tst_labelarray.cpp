@@ -235,6 +235,50 @@ private slots:
         QVERIFY(red);
     }
 
+    // Two labels side by side with captions wider than they are: the
+    // margin keeps a gap of background between the two texts.
+    void textMarginKeepsCaptionsApart_data()
+    {
+        QTest::addColumn<int>("margin");
+        QTest::newRow("no margin: the captions meet") << 0;
+        QTest::newRow("a margin of 2 keeps them apart") << 2;
+    }
+
+    void textMarginKeepsCaptionsApart()
+    {
+        QFETCH(int, margin);
+        auto *right = new LabelArray(QStringLiteral("lblRight"), panel.get(), panel.get());
+        const QString wide = QStringLiteral("WWWWWWWWWWWWWWWW");
+        array->at(0).setGeometry(QRect(10, 10, 60, 17));
+        right->at(0).setGeometry(QRect(70, 10, 60, 17));
+        for (LabelArray *column : {array, right}) {
+            column->setTextMargin(margin);
+            column->at(0).setText(wide);
+            column->at(0).setTextColor(Qt::black);
+        }
+        QCOMPARE(array->textMargin(), margin);
+        QCOMPARE(array->at(0).geometry(), QRect(10, 10, 60, 17));
+        QApplication::processEvents();
+        const QImage image = panel->grab().toImage();
+        const QColor base = panel->palette().color(QPalette::Base);
+        // Ink in a pixel column of the labels' height.
+        const auto inked = [&](int x) {
+            for (int y = 10; y < 27; ++y)
+                if (image.pixelColor(x, y) != base)
+                    return true;
+            return false;
+        };
+        QVERIFY(inked(30) && inked(100));
+        if (margin == 0) {
+            QVERIFY(inked(69) || inked(70));
+        } else {
+            for (int x = 70 - margin; x < 70 + margin; ++x)
+                QVERIFY2(!inked(x), qPrintable(QStringLiteral("ink at x = %1").arg(x)));
+            for (int x = 10; x < 10 + margin; ++x)
+                QVERIFY2(!inked(x), qPrintable(QStringLiteral("ink at x = %1").arg(x)));
+        }
+    }
+
     void loadVisibleShowsTheCopyAtOnce()
     {
         design();

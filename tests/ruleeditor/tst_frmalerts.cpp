@@ -80,12 +80,15 @@ void answerModal(std::function<bool(QWidget *)> accepts, int tries = 200)
 }
 
 // Answers the colour dialog: a valid colour confirms it, an invalid one cancels.
-void answerColorDialog(const QColor &color, bool *answered)
+// `opened` receives the colour the dialog came up with.
+void answerColorDialog(const QColor &color, bool *answered, QColor *opened = nullptr)
 {
-    answerModal([color, answered](QWidget *modal) {
+    answerModal([color, answered, opened](QWidget *modal) {
         auto *picker = qobject_cast<QColorDialog *>(modal);
         if (!picker)
             return false;
+        if (opened)
+            *opened = picker->currentColor();
         if (color.isValid()) {
             picker->setCurrentColor(color);
             picker->accept();
@@ -418,16 +421,30 @@ private slots:
         QCOMPARE(fileBytes(), before);
     }
 
-    void firstColourCancelGivesBlack()
+    void colourDialogStartsFromTheRule_data()
     {
-        start(ruleLines(3, "d", 0x0000ff, false));
+        QTest::addColumn<QColor>("answer");
+        QTest::addColumn<QColor>("after");
+        QTest::newRow("Cancel leaves the rule and the swatch") << QColor() << QColor(0x40, 0x80, 0xc0);
+        QTest::newRow("OK takes the chosen colour") << QColor(0x10, 0x20, 0x30) << QColor(0x10, 0x20, 0x30);
+    }
+
+    void colourDialogStartsFromTheRule()
+    {
+        QFETCH(QColor, answer);
+        QFETCH(QColor, after);
+        // Rule 2 is shown, so the colour cannot come from rule 1 by mistake.
+        start(ruleLines(3, "d", 0x0000ff, false) + ruleLines(4, "d", 0xc08040, false));
+        dialog->cmdNext->click();
         bool answered = false;
-        answerColorDialog(QColor(), &answered);
+        QColor opened;
+        answerColorDialog(answer, &answered, &opened);
         dialog->cmdSelect->click();
         QTRY_VERIFY(answered);
-        QCOMPARE(rule(1).color, 0);
-        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(Qt::black));
-        QCOMPARE(dialog->CommonDialog1->color(), 0);
+        QCOMPARE(opened, QColor(0x40, 0x80, 0xc0));
+        QCOMPARE(rule(2).color, bgrFromColor(after));
+        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), after);
+        QCOMPARE(rule(1).color, 0x0000ff);
     }
 
     void confirmedColourPersists()
@@ -442,16 +459,90 @@ private slots:
         dialog->cmdOk->click();
         QVERIFY(fileBytes().contains("val=3\r\nunt=d\r\nclr=3153936\r\n"));
 
-        // Opened again: a cancel gives the colour confirmed before.
+        // Opened again on another rule: the dialog shows that rule's colour,
+        // not the one confirmed before, and a cancel keeps it.
         dialog->drawAlert(0);
         dialog->show();
         dialog->cmdNext->click();
         answered = false;
-        answerColorDialog(QColor(), &answered);
+        QColor opened;
+        answerColorDialog(QColor(), &answered, &opened);
         dialog->cmdSelect->click();
         QTRY_VERIFY(answered);
-        QCOMPARE(rule(2).color, 0x302010);
-        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+        QCOMPARE(opened, QColor(Qt::black));
+        QCOMPARE(rule(2).color, 0);
+        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(Qt::black));
+    }
+
+    // Each button takes Enter while it has the focus; elsewhere Enter is Ok.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<int>("countAfter");
+        QTest::addColumn<bool>("openAfter");
+        QTest::newRow("Return on < steps back") << "cmdBack" << int(Qt::Key_Return) << "1" << 3 << true;
+        QTest::newRow("Return on > steps on") << "cmdNext" << int(Qt::Key_Return) << "3" << 3 << true;
+        QTest::newRow("keypad Enter on > steps on") << "cmdNext" << int(Qt::Key_Enter) << "3" << 3 << true;
+        QTest::newRow("Return on New appends") << "cmdNew" << int(Qt::Key_Return) << "4" << 4 << true;
+        QTest::newRow("Return on Delete deletes") << "cmdDelete" << int(Qt::Key_Return) << "2" << 2 << true;
+        QTest::newRow("keypad Enter on Delete deletes") << "cmdDelete" << int(Qt::Key_Enter) << "2" << 2 << true;
+        QTest::newRow("Return on Cancel cancels") << "cmdCancel" << int(Qt::Key_Return) << "2" << 3 << false;
+        QTest::newRow("keypad Enter on Ok saves") << "cmdOk" << int(Qt::Key_Enter) << "2" << 3 << false;
+        QTest::newRow("Return in the tick box is Ok") << "chkAlert" << int(Qt::Key_Return) << "2" << 3 << false;
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, shownAfter);
+        QFETCH(int, countAfter);
+        QFETCH(bool, openAfter);
+        start(countedRules(3));
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->cmdNext->click();
+        auto *target = dialog->findChild<QWidget *>(button);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(dialog->isVisible(), openAfter);
+        QCOMPARE(int(taskStore().ruleCount), countAfter);
+        if (openAfter)
+            QCOMPARE(shown(), shownAfter);
+        else
+            QCOMPARE(drawCount, 1);
+    }
+
+    void enterOnSelectOpensTheColourDialog()
+    {
+        start(countedRules(1));
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->cmdSelect->setFocus();
+        bool answered = false;
+        answerColorDialog(QColor(0x10, 0x20, 0x30), &answered);
+        QTest::keyClick(dialog->cmdSelect, Qt::Key_Return);
+        QTRY_VERIFY(answered);
+        QCOMPARE(rule(1).color, 0x302010);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void altKeysTypeNothing()
+    {
+        start(countedRules(1));
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->txtInterval->setFocus();
+        dialog->txtInterval->setText(QStringLiteral("1"));
+        dialog->txtInterval->end(false);
+        QTest::keyClick(dialog->txtInterval, Qt::Key_5, Qt::AltModifier);
+        QTest::keyClick(dialog->txtInterval, Qt::Key_X, Qt::AltModifier);
+        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("1"));
+        QCOMPARE(rule(1).value, qint16(1));
+        QTest::keyClick(dialog->txtInterval, Qt::Key_5);
+        QCOMPARE(rule(1).value, qint16(15));
     }
 
     void threshold_data()

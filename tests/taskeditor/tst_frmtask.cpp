@@ -420,20 +420,90 @@ private slots:
     {
         showOn(1);
         const QByteArray before = fileBytes();
-        for (QLineEdit *field : {dialog->txtTitle, dialog->txtDay, dialog->txtSecond}) {
+        for (QWidget *field : std::initializer_list<QWidget *>{dialog->txtTitle, dialog->txtFor, dialog->txtDay,
+                                                               dialog->lstMonth, dialog->txtYear, dialog->txtHour,
+                                                               dialog->txtMinute, dialog->txtSecond}) {
             field->setFocus();
             QTest::keyClick(field, Qt::Key_Return);
             QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+            QVERIFY2(dialog->isVisible(), qPrintable(field->objectName()));
         }
-        // Not even while a button has the focus.
-        dialog->Command1->setFocus();
-        QTest::keyClick(dialog->Command1, Qt::Key_Return);
-        QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->result(), 0);
         QCOMPARE(drawCount, 0);
         QCOMPARE(fileBytes(), before);
+        // A default button would take Enter from the fields.
         QVERIFY(!dialog->Command1->autoDefault() && !dialog->Command1->isDefault());
         QVERIFY(!dialog->Command2->autoDefault() && !dialog->Command2->isDefault());
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Return on Ok saves") << "Command1" << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad Enter on Ok saves") << "Command1" << int(Qt::Key_Enter) << true;
+        QTest::newRow("Return on Cancel cancels") << "Command2" << int(Qt::Key_Return) << false;
+        QTest::newRow("keypad Enter on Cancel cancels") << "Command2" << int(Qt::Key_Enter) << false;
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(bool, saved);
+        showOn(1);
+        dialog->txtTitle->setText(QStringLiteral("Changed"));
+        auto *pressed = control<QPushButton>(qPrintable(button));
+        pressed->setFocus();
+        QTest::keyClick(pressed, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(drawCount, 1);
+        QCOMPARE(dialog->selected, qint16(saved ? 1 : -1));
+        QCOMPARE(fileBytes().contains("ttl=Changed\r\n"), saved);
+        QCOMPARE(slot(1).title, saved ? QStringLiteral("Changed") : QStringLiteral("Quarterly report"));
+    }
+
+    // Alt goes with access keys; one that is not there must not type.
+    void altKeysTypeNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("cancels");
+        QTest::newRow("Alt+X in the title types nothing") << "txtTitle" << int(Qt::Key_X) << false;
+        QTest::newRow("Alt+1 in the day types nothing") << "txtDay" << int(Qt::Key_1) << false;
+        QTest::newRow("Alt+X in the description types nothing") << "txtDescript" << int(Qt::Key_X) << false;
+        QTest::newRow("Alt+C in the title cancels and types nothing") << "txtTitle" << int(Qt::Key_C) << true;
+    }
+
+    void altKeysTypeNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(bool, cancels);
+        showOn(1);
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        auto *target = control<QWidget>(qPrintable(field));
+        target->setFocus();
+        const Task before = slot(1);
+        QTest::keyClick(target, Qt::Key(key), Qt::AltModifier);
+        if (cancels) {
+            // An access key animates its click.
+            QTRY_VERIFY(!dialog->isVisible());
+            QCOMPARE(dialog->selected, qint16(-1));
+        } else {
+            QVERIFY(dialog->isVisible());
+        }
+        QCOMPARE(slot(1).title, before.title);
+        QCOMPARE(slot(1).day, before.day);
+        QCOMPARE(slot(1).description, before.description);
+        // Without Alt the same key types as ever.
+        if (!cancels) {
+            QTest::keyClick(target, Qt::Key(key));
+            QVERIFY(slot(1).title != before.title || slot(1).day != before.day
+                    || slot(1).description != before.description);
+        }
     }
 
     void okSavesAndReloads()
