@@ -348,7 +348,9 @@ main=$(find_window '^Tolvane$' 20)
 if [ -n "$main" ]; then
     pass "d) a window titled \"Tolvane\" appears"
     # The icon comes from the installed icon theme under the launcher's id.
-    if xprop -id "$main" _NET_WM_ICON 2>&1 | grep -q 'Icon ('; then
+    # Set as the window maps, perhaps a moment after its title.
+    has_icon() { xprop -id "$1" _NET_WM_ICON 2>&1 | grep -q 'Icon ('; }
+    if within 5 has_icon "$main"; then
         pass "d) the window has the installed icon"
     else
         fail "d) the window has the installed icon" "$(xprop -id "$main" _NET_WM_ICON 2>&1 | head -c 200)"
