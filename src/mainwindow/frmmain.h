@@ -92,6 +92,7 @@ private:
     void centreOnScreen();
     void Form_Load();
     void Form_Resize();
+    void updateScrollRange(double listHeight, double panelHeight);
     void warnAboutLoad();
     void watchTaskFile();
     void followOutsideChange();

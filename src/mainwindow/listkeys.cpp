@@ -4,6 +4,7 @@
 #include "frmmain.h"
 
 #include "labelarray.h"
+#include "mainlayout.h"
 #include "messages.h"
 #include "taskfile.h"
 #include "taskstore.h"
@@ -22,9 +23,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace mainlayout;
+
 namespace {
 
-constexpr double ScrollUnit = 15; // twips per unit of vscroll
 
 // Disabled items can still be highlighted from the keyboard, so that a
 // disabled Undo Delete stands between Exit and Delete for the arrow keys.

@@ -6,6 +6,7 @@
 #include "calendar.h"
 #include "frmmain.h"
 #include "labelarray.h"
+#include "mainlayout.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "twips.h"
@@ -191,8 +192,8 @@ private:
 // allowances.
 inline void setOuterSize(frmMain &window, double width, double height)
 {
-    const int client = twips::toPixels(width - 75);
-    const int clientHeight = twips::toPixels(height - 675);
+    const int client = twips::toPixels(width - mainlayout::FrameAllowanceWidth);
+    const int clientHeight = twips::toPixels(height - mainlayout::FrameAllowanceHeight);
     window.resize(client, clientHeight + window.menuBar()->heightForWidth(client));
 }
 

@@ -154,7 +154,7 @@ private slots:
         window->resize(10, 20 + window->menuBar()->heightForWidth(10));
         const double clientWidth = twips::width(window->centralWidget());
         QVERIFY2(clientWidth < 255, "the client area must be narrower than the scroll bar");
-        QVERIFY(twips::height(window->centralWidget()) + 675 < 1695 + 705);
+        QVERIFY(twips::height(window->centralWidget()) + mainlayout::FrameAllowanceHeight < 1695 + 705);
 
         // The panel takes the new width but keeps its height; so does
         // everything that follows from the height.

@@ -1,0 +1,147 @@
+// The menus' and the header buttons' commands, and the rows' mouse handling.
+
+#include "frmmain.h"
+
+#include "frmalerts.h"
+#include "frmtask.h"
+#include "messages.h"
+#include "ordering.h"
+#include "taskstore.h"
+#include "tasksync.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+void frmMain::deleteTask()
+{
+    TaskStore &store = taskStore();
+    const int r = selectedRow;
+    TaskChange change;
+    if (r > 0) {
+        change = TaskChange::deleted(store.tasks[r - 1]);
+        cleanList();
+        for (int i = r; i <= store.taskCount - 1; ++i)
+            store.tasks[i - 1] = store.tasks[i];
+        store.taskCount = qint16(store.taskCount - 1);
+        drawList();
+    }
+    // The store keeps the deletion when the file cannot take it; the user is
+    // told, and a later save can still write it.
+    const SyncResult saved = saveChange(change, askAboutConflicts(this));
+    if (!saved) {
+        warnNotSaved(this, saved.save.errorString);
+        return;
+    }
+    if (saved.merged) {
+        drawList();
+        noteMerged(this, saved);
+    }
+}
+
+void frmMain::row_MouseDown(int index, Qt::MouseButton button, const QPoint &globalPos)
+{
+    highlight(index);
+    if (button == Qt::RightButton)
+        menu_short->popup(globalPos);
+}
+
+void frmMain::row_DblClick(int index, Qt::MouseButton button)
+{
+    // Opens the editor on the row, as Edit does; the press has selected it.
+    if (button == Qt::LeftButton && index == selectedRow)
+        menu_modify_Click();
+}
+
+void frmMain::cmdTitle_Click()
+{
+    chooseSortColumn(SortColumn::Title);
+    drawList();
+}
+
+void frmMain::cmdFor_Click()
+{
+    chooseSortColumn(SortColumn::For);
+    drawList();
+}
+
+void frmMain::cmdDue_Click()
+{
+    chooseSortColumn(SortColumn::Due);
+    drawList();
+}
+
+frmTask *frmMain::taskEditor()
+{
+    // Created on first use and afterwards only shown again; owned by this
+    // window, so it stays over it, opens centred on it and has no taskbar
+    // entry of its own.
+    if (!frmTaskWindow)
+        frmTaskWindow = new frmTask([this] { drawList(); }, this);
+    return frmTaskWindow;
+}
+
+frmAlerts *frmMain::ruleEditor()
+{
+    if (!frmAlertsWindow)
+        frmAlertsWindow = new frmAlerts([this] { drawList(); }, this);
+    return frmAlertsWindow;
+}
+
+void frmMain::menu_new_Click()
+{
+    TaskStore &store = taskStore();
+    if (store.taskCount >= MaxTasks) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Tolvane"),
+                        QStringLiteral("The task list is full.\r\n"
+                                       "Tolvane keeps at most %1 tasks; delete one to make room.")
+                            .arg(MaxTasks),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    store.taskCount = qint16(store.taskCount + 1);
+    store.tasks[store.taskCount - 1] = Task{};
+    frmTask *editor = taskEditor();
+    editor->prepare(store.taskCount, true);
+    editor->exec();
+}
+
+void frmMain::menu_modify_Click()
+{
+    if (selectedRow > 0) {
+        frmTask *editor = taskEditor();
+        editor->prepare(selectedRow);
+        editor->exec();
+    }
+}
+
+void frmMain::menu_modify2_Click()
+{
+    // The press that opened the menu selected the row; without one there is
+    // no slot to bind.
+    if (selectedRow < 1)
+        return;
+    frmTask *editor = taskEditor();
+    editor->prepare(selectedRow);
+    editor->exec();
+}
+
+void frmMain::menu_manage_Click()
+{
+    frmAlerts *editor = ruleEditor();
+    editor->drawAlert(0);
+    editor->exec();
+}
+
+void frmMain::menu_about_Click()
+{
+    const QString text = QStringLiteral("Tolvane Beta version -0.0001a\r\n"
+                                        "Written by the Tolvane authors.\r\n"
+                                        "Thank you for keeping your deadlines with Tolvane!");
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About..."), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void frmMain::menu_exi_Click() { endProgram(); }
