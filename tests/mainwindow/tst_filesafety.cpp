@@ -123,8 +123,10 @@ public:
         const QByteArray native = QFile::encodeName(folder);
         if (::chown(native.constData(), nobody, nobody) != 0)
             return;
-        for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
-            (void)::chown(QFile::encodeName(dir.filePath(entry)).constData(), nobody, nobody);
+        for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden)) {
+            if (::chown(QFile::encodeName(dir.filePath(entry)).constData(), nobody, nobody) != 0)
+                return;
+        }
         ::setfsgid(nobody);
         ::setfsuid(nobody);
         switched = true;
