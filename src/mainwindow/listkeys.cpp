@@ -27,7 +27,6 @@ using namespace mainlayout;
 
 namespace {
 
-
 // Disabled items can still be highlighted from the keyboard, so that a
 // disabled Undo Delete stands between Exit and Delete for the arrow keys.
 class DisabledItemsReachable : public QProxyStyle {
