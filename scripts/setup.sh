@@ -8,6 +8,9 @@ shift || true
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
           fonts-dejavu-core librsvg2-bin)
+# lupdate and lrelease for the translations, and the CMake package
+# (Qt6LinguistTools) that runs them from the build.
+packages+=(qt6-l10n-tools qt6-tools-dev)
 # Later stages of the test command add theirs through this variable.
 packages+=(${TOLVANE_EXTRA_PACKAGES:-})
 

@@ -61,7 +61,7 @@ frmStartup::frmStartup(const AlertReport &report, QSize screen, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmStartup"));
     twips::fitToApplicationFont();
-    setWindowTitle(QStringLiteral("Tolvane Alert!"));
+    setWindowTitle(tr("Tolvane Alert!"));
     twips::setGeometry(this, 0, 0, 6120, 4365);
 
     // Created bottom first: later children lie on top.
@@ -69,11 +69,11 @@ frmStartup::frmStartup(const AlertReport &report, QSize screen, QWidget *parent)
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     twips::setGeometry(WebBrowser1, 0, 0, 4455, 3495);
 
-    cmdExit = new QPushButton(QStringLiteral("&Exit"), this);
+    cmdExit = new QPushButton(tr("&Exit"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     twips::setGeometry(cmdExit, 0, 0, 1095, 255);
 
-    cmdShowAll = new QPushButton(QStringLiteral("&Show all..."), this);
+    cmdShowAll = new QPushButton(tr("&Show all..."), this);
     cmdShowAll->setObjectName(QStringLiteral("cmdShowAll"));
     twips::setGeometry(cmdShowAll, 1200, 0, 1335, 255);
 

@@ -3,6 +3,7 @@
 #include "dawnpost.h"
 #include "desktopidentity.h"
 #include "frmstartup.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -15,6 +16,8 @@ int runPopup(int &argc, char **argv, const AlertReport &report)
     QApplication app(argc, argv);
     guard.reset();
     applyDesktopIdentity();
+    // Here, not in the agent's main: a logon that shows nothing needs no texts.
+    installSystemTranslation();
     const QScreen *screen = QGuiApplication::primaryScreen();
     // The screen is read once; later changes are not followed.
     frmStartup popup(report, screen ? screen->size() : QSize(640, 480));

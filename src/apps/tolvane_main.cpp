@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "desktopidentity.h"
 #include "frmmain.h"
+#include "translations.h"
 
 #include <QApplication>
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_TEXT));
     applyDesktopIdentity();
+    installSystemTranslation();
     frmMain window;
     window.show();
     return app.exec();

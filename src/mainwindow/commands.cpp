@@ -93,9 +93,9 @@ void frmMain::menu_new_Click()
 {
     TaskStore &store = taskStore();
     if (store.taskCount >= MaxTasks) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Tolvane"),
-                        QStringLiteral("The task list is full.\r\n"
-                                       "Tolvane keeps at most %1 tasks; delete one to make room.")
+        QMessageBox box(QMessageBox::Information, tr("Tolvane"),
+                        tr("The task list is full.\r\n"
+                           "Tolvane keeps at most %1 tasks; delete one to make room.")
                             .arg(MaxTasks),
                         QMessageBox::Ok, this);
         box.exec();
@@ -137,10 +137,10 @@ void frmMain::menu_manage_Click()
 
 void frmMain::menu_about_Click()
 {
-    const QString text = QStringLiteral("Tolvane Beta version -0.0001a\r\n"
-                                        "Written by the Tolvane authors.\r\n"
-                                        "Thank you for keeping your deadlines with Tolvane!");
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About..."), text, QMessageBox::Ok, this);
+    const QString text = tr("Tolvane Beta version -0.0001a\r\n"
+                            "Written by the Tolvane authors.\r\n"
+                            "Thank you for keeping your deadlines with Tolvane!");
+    QMessageBox box(QMessageBox::NoIcon, tr("About..."), text, QMessageBox::Ok, this);
     box.exec();
 }
 

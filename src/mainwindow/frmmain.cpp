@@ -58,7 +58,7 @@ frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowTitle(tr("Tolvane"));
     twips::fitToApplicationFont();
     createControls();
     listaccessible::install(this);
@@ -145,9 +145,9 @@ void frmMain::createControls()
         twips::setGeometry(button, left, 0, width, 255);
         return button;
     };
-    cmdTitle = header("cmdTitle", QStringLiteral("Title"), 0, 855);
-    cmdFor = header("cmdFor", QStringLiteral("For"), 840, 735);
-    cmdDue = header("cmdDue", QStringLiteral("Due"), 1560, 735);
+    cmdTitle = header("cmdTitle", tr("Title"), 0, 855);
+    cmdFor = header("cmdFor", tr("For"), 840, 735);
+    cmdDue = header("cmdDue", tr("Due"), 1560, 735);
     connect(cmdTitle, &QPushButton::clicked, this, &frmMain::cmdTitle_Click);
     connect(cmdFor, &QPushButton::clicked, this, &frmMain::cmdFor_Click);
     connect(cmdDue, &QPushButton::clicked, this, &frmMain::cmdDue_Click);
@@ -182,29 +182,29 @@ void frmMain::createMenus()
         return action;
     };
 
-    Menu_Tasks = menuBar()->addMenu(QStringLiteral("&Tasks"));
+    Menu_Tasks = menuBar()->addMenu(tr("&Tasks"));
     Menu_Tasks->setObjectName(QStringLiteral("Menu_Tasks"));
-    menu_new = item(Menu_Tasks, "menu_new", QStringLiteral("&New Task..."));
-    menu_modify = item(Menu_Tasks, "menu_modify", QStringLiteral("&Edit..."));
-    menu_delete = item(Menu_Tasks, "menu_delete", QStringLiteral("&Delete"));
+    menu_new = item(Menu_Tasks, "menu_new", tr("&New Task..."));
+    menu_modify = item(Menu_Tasks, "menu_modify", tr("&Edit..."));
+    menu_delete = item(Menu_Tasks, "menu_delete", tr("&Delete"));
     // Between Delete and Exit, so that a slip from Exit no longer deletes.
-    menu_undo = item(Menu_Tasks, "menu_undo", QStringLiteral("&Undo Delete"));
+    menu_undo = item(Menu_Tasks, "menu_undo", tr("&Undo Delete"));
     menu_sep = Menu_Tasks->addSeparator();
     menu_sep->setObjectName(QStringLiteral("menu_sep"));
-    menu_exi = item(Menu_Tasks, "menu_exi", QStringLiteral("&Exit"));
+    menu_exi = item(Menu_Tasks, "menu_exi", tr("&Exit"));
 
-    menu_options = menuBar()->addMenu(QStringLiteral("&Options"));
+    menu_options = menuBar()->addMenu(tr("&Options"));
     menu_options->setObjectName(QStringLiteral("menu_options"));
-    menu_manage = item(menu_options, "menu_manage", QStringLiteral("&Colors And Alerts"));
+    menu_manage = item(menu_options, "menu_manage", tr("&Colors And Alerts"));
 
-    menu_help = menuBar()->addMenu(QStringLiteral("&Help"));
+    menu_help = menuBar()->addMenu(tr("&Help"));
     menu_help->setObjectName(QStringLiteral("menu_help"));
-    menu_about = item(menu_help, "menu_about", QStringLiteral("&About"));
+    menu_about = item(menu_help, "menu_about", tr("&About"));
 
-    menu_short = new QMenu(QStringLiteral("&submenu"), this);
+    menu_short = new QMenu(tr("&submenu"), this);
     menu_short->setObjectName(QStringLiteral("menu_short"));
-    menu_modify2 = item(menu_short, "menu_modify2", QStringLiteral("&Edit..."));
-    menu_delete2 = item(menu_short, "menu_delete2", QStringLiteral("&Delete"));
+    menu_modify2 = item(menu_short, "menu_modify2", tr("&Edit..."));
+    menu_delete2 = item(menu_short, "menu_delete2", tr("&Delete"));
 
     connect(menu_new, &QAction::triggered, this, &frmMain::menu_new_Click);
     connect(menu_modify, &QAction::triggered, this, &frmMain::menu_modify_Click);
@@ -244,22 +244,22 @@ void frmMain::warnAboutLoad()
 {
     QString text;
     if (opening.status == LoadResult::Status::Unreadable) {
-        text = QStringLiteral("%1 could not be read.\r\n%2\r\n"
-                              "The list starts empty; saving will replace the file.")
+        text = tr("%1 could not be read.\r\n%2\r\n"
+                  "The list starts empty; saving will replace the file.")
                    .arg(taskFileLabel(), opening.errorString);
     } else if (opening.status == LoadResult::Status::NotTaskFile) {
-        text = QStringLiteral("%1 does not look like a task list of Tolvane.\r\n%2\r\n"
-                              "What could be read is shown; saving will replace the file.")
+        text = tr("%1 does not look like a task list of Tolvane.\r\n%2\r\n"
+                  "What could be read is shown; saving will replace the file.")
                    .arg(taskFileLabel(), opening.errorString);
     } else {
-        text = QStringLiteral("%1 holds more records than Tolvane can keep "
-                              "(%2 tasks, %3 rules).\r\n"
-                              "Only the first ones were read; saving will drop the rest.")
+        text = tr("%1 holds more records than Tolvane can keep "
+                  "(%2 tasks, %3 rules).\r\n"
+                  "Only the first ones were read; saving will drop the rest.")
                    .arg(taskFileLabel())
                    .arg(MaxTasks)
                    .arg(MaxRules);
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvane"), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr("Tolvane"), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("loadWarning"));
     box.exec();
 }

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
 #include <QPlainTextEdit>
@@ -103,7 +104,7 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? QStringLiteral("Tasks") : QString();
+        return t == QAccessible::Name ? QCoreApplication::translate("listaccessible", "Tasks") : QString();
     }
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
@@ -322,14 +323,14 @@ ListAccessible *listOf(frmMain *window)
 QString daysWords(qint64 days)
 {
     if (days == 0)
-        return QStringLiteral("due today");
+        return QCoreApplication::translate("listaccessible", "due today");
     if (days == 1)
-        return QStringLiteral("due in 1 day");
+        return QCoreApplication::translate("listaccessible", "due in 1 day");
     if (days > 1)
-        return QStringLiteral("due in %1 days").arg(days);
+        return QCoreApplication::translate("listaccessible", "due in %1 days").arg(days);
     if (days == -1)
-        return QStringLiteral("1 day overdue");
-    return QStringLiteral("%1 days overdue").arg(-days);
+        return QCoreApplication::translate("listaccessible", "1 day overdue");
+    return QCoreApplication::translate("listaccessible", "%1 days overdue").arg(-days);
 }
 
 } // namespace
@@ -354,7 +355,7 @@ void install(frmMain *window)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
 
     if (window->txtDescription->accessibleName().isEmpty())
-        window->txtDescription->setAccessibleName(QStringLiteral("Description"));
+        window->txtDescription->setAccessibleName(QCoreApplication::translate("listaccessible", "Description"));
 }
 
 void rowsChanged(frmMain *window)
@@ -407,11 +408,11 @@ QString alertWords(const Task &task)
         numbered[i].color = qint32(i + 1);
     const RuleMatch match = matchRules(numbered.data(), int(numbered.size()), task);
     if (match.listColor > 0)
-        words << QStringLiteral("alert rule %1").arg(match.listColor);
+        words << QCoreApplication::translate("listaccessible", "alert rule %1").arg(match.listColor);
     else
-        words << QStringLiteral("no alert rule");
+        words << QCoreApplication::translate("listaccessible", "no alert rule");
     if (match.marked)
-        words << QStringLiteral("popup at startup");
+        words << QCoreApplication::translate("listaccessible", "popup at startup");
     return words.join(QLatin1String(", "));
 }
 

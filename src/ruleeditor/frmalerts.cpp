@@ -39,14 +39,14 @@ void nameFields(frmAlerts &dialog)
     dialog.Label2->setBuddy(dialog.txtInterval);
     dialog.Label4->setBuddy(dialog.pctColor);
     dialog.Label5->setBuddy(dialog.chkAlert);
-    dialog.txtInterval->setAccessibleName(QStringLiteral("If project is due in, days or less"));
-    dialog.chkAlert->setAccessibleName(QStringLiteral("Popup at Startup?"));
-    dialog.lblID->setAccessibleName(QStringLiteral("Rule number"));
+    dialog.txtInterval->setAccessibleName(frmAlerts::tr("If project is due in, days or less"));
+    dialog.chkAlert->setAccessibleName(frmAlerts::tr("Popup at Startup?"));
+    dialog.lblID->setAccessibleName(frmAlerts::tr("Rule number"));
 }
 
 QString swatchName(const QColor &color)
 {
-    return QStringLiteral("Color: ") + color.name(QColor::HexRgb).toUpper();
+    return frmAlerts::tr("Color: %1").arg(color.name(QColor::HexRgb).toUpper());
 }
 
 AlertRule newRule()
@@ -67,14 +67,14 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAlerts"));
     twips::fitToApplicationFont();
-    setWindowTitle(QStringLiteral("Colors & Alerts"));
+    setWindowTitle(tr("Colors & Alerts"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twips::toPixels(3585), twips::toPixels(2595));
 
     // The blanks of the caption leave the frame's top edge open for the
     // buttons and the number box that stand over it.
-    Frame1 = place(new QGroupBox(QStringLiteral("Rule #") + QString(41, QLatin1Char(' ')), this),
+    Frame1 = place(new QGroupBox(tr("Rule #") + QString(41, QLatin1Char(' ')), this),
                    "Frame1", 120, 120, 3375, 2055);
     // The caption sits on the top edge, as do the controls over it.
     Frame1->setStyleSheet(QStringLiteral(
@@ -82,31 +82,34 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
         "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left;"
         " left: 6px; top: 0px; padding: 0px 2px; }"));
 
-    Label2 = place(new QLabel(QStringLiteral("If project is due in:"), Frame1), "Label2", 120, 360, 1335, 255);
+    Label2 = place(new QLabel(tr("If project is due in:"), Frame1), "Label2", 120, 360, 1335, 255);
     txtInterval = place(new QLineEdit(Frame1), "txtInterval", 1560, 360, 615, 285);
     txtInterval->setAlignment(Qt::AlignCenter);
-    Label3 = place(new QLabel(QStringLiteral("days or less,"), Frame1), "Label3", 2280, 360, 975, 255);
-    Label4 = place(new QLabel(QStringLiteral("Change color to:"), Frame1), "Label4", 120, 840, 1455, 255);
+    Label3 = place(new QLabel(tr("days or less,"), Frame1), "Label3", 2280, 360, 975, 255);
+    Label4 = place(new QLabel(tr("Change color to:"), Frame1), "Label4", 120, 840, 1455, 255);
     pctColor = place(new QFrame(Frame1), "pctColor", 1560, 840, 615, 255);
     pctColor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pctColor->setAutoFillBackground(true);
     pctColor->setFocusPolicy(Qt::TabFocus);
-    cmdSelect = place(new QPushButton(QStringLiteral("&Select..."), Frame1), "cmdSelect", 2280, 840, 855, 255);
-    Label5 = place(new QLabel(QStringLiteral("Popup at Startup?"), Frame1), "Label5", 120, 1320, 1455, 255);
-    chkAlert = place(new QCheckBox(QStringLiteral("Check1"), Frame1), "chkAlert", 1920, 1320, 255, 255);
-    Label6 = place(new QLabel(QStringLiteral("yes"), Frame1), "Label6", 2280, 1320, 615, 255);
-    cmdDelete = place(new QPushButton(QStringLiteral("&Delete"), Frame1), "cmdDelete", 2280, 1680, 855, 255);
+    cmdSelect = place(new QPushButton(tr("&Select..."), Frame1), "cmdSelect", 2280, 840, 855, 255);
+    Label5 = place(new QLabel(tr("Popup at Startup?"), Frame1), "Label5", 120, 1320, 1455, 255);
+    //: The box is too narrow to show its caption; the label before it asks.
+    chkAlert = place(new QCheckBox(tr("Check1"), Frame1), "chkAlert", 1920, 1320, 255, 255);
+    Label6 = place(new QLabel(tr("yes"), Frame1), "Label6", 2280, 1320, 615, 255);
+    cmdDelete = place(new QPushButton(tr("&Delete"), Frame1), "cmdDelete", 2280, 1680, 855, 255);
 
-    cmdBack = place(new QPushButton(QStringLiteral("<"), this), "cmdBack", 840, 120, 375, 255);
+    //: Shows the rule before this one.
+    cmdBack = place(new QPushButton(tr("<"), this), "cmdBack", 840, 120, 375, 255);
     lblID = place(new QLineEdit(this), "lblID", 1200, 120, 495, 285);
     lblID->setReadOnly(true);
     lblID->setAcceptDrops(false);
     lblID->setContextMenuPolicy(Qt::NoContextMenu);
     setSystemFieldBackground(lblID, SystemColor::ButtonFace);
-    cmdNext = place(new QPushButton(QStringLiteral(">"), this), "cmdNext", 1680, 120, 375, 255);
-    cmdNew = place(new QPushButton(QStringLiteral("&New"), this), "cmdNew", 2040, 120, 495, 255);
-    cmdCancel = place(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel", 1920, 2280, 735, 255);
-    cmdOk = place(new QPushButton(QStringLiteral("&Ok"), this), "cmdOk", 2760, 2280, 735, 255);
+    //: Shows the rule after this one.
+    cmdNext = place(new QPushButton(tr(">"), this), "cmdNext", 1680, 120, 375, 255);
+    cmdNew = place(new QPushButton(tr("&New"), this), "cmdNew", 2040, 120, 495, 255);
+    cmdCancel = place(new QPushButton(tr("&Cancel"), this), "cmdCancel", 1920, 2280, 735, 255);
+    cmdOk = place(new QPushButton(tr("&Ok"), this), "cmdOk", 2760, 2280, 735, 255);
     cmdOk->setDefault(true);
     for (QWidget *over : {static_cast<QWidget *>(cmdBack), static_cast<QWidget *>(lblID),
                           static_cast<QWidget *>(cmdNext), static_cast<QWidget *>(cmdNew)})
@@ -209,7 +212,7 @@ void frmAlerts::cmdNew_Click()
     TaskStore &store = taskStore();
     if (store.ruleCount >= MaxRules) {
         QMessageBox::information(this, windowTitle(),
-                                 QStringLiteral("The list of rules is full: no more than %1 rules can be kept.")
+                                 tr("The list of rules is full: no more than %1 rules can be kept.")
                                      .arg(MaxRules));
         return;
     }

@@ -81,17 +81,21 @@ void nameFields(frmTask &dialog)
     dialog.Label6->setBuddy(dialog.txtHour);
     dialog.Label4->setBuddy(dialog.txtDescript);
     const std::pair<QWidget *, const char *> names[] = {
-        {dialog.txtTitle, "Title"},         {dialog.txtFor, "For"},
-        {dialog.txtDay, "Due day"},         {dialog.lstMonth, "Due month"},
-        {dialog.txtYear, "Due year"},       {dialog.txtHour, "Time hour"},
-        {dialog.txtMinute, "Time minute"},  {dialog.txtSecond, "Time second"},
-        {dialog.txtDescript, "Description"},
+        {dialog.txtTitle, QT_TRANSLATE_NOOP("frmTask", "Title")},
+        {dialog.txtFor, QT_TRANSLATE_NOOP("frmTask", "For")},
+        {dialog.txtDay, QT_TRANSLATE_NOOP("frmTask", "Due day")},
+        {dialog.lstMonth, QT_TRANSLATE_NOOP("frmTask", "Due month")},
+        {dialog.txtYear, QT_TRANSLATE_NOOP("frmTask", "Due year")},
+        {dialog.txtHour, QT_TRANSLATE_NOOP("frmTask", "Time hour")},
+        {dialog.txtMinute, QT_TRANSLATE_NOOP("frmTask", "Time minute")},
+        {dialog.txtSecond, QT_TRANSLATE_NOOP("frmTask", "Time second")},
+        {dialog.txtDescript, QT_TRANSLATE_NOOP("frmTask", "Description")},
     };
     for (const auto &[field, name] : names)
-        field->setAccessibleName(QLatin1String(name));
+        field->setAccessibleName(frmTask::tr(name));
     // On Linux a drop-down list is named by its chosen item; the description
     // still says which field it is.
-    dialog.lstMonth->setAccessibleDescription(QStringLiteral("Due month"));
+    dialog.lstMonth->setAccessibleDescription(frmTask::tr("Due month"));
 }
 
 } // namespace
@@ -102,37 +106,39 @@ frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmTask"));
     twips::fitToApplicationFont();
-    setWindowTitle(QStringLiteral("New / Edit task"));
+    setWindowTitle(tr("New / Edit task"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twips::toPixels(3975), twips::toPixels(3225));
     setFont(designFont(font()));
 
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Title:"), 120, 120, 975, 255);
+    Label1 = makeLabel(this, "Label1", tr("Title:"), 120, 120, 975, 255);
     txtTitle = makeField(this, "txtTitle", 840, 120, 3015, 285);
-    Label2 = makeLabel(this, "Label2", QStringLiteral("For:"), 120, 480, 975, 255);
+    Label2 = makeLabel(this, "Label2", tr("For:"), 120, 480, 975, 255);
     txtFor = makeField(this, "txtFor", 840, 480, 3015, 285);
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Due:"), 120, 840, 975, 255);
+    Label3 = makeLabel(this, "Label3", tr("Due:"), 120, 840, 975, 255);
     txtDay = makeField(this, "txtDay", 840, 840, 375, 285);
 
     lstMonth = new QComboBox(this);
     lstMonth->setObjectName(QStringLiteral("lstMonth"));
     lstMonth->setEditable(false);
-    lstMonth->addItems({QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
-                        QStringLiteral("April"), QStringLiteral("May"), QStringLiteral("June"),
-                        QStringLiteral("July"), QStringLiteral("August"), QStringLiteral("September"),
-                        QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")});
+    // The editor's own month names, not the locale's: the box shows the
+    // program's language.
+    lstMonth->addItems({tr("January"), tr("February"), tr("March"), tr("April"), tr("May"), tr("June"),
+                        tr("July"), tr("August"), tr("September"), tr("October"), tr("November"),
+                        tr("December")});
     lstMonth->setCurrentIndex(-1);
     twips::setGeometry(lstMonth, 1320, 840, 1815, 315);
 
     txtYear = makeField(this, "txtYear", 3240, 840, 615, 285);
-    Label5 = makeLabel(this, "Label5", QStringLiteral("(yyyy)"), 3240, 1200, 615, 255);
+    Label5 = makeLabel(this, "Label5", tr("(yyyy)"), 3240, 1200, 615, 255);
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label6 = makeLabel(this, "Label6", QStringLiteral("Time:"), 120, 1440, 615, 255);
+    Label6 = makeLabel(this, "Label6", tr("Time:"), 120, 1440, 615, 255);
     txtHour = makeField(this, "txtHour", 840, 1440, 375, 285);
-    Label7[1] = makeLabel(this, "Label7", QStringLiteral(":"), 1200, 1440, 255, 255);
+    //: Between the hour, the minute and the second of the due time.
+    Label7[1] = makeLabel(this, "Label7", tr(":"), 1200, 1440, 255, 255);
     txtMinute = makeField(this, "txtMinute", 1440, 1440, 375, 285);
-    Label7[0] = makeLabel(this, "Label7", QStringLiteral(":"), 1800, 1440, 255, 255);
+    Label7[0] = makeLabel(this, "Label7", tr(":"), 1800, 1440, 255, 255);
     txtSecond = makeField(this, "txtSecond", 2040, 1440, 375, 285);
     for (int i = 0; i < int(Label7.size()); ++i) {
         Label7[i]->setProperty("index", i);
@@ -141,7 +147,7 @@ frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
     for (QLineEdit *field : {txtDay, txtYear, txtHour, txtMinute, txtSecond})
         field->setAlignment(Qt::AlignCenter);
 
-    Label4 = makeLabel(this, "Label4", QStringLiteral("Description:"), 120, 1800, 975, 255);
+    Label4 = makeLabel(this, "Label4", tr("Description:"), 120, 1800, 975, 255);
     txtDescript = new QPlainTextEdit(this);
     txtDescript->setObjectName(QStringLiteral("txtDescript"));
     txtDescript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -150,8 +156,8 @@ frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
     txtDescript->setTabChangesFocus(true);
     twips::setGeometry(txtDescript, 120, 2040, 3735, 735);
 
-    Command2 = makeButton(this, "Command2", QStringLiteral("&Cancel"), 1800, 2880, 975, 255);
-    Command1 = makeButton(this, "Command1", QStringLiteral("&Ok"), 2880, 2880, 975, 255);
+    Command2 = makeButton(this, "Command2", tr("&Cancel"), 1800, 2880, 975, 255);
+    Command1 = makeButton(this, "Command1", tr("&Ok"), 2880, 2880, 975, 255);
 
     QWidget *order[] = {txtTitle, txtFor, txtDay, lstMonth, txtYear, txtHour,
                         txtMinute, txtSecond, txtDescript, Command1, Command2};

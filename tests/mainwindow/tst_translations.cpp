@@ -1,0 +1,106 @@
+// The windows' texts through an installed translation, and where the
+// programs look for one.
+
+#include "mainwindowtest.h"
+
+#include "frmtask.h"
+#include "translations.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTranslator>
+
+using namespace mwtest;
+
+class tst_Translations : public QObject {
+    Q_OBJECT
+
+    QTranslator *installed = nullptr;
+
+private slots:
+    void init() { Environment::init(); }
+
+    void cleanup()
+    {
+        if (installed)
+            QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+
+    void windowTexts_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("tasksMenu");
+        QTest::addColumn<QString>("firstMonth");
+        QTest::addColumn<QString>("dayField");
+
+        const QString german = QStringLiteral(TEST_TRANSLATIONS_DIR);
+        QTest::newRow("de_DE reads tolvane_de: German texts")
+            << QLocale(QStringLiteral("de_DE")) << german << true << QStringLiteral("&Aufgaben")
+            << QStringLiteral("Januar") << QStringLiteral("Fälligkeitstag");
+        QTest::newRow("en_US has no file: the English source")
+            << QLocale(QStringLiteral("en_US")) << german << false << QStringLiteral("&Tasks")
+            << QStringLiteral("January") << QStringLiteral("Due day");
+        QTest::newRow("no translations installed: the English source")
+            << QLocale(QStringLiteral("de_DE")) << QString() << false << QStringLiteral("&Tasks")
+            << QStringLiteral("January") << QStringLiteral("Due day");
+        QTest::newRow("a directory that is gone: the English source")
+            << QLocale(QStringLiteral("de_DE")) << german + QStringLiteral("/missing") << false
+            << QStringLiteral("&Tasks") << QStringLiteral("January") << QStringLiteral("Due day");
+    }
+
+    void windowTexts()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, dir);
+        QFETCH(bool, found);
+        QFETCH(QString, tasksMenu);
+        QFETCH(QString, firstMonth);
+        QFETCH(QString, dayField);
+
+        installed = installTranslation(locale, dir);
+        QCOMPARE(installed != nullptr, found);
+
+        WorkDir work;
+        QVERIFY(work.isValid());
+        const std::unique_ptr<frmMain> window = openMainWindow(taskFile({}));
+        QCOMPARE(window->Menu_Tasks->title(), tasksMenu);
+
+        frmTask editor({}, window.get());
+        QCOMPARE(editor.lstMonth->itemText(0), firstMonth);
+        QCOMPARE(editor.txtDay->accessibleName(), dayField);
+    }
+
+    void translationsDir_data()
+    {
+        QTest::addColumn<QString>("programDir");
+        QTest::addColumn<bool>("installed");
+
+        QTest::newRow("tolvane in bin/ finds share/tolvane/translations") << "bin" << true;
+        QTest::newRow("dawnpost in libexec/tolvane/ finds share/tolvane/translations") << "libexec/tolvane" << true;
+        QTest::newRow("none installed: empty") << "bin" << false;
+    }
+
+    void translationsDir()
+    {
+        QFETCH(QString, programDir);
+        QFETCH(bool, installed);
+
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        QDir root(prefix.path());
+        QVERIFY(root.mkpath(programDir));
+        const QString expected = root.filePath(QStringLiteral("share/tolvane/translations"));
+        if (installed)
+            QVERIFY(root.mkpath(expected));
+        QCOMPARE(::translationsDir(root.filePath(programDir)),
+                 installed ? QFileInfo(expected).canonicalFilePath() : QString());
+    }
+};
+
+QTEST_MAIN(tst_Translations)
+#include "tst_translations.moc"

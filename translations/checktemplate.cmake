@@ -1,0 +1,16 @@
+# Runs lupdate over a copy of the template; any change means the code's
+# texts moved on and `--target tolvane_lupdate` was not run.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${TEMPLATE} DESTINATION ${WORK})
+get_filename_component(name ${TEMPLATE} NAME)
+execute_process(COMMAND ${LUPDATE} ${OPTIONS} @${LIST} -ts ${WORK}/${name} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "lupdate failed: ${status}")
+endif()
+file(READ ${TEMPLATE} committed)
+file(READ ${WORK}/${name} fresh)
+if(NOT committed STREQUAL fresh)
+    execute_process(COMMAND diff -u ${TEMPLATE} ${WORK}/${name})
+    message(FATAL_ERROR "${name} is stale: run `cmake --build <build> --target tolvane_lupdate`")
+endif()
