@@ -145,7 +145,7 @@ private slots:
         QBENCHMARK {
             bold = 0;
             for (int i = 0; i < full->taskCount; ++i)
-                bold += ::matchRules(*full, full->tasks[i]).emphasis == RuleMatch::Emphasis::bold;
+                bold += ::matchRules(*full, full->tasks[i]).emphasis == RuleMatch::Emphasis::Bold;
         }
         QVERIFY(bold > 0);
     }

@@ -211,6 +211,6 @@ void frmMain::resolveRow(ArrayLabel label, quint8 parts)
     }
     if (parts & LabelArray::TextColor)
         label.setTextColor(rowTextColor(row.match->listColor, lstContainer->palette()));
-    if ((parts & LabelArray::Weight) && row.match->emphasis != RuleMatch::Emphasis::unchanged)
-        label.setBold(row.match->emphasis == RuleMatch::Emphasis::bold);
+    if ((parts & LabelArray::Weight) && row.match->emphasis != RuleMatch::Emphasis::Unchanged)
+        label.setBold(row.match->emphasis == RuleMatch::Emphasis::Bold);
 }

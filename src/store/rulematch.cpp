@@ -29,7 +29,7 @@ RuleMatch matchRules(const AlertRule *rules, int ruleCount, const Task &task)
                 match.markColor = rule.color;
             }
         }
-        match.emphasis = remaining < 1 ? RuleMatch::Emphasis::bold : RuleMatch::Emphasis::normal;
+        match.emphasis = remaining < 1 ? RuleMatch::Emphasis::Bold : RuleMatch::Emphasis::Normal;
     }
     return match;
 }

@@ -7,9 +7,9 @@ struct Task;
 struct TaskStore;
 
 struct RuleMatch {
-    enum class Emphasis { unchanged, bold, normal };
+    enum class Emphasis { Unchanged, Bold, Normal };
     qint32 listColor = 0;
-    Emphasis emphasis = Emphasis::unchanged;
+    Emphasis emphasis = Emphasis::Unchanged;
     bool marked = false;
     qint32 markColor = 0;
 };

@@ -80,56 +80,56 @@ private slots:
         const QList<AlertRule> popupThenPlain{rule(10, "d", red, true), rule(5, "d", green)};
         const QList<AlertRule> plainThenPopup{rule(5, "d", green), rule(10, "d", red, true)};
 
-        QTest::newRow("no rules") << QList<AlertRule>() << dueIn(0) << 0 << E::unchanged << false << 0;
-        QTest::newRow("0 d, due today") << zeroDays << dueIn(0) << red << E::bold << false << 0;
-        QTest::newRow("0 d, due yesterday") << zeroDays << dueIn(-1) << red << E::bold << false << 0;
-        QTest::newRow("0 d, due tomorrow") << zeroDays << dueIn(1) << 0 << E::normal << false << 0;
-        QTest::newRow("3 d, due in 3 days") << QList{rule(3, "d", red)} << dueIn(3) << red << E::normal << false << 0;
-        QTest::newRow("3 d, due in 4 days") << QList{rule(3, "d", red)} << dueIn(4) << 0 << E::normal << false << 0;
-        QTest::newRow("5 red, 2 green, due in 1") << redThenGreen << dueIn(1) << green << E::normal << false << 0;
-        QTest::newRow("5 red, 2 green, due in 4") << redThenGreen << dueIn(4) << red << E::normal << false << 0;
-        QTest::newRow("5 red, 2 green, due in 6") << redThenGreen << dueIn(6) << 0 << E::normal << false << 0;
-        QTest::newRow("2 green, 5 red, due in 1") << greenThenRed << dueIn(1) << green << E::normal << false << 0;
-        QTest::newRow("2 green, 5 red, due in 4") << greenThenRed << dueIn(4) << red << E::normal << false << 0;
-        QTest::newRow("2 green, 5 red, due in 6") << greenThenRed << dueIn(6) << 0 << E::normal << false << 0;
+        QTest::newRow("no rules") << QList<AlertRule>() << dueIn(0) << 0 << E::Unchanged << false << 0;
+        QTest::newRow("0 d, due today") << zeroDays << dueIn(0) << red << E::Bold << false << 0;
+        QTest::newRow("0 d, due yesterday") << zeroDays << dueIn(-1) << red << E::Bold << false << 0;
+        QTest::newRow("0 d, due tomorrow") << zeroDays << dueIn(1) << 0 << E::Normal << false << 0;
+        QTest::newRow("3 d, due in 3 days") << QList{rule(3, "d", red)} << dueIn(3) << red << E::Normal << false << 0;
+        QTest::newRow("3 d, due in 4 days") << QList{rule(3, "d", red)} << dueIn(4) << 0 << E::Normal << false << 0;
+        QTest::newRow("5 red, 2 green, due in 1") << redThenGreen << dueIn(1) << green << E::Normal << false << 0;
+        QTest::newRow("5 red, 2 green, due in 4") << redThenGreen << dueIn(4) << red << E::Normal << false << 0;
+        QTest::newRow("5 red, 2 green, due in 6") << redThenGreen << dueIn(6) << 0 << E::Normal << false << 0;
+        QTest::newRow("2 green, 5 red, due in 1") << greenThenRed << dueIn(1) << green << E::Normal << false << 0;
+        QTest::newRow("2 green, 5 red, due in 4") << greenThenRed << dueIn(4) << red << E::Normal << false << 0;
+        QTest::newRow("2 green, 5 red, due in 6") << greenThenRed << dueIn(6) << 0 << E::Normal << false << 0;
         QTest::newRow("equal thresholds, later wins")
-            << QList{rule(4, "d", red, true), rule(4, "d", green, true)} << dueIn(2) << green << E::normal << true << green;
-        QTest::newRow("popup 10 then plain 5, due in 3") << popupThenPlain << dueIn(3) << green << E::normal << true << red;
-        QTest::newRow("plain 5 then popup 10, due in 3") << plainThenPopup << dueIn(3) << green << E::normal << false << 0;
-        QTest::newRow("popup rule that does not match") << QList{rule(1, "d", red, true)} << dueIn(2) << 0 << E::normal
+            << QList{rule(4, "d", red, true), rule(4, "d", green, true)} << dueIn(2) << green << E::Normal << true << green;
+        QTest::newRow("popup 10 then plain 5, due in 3") << popupThenPlain << dueIn(3) << green << E::Normal << true << red;
+        QTest::newRow("plain 5 then popup 10, due in 3") << plainThenPopup << dueIn(3) << green << E::Normal << false << 0;
+        QTest::newRow("popup rule that does not match") << QList{rule(1, "d", red, true)} << dueIn(2) << 0 << E::Normal
                                                         << false << 0;
         QTest::newRow("popup other than -1 is on") << QList{[] { AlertRule r = rule(1, "d", blue); r.popup = 1; return r; }()}
-                                                   << dueIn(0) << blue << E::bold << true << blue;
+                                                   << dueIn(0) << blue << E::Bold << true << blue;
         QTest::newRow("time of day 23:59 plays no part")
-            << zeroDays << dueOn(fixedToday, 23, 59) << red << E::bold << false << 0;
-        QTest::newRow("-1 d, due yesterday") << QList{rule(-1, "d", red)} << dueIn(-1) << red << E::bold << false << 0;
-        QTest::newRow("-1 d, due today") << QList{rule(-1, "d", red)} << dueIn(0) << 0 << E::bold << false << 0;
-        QTest::newRow("-2 d, two days overdue") << QList{rule(-2, "d", red)} << dueIn(-2) << red << E::bold << false << 0;
+            << zeroDays << dueOn(fixedToday, 23, 59) << red << E::Bold << false << 0;
+        QTest::newRow("-1 d, due yesterday") << QList{rule(-1, "d", red)} << dueIn(-1) << red << E::Bold << false << 0;
+        QTest::newRow("-1 d, due today") << QList{rule(-1, "d", red)} << dueIn(0) << 0 << E::Bold << false << 0;
+        QTest::newRow("-2 d, two days overdue") << QList{rule(-2, "d", red)} << dueIn(-2) << red << E::Bold << false << 0;
         QTest::newRow("largest threshold matches far away")
-            << QList{rule(32767, "d", red)} << dueIn(32000) << red << E::normal << false << 0;
-        QTest::newRow("unit in upper case") << QList{rule(0, "D", red)} << dueIn(0) << red << E::bold << false << 0;
+            << QList{rule(32767, "d", red)} << dueIn(32000) << red << E::Normal << false << 0;
+        QTest::newRow("unit in upper case") << QList{rule(0, "D", red)} << dueIn(0) << red << E::Bold << false << 0;
         QTest::newRow("last rule in months: 10 days away is bold")
-            << QList{rule(20, "d", red), rule(-5, "m", green)} << dueIn(10) << red << E::bold << false << 0;
+            << QList{rule(20, "d", red), rule(-5, "m", green)} << dueIn(10) << red << E::Bold << false << 0;
         QTest::newRow("last rule in week starts: Saturday is this week")
-            << QList{rule(0, "ww", blue)} << dueOn(QDate(2003, 5, 10)) << blue << E::bold << false << 0;
+            << QList{rule(0, "ww", blue)} << dueOn(QDate(2003, 5, 10)) << blue << E::Bold << false << 0;
         QTest::newRow("last rule in week starts: Sunday is next week")
-            << QList{rule(0, "ww", blue)} << dueOn(QDate(2003, 5, 11)) << 0 << E::normal << false << 0;
-        QTest::newRow("minutes within 16 bits") << QList{rule(1440, "n", red)} << dueIn(1) << red << E::normal << false << 0;
-        QTest::newRow("numbers that roll over to today") << zeroDays << dueParts(3, 4, 37) << red << E::bold << false << 0;
+            << QList{rule(0, "ww", blue)} << dueOn(QDate(2003, 5, 11)) << 0 << E::Normal << false << 0;
+        QTest::newRow("minutes within 16 bits") << QList{rule(1440, "n", red)} << dueIn(1) << red << E::Normal << false << 0;
+        QTest::newRow("numbers that roll over to today") << zeroDays << dueParts(3, 4, 37) << red << E::Bold << false << 0;
         QTest::newRow("unknown unit is skipped")
-            << QList{rule(5, "d", red), rule(2, "x", green)} << dueIn(3) << red << E::normal << false << 0;
-        QTest::newRow("empty unit is skipped") << QList{rule(99, "", green, true)} << dueIn(0) << 0 << E::unchanged
+            << QList{rule(5, "d", red), rule(2, "x", green)} << dueIn(3) << red << E::Normal << false << 0;
+        QTest::newRow("empty unit is skipped") << QList{rule(99, "", green, true)} << dueIn(0) << 0 << E::Unchanged
                                                << false << 0;
         QTest::newRow("seconds ahead beyond 16 bits are skipped")
-            << QList{rule(32767, "s", green, true)} << dueIn(1) << 0 << E::unchanged << false << 0;
+            << QList{rule(32767, "s", green, true)} << dueIn(1) << 0 << E::Unchanged << false << 0;
         QTest::newRow("seconds overdue beyond 16 bits are skipped")
-            << QList{rule(5, "d", red), rule(0, "s", green, true)} << dueIn(-1) << red << E::bold << false << 0;
+            << QList{rule(5, "d", red), rule(0, "s", green, true)} << dueIn(-1) << red << E::Bold << false << 0;
         QTest::newRow("days beyond 16 bits are skipped")
-            << QList{rule(32767, "d", red)} << dueIn(33000) << 0 << E::unchanged << false << 0;
+            << QList{rule(32767, "d", red)} << dueIn(33000) << 0 << E::Unchanged << false << 0;
         QTest::newRow("days far overdue are skipped")
-            << QList{rule(0, "d", red)} << dueIn(-33000) << 0 << E::unchanged << false << 0;
+            << QList{rule(0, "d", red)} << dueIn(-33000) << 0 << E::Unchanged << false << 0;
         QTest::newRow("task without a date is skipped")
-            << QList{rule(32767, "d", red, true)} << dueParts(10000, 1, 1) << 0 << E::unchanged << false << 0;
+            << QList{rule(32767, "d", red, true)} << dueParts(10000, 1, 1) << 0 << E::Unchanged << false << 0;
     }
     void matchRules()
     {
