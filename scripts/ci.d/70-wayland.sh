@@ -15,7 +15,9 @@
 #   c) dawnpost with a marked task: the popup "Tolvane Alert!", two thirds
 #      of the output and borderless on screen; Exit ends it with status 0;
 #   d) dawnpost, Show all...: the popup goes, the main window comes, and
-#      Tasks > Exit ends the process with status 0.
+#      Tasks > Exit ends the process with status 0;
+#   e) dawnpost with a marked task and a WAYLAND_DISPLAY that no compositor
+#      listens on: one line that names it, and status 1.
 # No run may crash: no death by a signal, no protocol error, no abort in
 # its log. Every step is bounded by a timeout.
 set -uo pipefail
@@ -365,6 +367,24 @@ else
     fail "d) dawnpost maps a toplevel titled \"Tolvane Alert!\"" "$(log_tail "$log")"
 fi
 kill "$pid" 2>/dev/null
+
+# --- e) a WAYLAND_DISPLAY that no compositor listens on ------------------
+write_tasks "Marked task" on
+log="$tmp/dawnpost-e.log"
+(cd "$tmp/elsewhere" && eval "exec env -u DISPLAY -u XAUTHORITY WAYLAND_DISPLAY=tolvane-gone \
+    QT_QPA_PLATFORM=wayland $dawnpost_exec") >"$log" 2>&1 &
+pid=$!
+pids+=("$pid")
+reap "$pid" 15
+rc=$?
+said=$(cat "$log")
+if [ "$rc" -eq 1 ] && [ "$(wc -l <"$log")" -eq 1 ] \
+        && [[ "$said" == "dawnpost: cannot open a window: "*"Wayland display tolvane-gone"* ]]; then
+    pass "e) dawnpost, a task marked, on a socket of no compositor: $said"
+else
+    fail "e) dawnpost, a task marked, on a socket of no compositor: one line naming it, status 1" \
+        "exit status $rc"$'\n'"$(head -c 600 "$log")"
+fi
 
 if alive "$weston_pid"; then
     pass "weston is still up"
