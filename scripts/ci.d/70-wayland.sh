@@ -11,7 +11,8 @@
 # screenshots of weston's window:
 #   a) tolvane: an xdg_toplevel titled "Tolvane" that stays up;
 #   b) tolvane: Tasks > New Task... from the keyboard, a typed title and Ok
-#      write the task into ~/tasks.txt; Tasks > Exit ends it with status 0;
+#      write the task into ~/tasks.txt; Help > About is a dialog transient
+#      for the main window; Tasks > Exit ends it with status 0;
 #   c) dawnpost with a marked task: the popup "Tolvane Alert!", two thirds
 #      of the output and borderless on screen; Exit ends it with status 0;
 #   d) dawnpost, Show all...: the popup goes, the main window comes, and
@@ -210,6 +211,18 @@ untitled() { # log, title
     [ -n "$id" ] && awk -v made="xdg_toplevel@$id.set_title(\"$2\")" -v ended="-> xdg_toplevel@$id.destroy()" \
         'index($0, made) { seen = 1; next } seen && index($0, ended) { found = 1 } END { exit !found }' "$1"
 }
+# The newest toplevel with the child's title was made transient for (given
+# as parent) the newest one with the parent's title.
+transient_for() { # log, child title, parent title
+    local parent
+    parent=$(toplevel_id "$1" "$3")
+    [ -n "$parent" ] && awk -v title=".set_title(\"$2\")" -v parent="xdg_toplevel@$parent" '
+        function self(r) { r = $0; sub(/.*-> /, "", r); sub(/\..*/, "", r); return r }
+        /\.get_toplevel\(new id / { s = $0; sub(/.*new id /, "", s); sub(/\).*/, "", s); given[s] = "" }
+        /-> xdg_toplevel@[0-9]+\.set_parent\(/ { s = $0; sub(/.*set_parent\(/, "", s); sub(/\).*/, "", s); given[self()] = s }
+        index($0, title) && /-> xdg_toplevel@/ { found = (given[self()] == parent) }
+        END { exit !found }' "$1"
+}
 # Keyboard focus comes as wl_keyboard.enter; a key sent before it is lost.
 entered() { grep -c 'wl_keyboard@[0-9]*\.enter(' "$1"; }
 focused_again() { [ "$(entered "$1")" -gt "$2" ]; }
@@ -295,8 +308,23 @@ if within 20 titled "$log" Tolvane && within 10 focused_again "$log" 0; then
     else
         fail "b) Tasks > New Task... opens the task editor from the keyboard" "$(log_tail "$log")"
     fi
-    # Exit is the last item of Tasks: up from the first.
     within 5 focused_again "$log" "$seen"
+    seen=$(entered "$log")
+    menu "$log" h a
+    if within 10 titled "$log" "About..." && within 10 focused_again "$log" "$seen"; then
+        if transient_for "$log" "About..." Tolvane; then
+            pass "b) Help > About is transient for the main window"
+        else
+            fail "b) Help > About is transient for the main window" "$(grep -E 'get_toplevel|set_parent|set_title' "$log")"
+        fi
+        seen=$(entered "$log")
+        keys Return
+        within 5 untitled "$log" "About..." || fail "b) Return closes the About box" "$(log_tail "$log")"
+        within 5 focused_again "$log" "$seen"
+    else
+        fail "b) Help > About opens from the keyboard" "$(log_tail "$log")"
+    fi
+    # Exit is the last item of Tasks: up from the first.
     menu "$log" t Up Return
     reap "$pid" 10
     rc=$?
