@@ -9,7 +9,8 @@
 # ~/tasks.txt. A Wayland client sees no window positions; windows are
 # followed through the programs' protocol trace (WAYLAND_DEBUG) and through
 # screenshots of weston's window:
-#   a) tolvane: an xdg_toplevel titled "Tolvane" that stays up;
+#   a) tolvane: an xdg_toplevel titled "Tolvane", whose app id names the
+#      installed launcher, and that stays up;
 #   b) tolvane: Tasks > New Task... from the keyboard, a typed title and Ok
 #      write the task into ~/tasks.txt; Help > About is a dialog transient
 #      for the main window; Tasks > Exit ends it with status 0;
@@ -211,6 +212,15 @@ untitled() { # log, title
     [ -n "$id" ] && awk -v made="xdg_toplevel@$id.set_title(\"$2\")" -v ended="-> xdg_toplevel@$id.destroy()" \
         'index($0, made) { seen = 1; next } seen && index($0, ended) { found = 1 } END { exit !found }' "$1"
 }
+# The app id of the newest toplevel with that title: compositors find the
+# window's desktop entry, and so its icon and name, by it.
+app_id() { # log, title
+    local id
+    id=$(toplevel_id "$1" "$2")
+    [ -n "$id" ] && grep -o -- "-> xdg_toplevel@$id\.set_app_id(\"[^\"]*\")" "$1" | tail -n1 |
+        sed 's/.*set_app_id("\(.*\)")/\1/'
+}
+launcher_id=$(basename "$launcher" .desktop)
 # The newest toplevel with the child's title was made transient for (given
 # as parent) the newest one with the parent's title.
 transient_for() { # log, child title, parent title
@@ -281,6 +291,12 @@ log="$tmp/tolvane.log"
 start_entry "$tolvane_exec" "$log"
 if within 20 titled "$log" Tolvane && within 10 focused_again "$log" 0; then
     pass "a) tolvane maps a toplevel titled \"Tolvane\" and takes the keyboard"
+    got=$(app_id "$log" Tolvane)
+    if [ "$got" = "$launcher_id" ]; then
+        pass "a) its app id $got names the installed launcher"
+    else
+        fail "a) its app id names the installed launcher" "app id \"$got\", want \"$launcher_id\""
+    fi
     sleep 3
     if alive "$pid"; then
         pass "a) tolvane stays up"
