@@ -242,13 +242,19 @@ void holdMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
             pass(state.previous, message);
         return;
     }
-    // The platform's first complaint names the display or the plugin.
+    // The platform's first complaint names the display or the plugin. The
+    // Wayland plugin's comes without a category and names no socket.
+    const QLatin1String noWaylandDisplay("Failed to create wl_display");
     QString reason = text;
     for (const HeldMessage &message : std::as_const(state.held)) {
-        if (message.category.startsWith("qt.qpa.")) {
+        if (message.category.startsWith("qt.qpa.") || message.text.startsWith(noWaylandDisplay)) {
             reason = message.text;
             break;
         }
+    }
+    if (reason.startsWith(noWaylandDisplay)) {
+        const QString socket = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+        reason = qs("could not connect to Wayland display %1: %2").arg(socket, reason);
     }
     std::fprintf(stderr, "%s: cannot open a window: %s\n", qPrintable(state.programName),
                  qPrintable(reason.section(QLatin1Char('\n'), 0, 0)));

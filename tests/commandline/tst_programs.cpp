@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,15 +94,21 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("environment");
         QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("plugin"); // a platform plugin the row needs, or empty
 
         // No server listens there; Qt finds that out only when it connects.
         QTest::newRow("DISPLAY of no server") << QStringList() << QStringList{QStringLiteral("DISPLAY=:31999")}
-                                              << ":31999";
+                                              << ":31999" << QString();
         QTest::newRow("-display of no server")
-            << QStringList{QStringLiteral("-display"), QStringLiteral(":31998")} << QStringList() << ":31998";
+            << QStringList{QStringLiteral("-display"), QStringLiteral(":31998")} << QStringList() << ":31998"
+            << QString();
         QTest::newRow("a platform without its plugin")
             << QStringList{QStringLiteral("-platform"), QStringLiteral("tolvane-no-such-platform")} << QStringList()
-            << "tolvane-no-such-platform";
+            << "tolvane-no-such-platform" << QString();
+        QTest::newRow("WAYLAND_DISPLAY of no compositor")
+            << QStringList()
+            << QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("WAYLAND_DISPLAY=tolvane-nowhere")}
+            << "Wayland display tolvane-nowhere" << QStringLiteral("libqwayland-generic.so");
     }
 
     void unreachablePlatformEndsWithOneLine()
@@ -108,6 +116,10 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, environment);
         QFETCH(QString, names);
+        QFETCH(QString, plugin);
+        if (!plugin.isEmpty()
+            && !QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath)).exists(QStringLiteral("platforms/") + plugin))
+            QSKIP(qPrintable(plugin + QStringLiteral(" is not installed")));
         QTemporaryDir work;
         QProcess process;
         startBare(process, QStringLiteral("tolvane"), arguments, work.path(), environment);
