@@ -165,7 +165,10 @@ pixel() { # x y: the colour there in the weston window, as rrggbb
         sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr A-F a-f
 }
 shell_ready() { grep -q 'weston_desktop_shell@[0-9]*\.desktop_ready()' "$tmp/weston.log"; }
-painted() { [ "$(pixel 5 5)" = "$background" ]; }
+# weston may draw its cursor at 0,0 before it learns where the pointer is;
+# the corner opposite is looked at, and that one is blanked in screenshots.
+corner_x=$((screen_w - 6))
+painted() { [ "$(pixel "$corner_x" 5)" = "$background" ]; }
 output=""
 if ! within 20 weston_window; then
     fail "weston opens its window in Xvfb" "$(log_tail "$tmp/weston.log")"
@@ -182,7 +185,7 @@ fi
 # covers it, away from the pixels looked at.
 xdotool mousemove --window "$output" $((screen_w / 2)) $((screen_h / 2))
 if ! within 10 painted; then
-    fail "weston's desktop shell paints the background" "colour at 5,5: $(pixel 5 5)"$'\n'"$(log_tail "$tmp/weston.log")"
+    fail "weston's desktop shell paints the background" "colour at $corner_x,5: $(pixel "$corner_x" 5)"$'\n'"$(log_tail "$tmp/weston.log")"
     finish
 fi
 pass "weston on $DISPLAY, Wayland socket $socket"
@@ -242,10 +245,14 @@ keys() { xdotool key --clearmodifiers "$@"; }
 popups() { grep -c -- '-> xdg_surface@[0-9]*\.get_popup(' "$1"; }
 more_popups() { [ "$(popups "$1")" -gt "$2" ]; }
 menu() { # log, access key of the menu, then keys within it
-    local log=$1 before
-    before=$(popups "$log")
-    keys "alt+$2"
-    within 5 more_popups "$log" "$before"
+    local log=$1 before attempt
+    # An Alt press that lands while weston still moves the focus is lost:
+    # try again until the menu is there.
+    for attempt in 1 2 3; do
+        before=$(popups "$log")
+        keys "alt+$2"
+        within 4 more_popups "$log" "$before" && break
+    done
     sleep 0.3
     shift 2
     keys "$@"
@@ -265,7 +272,8 @@ check_clean() { # what, status, log
 # the box around it.
 drawn_box() {
     timeout 20 import -window "$output" "$tmp/shot.png" 2>/dev/null || return 1
-    convert "$tmp/shot.png" -bordercolor "#$background" -border 1 -fuzz 1% -format '%@\n' info: 2>/dev/null |
+    convert "$tmp/shot.png" -fill "#$background" -draw 'rectangle 0,0 31,31' \
+        -bordercolor "#$background" -border 1 -fuzz 1% -format '%@\n' info: 2>/dev/null |
         sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p' |
         { read -r w h x y && echo "$w $h $((x - 1)) $((y - 1))"; }
 }
@@ -307,6 +315,11 @@ if within 20 titled "$log" Tolvane && within 10 focused_again "$log" 0; then
     menu "$log" t n
     if within 10 titled "$log" "New / Edit task" && within 10 focused_again "$log" "$seen"; then
         pass "b) Tasks > New Task... opens the task editor from the keyboard"
+        if transient_for "$log" "New / Edit task" Tolvane; then
+            pass "b) the task editor is transient for the main window"
+        else
+            fail "b) the task editor is transient for the main window" "$(grep -E 'get_toplevel|set_parent|set_title' "$log")"
+        fi
         seen=$(entered "$log")
         xdotool type --delay 30 "$title"
         keys alt+o
@@ -370,7 +383,7 @@ if within 20 titled "$log" "Tolvane Alert!" && within 10 focused_again "$log" 0;
         skip "c) the popup is centred" "a Wayland client cannot place its window; weston put it at $x,$y"
     else
         fail "c) the popup shows ${want_w}x${want_h} on screen, borderless" \
-            "drawn: ${box:-nothing but the background}; colour at 5,5: $(pixel 5 5)"
+            "drawn: ${box:-nothing but the background}; colour at $corner_x,5: $(pixel "$corner_x" 5)"
     fi
     keys alt+e
     reap "$pid" 10
