@@ -67,6 +67,8 @@ void breakFile(const QString &how)
         QCOMPARE(::mkfifo(TaskFileName, 0600), 0);
     else if (how == QLatin1String("io-error"))
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    else if (how != QLatin1String("missing"))
+        QFAIL(qPrintable(QStringLiteral("unknown way to break the file: %1").arg(how)));
 }
 
 void repairFile()

@@ -71,6 +71,8 @@ void changeStore(const QString &change)
             store.tasks[i].hour = 17;
     } else if (change == "slots swapped") {
         std::swap(store.tasks[0], store.tasks[3]);
+    } else {
+        qFatal("unknown change of the store: %s", qPrintable(change));
     }
 }
 
@@ -248,6 +250,8 @@ private slots:
             QCOMPARE(look(3).color, colorFromBgr(Blue));
         else if (change == "due times")
             QCOMPARE(window->lblDue->at(1).text(), QStringLiteral("3/14/2024 at 5:00:00 PM"));
+        else if (change != QLatin1String("due days") && change != QLatin1String("slots swapped"))
+            QFAIL(qPrintable(QStringLiteral("unknown change %1").arg(change)));
     }
 
     // A selection colours every row again from the store as it is then; a
@@ -478,6 +482,8 @@ private slots:
             QApplication::sendEvent(pane->viewport(), &enter);
             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
             QApplication::sendEvent(pane->viewport(), &drop);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown way to change the pane: %1").arg(how)));
         }
         QCOMPARE(pane->toPlainText(), QStringLiteral("Line one\nLine two"));
         QCOMPARE(taskStore().tasks[1].description, QStringLiteral("Line one\r\nLine two"));
@@ -602,6 +608,8 @@ private slots:
         calendar::setClock([] { return fixedToday().addDays(3); });
         if (how == "timer") {
             midnight->start(0);
+        } else if (how != QLatin1String("activate")) {
+            QFAIL(qPrintable(QStringLiteral("unknown way for the day to change: %1").arg(how)));
         } else {
             QEvent activate(QEvent::WindowActivate);
             QApplication::sendEvent(window.get(), &activate);
@@ -659,8 +667,10 @@ private slots:
         QFETCH(QString, says);
         if (file == "unreadable")
             QVERIFY(QDir().mkdir(QString::fromLatin1(TaskFileName)));
-        else
+        else if (file == "toomany")
             QVERIFY(writeTaskFile(overfullFile()));
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown file %1").arg(file)));
         QString text;
         int boxes = 0;
         ModalAnswer answer([&](QWidget *modal) {

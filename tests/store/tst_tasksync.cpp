@@ -292,6 +292,8 @@ private slots:
                 QSKIP("root reads a file of mode 200");
             QVERIFY(saveTasksTo(*storeOf({"X"}), path()));
             QVERIFY(QFile::setPermissions(path(), QFile::WriteOwner));
+        } else if (setup != QLatin1String("missing")) {
+            QFAIL(qPrintable(QStringLiteral("unknown set-up %1").arg(setup)));
         }
 
         ::alarm(20);
