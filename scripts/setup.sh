@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing from Debian's packages, then configures and builds.
 # Usage: scripts/setup.sh [build-dir] [extra cmake arguments...]
+# TOLVANE_PRESET names the configure preset (CMakePresets.json), default "default".
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$here/build}
@@ -23,5 +24,5 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+cmake --preset "${TOLVANE_PRESET:-default}" -S "$here" -B "$build" "$@"
 cmake --build "$build"

@@ -6,8 +6,7 @@ root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 build="$root/build-asan"
 
 # The static-analysis stage reuses this tree and its compile commands.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=g++ -DTOLVANE_SANITIZE=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+cmake --preset asan -S "$root" -B "$build"
 cmake --build "$build"
 
 # Reports abort the test, so ctest sees a failure; leaks count as reports.

@@ -8,8 +8,7 @@ root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 build="$root/build-fuzz"
 seconds=${TOLVANE_FUZZ_SECONDS:-60}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DTOLVANE_FUZZ=ON -DTOLVANE_SANITIZE=ON -DBUILD_TESTING=OFF
+cmake --preset fuzz -S "$root" -B "$build"
 cmake --build "$build" --target fuzz_taskfile
 
 # A fresh working corpus each run, grown from the seeds kept in the tree.
