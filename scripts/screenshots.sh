@@ -5,6 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$here/build}
+. "$here/scripts/lib.sh"
 out="$here/docs"
 screen_w=960
 screen_h=720
@@ -25,34 +26,10 @@ else
     cmake --build "$build" --target tolvane dawnpost
 fi
 
-tmp=$(mktemp -d)
-pids=()
-# shellcheck disable=SC2317  # runs through the trap
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" TZ=UTC
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-mkdir -p "$HOME" "$out"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-
-cookie=$(mcookie)
-touch "$tmp/server.auth" "$tmp/client.auth"
-xauth -q -f "$tmp/server.auth" add :0 . "$cookie"
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp \
-    -auth "$tmp/server.auth" 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
-DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
-export DISPLAY XAUTHORITY="$tmp/client.auth"
-xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+make_scratch
+private_home
+mkdir -p "$out"
+start_xvfb "$screen_w" "$screen_h" || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 convert -size 8x8 xc:'#4d6a86' "$tmp/desktop.png"
 
 # A few tasks around today and rules that colour them: green within two
@@ -80,7 +57,6 @@ rule() { printf '%s\r\n' "val=$1" "unt=d" "clr=$2" "alr=$3" "act=addalert" ""; }
     printf '\r\n'
 } >"$HOME/tasks.txt"
 
-window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n1; }
 # import the whole screen, then keep the window and a margin around it.
 shoot() { # window id, file, margin
     # shellcheck disable=SC2034  # set by the eval, not all of them read
@@ -102,7 +78,7 @@ shoot() { # window id, file, margin
 cd "$HOME"
 "$build/bin/tolvane" >"$tmp/tolvane.log" 2>&1 &
 pids+=($!)
-main=$(window '^Tolvane$')
+main=$(find_window '^Tolvane$' 20)
 xdotool windowmove "$main" 24 24 windowsize "$main" 720 420
 sleep 0.5
 # Select the first row, so its description shows in the pane below.
@@ -112,5 +88,5 @@ kill "${pids[-1]}"
 
 "$build/bin/dawnpost" >"$tmp/dawnpost.log" 2>&1 &
 pids+=($!)
-popup=$(window '^Tolvane Alert!$')
+popup=$(find_window '^Tolvane Alert!$' 20)
 shoot "$popup" "$out/dawnpost.png" "$screen_w"

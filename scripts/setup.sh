@@ -24,5 +24,5 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake --preset "${TOLVANE_PRESET:-default}" -S "$here" -B "$build" "$@"
-cmake --build "$build"
+. "$here/scripts/lib.sh"
+build_preset "${TOLVANE_PRESET:-default}" "$build" "$@"

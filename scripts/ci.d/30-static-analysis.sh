@@ -2,11 +2,11 @@
 # clang-tidy (checks chosen in .clang-tidy) and cppcheck over src/; any finding fails.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+. "$root/scripts/lib.sh"
 # The sanitizer stage's tree and preset, so nothing is rebuilt when it ran
 # first; it gives the compile commands and moc's generated headers.
 build="$root/build-asan"
-cmake --preset asan -S "$root" -B "$build" > /dev/null
-cmake --build "$build"
+build_preset asan "$build"
 
 echo "-- clang-tidy"
 # Our sources as the build compiles them; moc output and tests are not analysed.
