@@ -123,8 +123,11 @@ public:
         const QByteArray native = QFile::encodeName(folder);
         if (::chown(native.constData(), nobody, nobody) != 0)
             return;
-        for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
-            (void)::chown(QFile::encodeName(dir.filePath(entry)).constData(), nobody, nobody);
+        for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden)) {
+            // A file that stays root's shows as a failure where a test reads it.
+            [[maybe_unused]] const int status =
+                ::chown(QFile::encodeName(dir.filePath(entry)).constData(), nobody, nobody);
+        }
         ::setfsgid(nobody);
         ::setfsuid(nobody);
         switched = true;
