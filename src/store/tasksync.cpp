@@ -175,7 +175,7 @@ void refreshDerived(TaskStore &store)
 
 LoadResult loadTasks()
 {
-    const LoadResult result = loadTasksFrom(taskStore(), taskFilePath());
+    LoadResult result = loadTasksFrom(taskStore(), taskFilePath());
     if (result.status != LoadResult::Status::Unreadable) {
         state().pending.clear();
         remember(result.stamp);
