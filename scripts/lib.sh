@@ -4,8 +4,16 @@
 # an X server. Source it: it defines functions and their counters, sets no
 # shell options, and its functions work with and without `set -e`.
 
-# --- building ------------------------------------------------------------------
+# --- installing and building ---------------------------------------------------
 lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Installs Debian packages, through sudo unless root.
+apt_install() {
+    local sudo=""
+    (($#)) || return 0
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq || return
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@"
+}
 # build_preset PRESET DIR [CONFIGURE-ARGUMENT...] [-- TARGET...]
 # Configures DIR from a preset of CMakePresets.json, then builds the targets,
 # or everything.
@@ -61,6 +69,18 @@ reap() {
     wait "$pid"
 }
 log_tail() { [ -s "$1" ] && tail -n 20 "$1"; }
+# need_programs BUILD-DIR PROGRAM...: ends the stage with a failed check
+# unless BUILD-DIR/bin holds every program named.
+need_programs() {
+    local dir=$1 program
+    shift
+    for program in "$@"; do
+        if [ ! -x "$dir/bin/$program" ]; then
+            fail "$program is built" "no $dir/bin/$program"
+            finish
+        fi
+    done
+}
 
 # --- scratch directory and processes -------------------------------------------
 # make_scratch makes $tmp; when the script exits, however it ends, every pid
@@ -90,6 +110,22 @@ private_home() {
     mkdir -p "$HOME"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
 }
+
+# --- tasks.txt ------------------------------------------------------------------
+# The task file as the programs write it, in CR LF lines: tasks_head, one
+# task_entry a task, alerts_head, one rule_entry a rule, then tasks_end.
+tasks_head() { printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" "[Tasks]" ""; }
+task_entry() { # days from today, title, for, hour, minute, description
+    local d m y
+    read -r d m y < <(date -d "$1 days" +'%-d %-m %Y')
+    printf '%s\r\n' "ttl=$2" "for=$3" "day=$d" "mon=$m" "yea=$y" "hou=$4" "min=$5" "sec=0" \
+        "des=$6" "act=addtask" ""
+}
+alerts_head() { printf '%s\r\n' "[Alerts]" ""; }
+rule_entry() { # days or less, colour (0x00BBGGRR), popup (on or off)
+    printf '%s\r\n' "val=$1" "unt=d" "clr=$2" "alr=$3" "act=addalert" ""
+}
+tasks_end() { printf '\r\n'; }
 
 # --- X ---------------------------------------------------------------------------
 # Starts Xvfb with a screen of $1 x $2 and a cookie of its own, and exports

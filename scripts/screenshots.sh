@@ -17,12 +17,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     # Installs what is missing along with the build tools, then builds.
     TOLVANE_EXTRA_PACKAGES="${missing[*]}" "$here/scripts/setup.sh" "$build"
 else
-    if ((${#missing[@]})); then
-        sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
+    apt_install "${missing[@]}"
     cmake --build "$build" --target tolvane dawnpost
 fi
 
@@ -35,26 +30,19 @@ convert -size 8x8 xc:'#4d6a86' "$tmp/desktop.png"
 # A few tasks around today and rules that colour them: green within two
 # weeks, orange within a week and red from two days on, the last two also in
 # the logon popup. Colours are 0x00BBGGRR.
-task() { # days from today, title, for, hour, minute, description
-    local d m y
-    read -r d m y < <(date -d "$1 days" +'%-d %-m %Y')
-    printf '%s\r\n' "ttl=$2" "for=$3" "day=$d" "mon=$m" "yea=$y" "hou=$4" "min=$5" "sec=0" \
-        "des=$6" "act=addtask" ""
-}
-rule() { printf '%s\r\n' "val=$1" "unt=d" "clr=$2" "alr=$3" "act=addalert" ""; }
 {
-    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" "[Tasks]" ""
-    task -1 "Quarterly report" "Sales team" 17 0 "Figures from March are still missing.|~Ask Dana for the export."
-    task 0 "Dentist appointment" "Kids" 15 30 "Bring the insurance cards."
-    task 2 "Submit tax return" "Household" 12 0 "Receipts are in the blue folder."
-    task 5 "Conference talk slides" "Dev team" 9 0 "Twenty minutes, demo at the end."
-    task 10 "Car inspection" "Family" 8 15 "Garage on Mill Street."
-    task 30 "Renew passport" "Myself" 10 0 "Photos first."
-    printf '%s\r\n' "[Alerts]" ""
-    rule 14 32768 off
-    rule 7 33504 on
-    rule 2 255 on
-    printf '\r\n'
+    tasks_head
+    task_entry -1 "Quarterly report" "Sales team" 17 0 "Figures from March are still missing.|~Ask Dana for the export."
+    task_entry 0 "Dentist appointment" "Kids" 15 30 "Bring the insurance cards."
+    task_entry 2 "Submit tax return" "Household" 12 0 "Receipts are in the blue folder."
+    task_entry 5 "Conference talk slides" "Dev team" 9 0 "Twenty minutes, demo at the end."
+    task_entry 10 "Car inspection" "Family" 8 15 "Garage on Mill Street."
+    task_entry 30 "Renew passport" "Myself" 10 0 "Photos first."
+    alerts_head
+    rule_entry 14 32768 off
+    rule_entry 7 33504 on
+    rule_entry 2 255 on
+    tasks_end
 } >"$HOME/tasks.txt"
 
 # import the whole screen, then keep the window and a margin around it.

@@ -35,12 +35,7 @@ suite=end-to-end
 make_scratch
 
 # --- installation ---------------------------------------------------------
-for program in tolvane dawnpost; do
-    if [ ! -x "$build/bin/$program" ]; then
-        fail "$program is built" "no $build/bin/$program"
-        finish
-    fi
-done
+need_programs "$build" tolvane dawnpost
 prefix="$tmp/prefix"
 if out=$(timeout 120 cmake --install "$build" --prefix "$prefix" 2>&1); then
     pass "cmake --install into a temporary prefix"
@@ -95,14 +90,15 @@ watch_maps() {
 }
 stop_watch() { kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null; }
 
-# tasks.txt as the programs write it: CR LF lines.
-write_tasks() { # title, popup flag of the one rule (on/off)
-    local d m y
-    read -r d m y < <(date +'%-d %-m %Y')
-    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" \
-        "[Tasks]" "" "ttl=$1" "for=End-to-end" "day=$d" "mon=$m" "yea=$y" "hou=23" "min=0" "sec=0" \
-        "des=Due today" "act=addtask" "" "[Alerts]" "" "val=3" "unt=d" "clr=255" "alr=$2" \
-        "act=addalert" "" "" >"$HOME/tasks.txt"
+# One task due today and one rule, 3 days or less, red.
+write_tasks() { # title, popup flag of the rule (on/off)
+    {
+        tasks_head
+        task_entry 0 "$1" End-to-end 23 0 "Due today"
+        alerts_head
+        rule_entry 3 255 "$2"
+        tasks_end
+    } >"$HOME/tasks.txt"
 }
 
 # --- the command line, without a display ------------------------------------

@@ -34,12 +34,7 @@ read_tree() {
     fi
 }
 
-for program in tolvane dawnpost; do
-    if [ ! -x "$build/bin/$program" ]; then
-        fail "$program is built" "no $build/bin/$program"
-        finish
-    fi
-done
+need_programs "$build" tolvane dawnpost
 launcher=/usr/libexec/at-spi-bus-launcher
 for tool in "$launcher" /usr/bin/dbus-launch /usr/bin/python3 /usr/bin/Xvfb /usr/bin/xdotool; do
     [ -x "$tool" ] || { fail "installed: $tool"; finish; }
@@ -81,18 +76,14 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1
 
 # tasks.txt as the programs write it: CR LF lines. Due in 1, 10 and -2 days;
 # one rule: 3 days or less, red, with the popup.
-task_lines() { # title, days from today
-    local d m y
-    read -r d m y < <(date -d "$2 days" +'%-d %-m %Y')
-    printf '%s\r\n' "ttl=$1" "for=Accessibility" "day=$d" "mon=$m" "yea=$y" "hou=9" "min=0" "sec=0" \
-        "des=About $1" "act=addtask" ""
-}
 {
-    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" "[Tasks]" ""
-    task_lines "Renew the lease" 1
-    task_lines "Book the venue" 10
-    task_lines "Pay the invoice" -2
-    printf '%s\r\n' "[Alerts]" "" "val=3" "unt=d" "clr=255" "alr=on" "act=addalert" "" ""
+    tasks_head
+    task_entry 1 "Renew the lease" Accessibility 9 0 "About Renew the lease"
+    task_entry 10 "Book the venue" Accessibility 9 0 "About Book the venue"
+    task_entry -2 "Pay the invoice" Accessibility 9 0 "About Pay the invoice"
+    alerts_head
+    rule_entry 3 255 on
+    tasks_end
 } >"$tmp/work/tasks.txt"
 
 start() { # program, log
