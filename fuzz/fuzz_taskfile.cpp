@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const LoadResult loaded = readTasks(*store, input);
-    if (loaded.status != LoadResult::Status::Loaded || !withinCapacity(*store))
+    // Bytes with no record and no section, or behind a byte order mark, load
+    // too, flagged so that the window can warn before a save replaces them.
+    const bool read = loaded.status == LoadResult::Status::Loaded || loaded.status == LoadResult::Status::NotTaskFile;
+    if (!read || !withinCapacity(*store))
         fail("reading bytes did not load within capacity", {}, {});
     const QByteArray first = serializeTasks(*store);
 

@@ -5,6 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$here/build}
+. "$here/scripts/lib.sh"
 out="$here/docs"
 screen_w=960
 screen_h=720
@@ -16,71 +17,34 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     # Installs what is missing along with the build tools, then builds.
     TOLVANE_EXTRA_PACKAGES="${missing[*]}" "$here/scripts/setup.sh" "$build"
 else
-    if ((${#missing[@]})); then
-        sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
+    apt_install "${missing[@]}"
     cmake --build "$build" --target tolvane dawnpost
 fi
 
-tmp=$(mktemp -d)
-pids=()
-# shellcheck disable=SC2317  # runs through the trap
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" TZ=UTC
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-mkdir -p "$HOME" "$out"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-
-cookie=$(mcookie)
-touch "$tmp/server.auth" "$tmp/client.auth"
-xauth -q -f "$tmp/server.auth" add :0 . "$cookie"
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp \
-    -auth "$tmp/server.auth" 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
-DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
-export DISPLAY XAUTHORITY="$tmp/client.auth"
-xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+make_scratch
+private_home
+mkdir -p "$out"
+start_xvfb "$screen_w" "$screen_h" || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 convert -size 8x8 xc:'#4d6a86' "$tmp/desktop.png"
 
 # A few tasks around today and rules that colour them: green within two
 # weeks, orange within a week and red from two days on, the last two also in
 # the logon popup. Colours are 0x00BBGGRR.
-task() { # days from today, title, for, hour, minute, description
-    local d m y
-    read -r d m y < <(date -d "$1 days" +'%-d %-m %Y')
-    printf '%s\r\n' "ttl=$2" "for=$3" "day=$d" "mon=$m" "yea=$y" "hou=$4" "min=$5" "sec=0" \
-        "des=$6" "act=addtask" ""
-}
-rule() { printf '%s\r\n' "val=$1" "unt=d" "clr=$2" "alr=$3" "act=addalert" ""; }
 {
-    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" "[Tasks]" ""
-    task -1 "Quarterly report" "Sales team" 17 0 "Figures from March are still missing.|~Ask Dana for the export."
-    task 0 "Dentist appointment" "Kids" 15 30 "Bring the insurance cards."
-    task 2 "Submit tax return" "Household" 12 0 "Receipts are in the blue folder."
-    task 5 "Conference talk slides" "Dev team" 9 0 "Twenty minutes, demo at the end."
-    task 10 "Car inspection" "Family" 8 15 "Garage on Mill Street."
-    task 30 "Renew passport" "Myself" 10 0 "Photos first."
-    printf '%s\r\n' "[Alerts]" ""
-    rule 14 32768 off
-    rule 7 33504 on
-    rule 2 255 on
-    printf '\r\n'
+    tasks_head
+    task_entry -1 "Quarterly report" "Sales team" 17 0 "Figures from March are still missing.|~Ask Dana for the export."
+    task_entry 0 "Dentist appointment" "Kids" 15 30 "Bring the insurance cards."
+    task_entry 2 "Submit tax return" "Household" 12 0 "Receipts are in the blue folder."
+    task_entry 5 "Conference talk slides" "Dev team" 9 0 "Twenty minutes, demo at the end."
+    task_entry 10 "Car inspection" "Family" 8 15 "Garage on Mill Street."
+    task_entry 30 "Renew passport" "Myself" 10 0 "Photos first."
+    alerts_head
+    rule_entry 14 32768 off
+    rule_entry 7 33504 on
+    rule_entry 2 255 on
+    tasks_end
 } >"$HOME/tasks.txt"
 
-window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n1; }
 # import the whole screen, then keep the window and a margin around it.
 shoot() { # window id, file, margin
     # shellcheck disable=SC2034  # set by the eval, not all of them read
@@ -102,7 +66,7 @@ shoot() { # window id, file, margin
 cd "$HOME"
 "$build/bin/tolvane" >"$tmp/tolvane.log" 2>&1 &
 pids+=($!)
-main=$(window '^Tolvane$')
+main=$(find_window '^Tolvane$' 20)
 xdotool windowmove "$main" 24 24 windowsize "$main" 720 420
 sleep 0.5
 # Select the first row, so its description shows in the pane below.
@@ -112,5 +76,5 @@ kill "${pids[-1]}"
 
 "$build/bin/dawnpost" >"$tmp/dawnpost.log" 2>&1 &
 pids+=($!)
-popup=$(window '^Tolvane Alert!$')
+popup=$(find_window '^Tolvane Alert!$' 20)
 shoot "$popup" "$out/dawnpost.png" "$screen_w"

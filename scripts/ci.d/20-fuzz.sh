@@ -5,12 +5,11 @@
 # build-fuzz/fuzz-run/findings.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+. "$root/scripts/lib.sh"
 build="$root/build-fuzz"
 seconds=${TOLVANE_FUZZ_SECONDS:-60}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DTOLVANE_FUZZ=ON -DTOLVANE_SANITIZE=ON -DBUILD_TESTING=OFF
-cmake --build "$build" --target fuzz_taskfile
+build_preset fuzz "$build" -- fuzz_taskfile
 
 # A fresh working corpus each run, grown from the seeds kept in the tree.
 work="$build/fuzz-run"

@@ -2,12 +2,11 @@
 # clang-tidy (checks chosen in .clang-tidy) and cppcheck over src/; any finding fails.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
-# The sanitizer stage's tree: same configure line, so nothing is rebuilt when
-# it ran first; it gives the compile commands and moc's generated headers.
+. "$root/scripts/lib.sh"
+# The sanitizer stage's tree and preset, so nothing is rebuilt when it ran
+# first; it gives the compile commands and moc's generated headers.
 build="$root/build-asan"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=g++ -DTOLVANE_SANITIZE=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > /dev/null
-cmake --build "$build"
+build_preset asan "$build"
 
 echo "-- clang-tidy"
 # Our sources as the build compiles them; moc output and tests are not analysed.

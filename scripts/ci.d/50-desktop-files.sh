@@ -6,6 +6,7 @@
 # package.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+. "$root/scripts/lib.sh"
 build=${TOLVANE_BUILD_DIR:-$root/build}
 data="$root/data"
 id=org.tolvane.Tolvane
@@ -23,17 +24,9 @@ if [ ! -e "$metainfo" ]; then
     exit 1
 fi
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passed=0
-failed=0
+suite="desktop files"
+make_scratch
 
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() {
-    echo "FAIL $1"
-    [ -n "${2:-}" ] && printf '%s\n' "$2" | sed 's/^/    /'
-    failed=$((failed + 1))
-}
 # Runs a command; it passes when it exits 0 and, with "quiet", says nothing,
 # with "no-hints", gives no hint line (E:, W:, I: or P:, as appstreamcli does).
 check() {
@@ -153,9 +146,4 @@ else
     echo "SKIP installation layout and package: $build/bin has no tolvane and dawnpost"
 fi
 
-if [ "$failed" -eq 0 ]; then
-    echo "desktop files: all $passed checks PASS"
-else
-    echo "desktop files: $failed of $((passed + failed)) checks FAIL"
-    exit 1
-fi
+finish

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2317  # helpers that run through trap, within and reap
+# shellcheck disable=SC2317  # helpers that run through within and reap
 # End-to-end test of the installed programs in a real X session: installs the
 # build into a temporary prefix, starts Xvfb, and runs tolvane and dawnpost
 # through the Exec lines of their installed desktop entries, from a directory
@@ -29,56 +29,15 @@
 # Every step is bounded by a timeout.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+. "$root/scripts/lib.sh"
 build=${TOLVANE_BUILD_DIR:-$root/build}
 
 # Two thirds of 1200 x 900 is a whole number of pixels: 800 x 600 at 200, 150.
 screen_w=1200
 screen_h=900
 
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() {
-    echo "FAIL $1"
-    [ -n "${2:-}" ] && printf '%s\n' "$2" | sed 's/^/    /'
-    failed=$((failed + 1))
-}
-finish() {
-    if [ "$failed" -eq 0 ]; then
-        echo "end-to-end: all $passed checks PASS"
-        exit 0
-    fi
-    echo "end-to-end: $failed of $((passed + failed)) checks FAIL"
-    exit 1
-}
-# Polls a command for up to $1 seconds.
-within() {
-    local limit=$1 start=$SECONDS
-    shift
-    until "$@"; do
-        ((SECONDS - start >= limit)) && return 1
-        sleep 0.2
-    done
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! alive "$1"; }
-# Waits for a process of ours to end; its exit status, or 124 after $2 seconds.
-reap() {
-    local pid=$1 limit=$2
-    within "$limit" gone "$pid" || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 124; }
-    wait "$pid"
-}
-log_tail() { [ -s "$1" ] && tail -n 20 "$1"; }
+suite=end-to-end
+make_scratch
 # The check $1 passes when the program $pid ends with status 0 within 10
 # seconds; its log is $2.
 expect_exit() {
@@ -92,12 +51,7 @@ expect_exit() {
 }
 
 # --- installation ---------------------------------------------------------
-for program in tolvane dawnpost; do
-    if [ ! -x "$build/bin/$program" ]; then
-        fail "$program is built" "no $build/bin/$program"
-        finish
-    fi
-done
+need_programs "$build" tolvane dawnpost
 prefix="$tmp/prefix"
 if out=$(timeout 120 cmake --install "$build" --prefix "$prefix" 2>&1); then
     pass "cmake --install into a temporary prefix"
@@ -115,33 +69,17 @@ tolvane_exec=$(exec_of "$launcher")
 dawnpost_exec=$(exec_of "$autostart")
 
 # --- a private home and session --------------------------------------------
-export HOME="$tmp/home"
-export XDG_RUNTIME_DIR="$tmp/run"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+private_home
 export PATH="$prefix/bin:$PATH"
 # The temporary prefix's icons, as /usr/share's are for the package.
 export XDG_DATA_DIRS="$prefix/share:/usr/local/share:/usr/share"
-export TZ=UTC
-unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-mkdir -p "$HOME" "$tmp/elsewhere"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
+mkdir -p "$tmp/elsewhere"
 page="$XDG_RUNTIME_DIR/al.html"
 
-# Xvfb picks a free display itself and names it once it accepts clients.
-cookie=$(mcookie)
-touch "$tmp/server.auth" "$tmp/client.auth"
-xauth -q -f "$tmp/server.auth" add :0 . "$cookie"
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp \
-    -auth "$tmp/server.auth" 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-pids+=($!)
-if ! within 20 test -s "$tmp/display"; then
+if ! start_xvfb "$screen_w" "$screen_h"; then
     fail "Xvfb starts" "$(log_tail "$tmp/xvfb.log")"
     finish
 fi
-DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
-export DISPLAY
-export XAUTHORITY="$tmp/client.auth"
-xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 if timeout 10 xdpyinfo >/dev/null 2>&1; then
     pass "Xvfb on display $DISPLAY"
 else
@@ -157,10 +95,6 @@ start_entry() {
     pid=$!
     pids+=("$pid")
 }
-# The id of a visible window whose title matches, waiting up to $2 seconds.
-find_window() {
-    timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1
-}
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 hidden() { ! visible "$1"; }
 # Records the top-level windows mapped from now on.
@@ -172,14 +106,15 @@ watch_maps() {
 }
 stop_watch() { kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null; }
 
-# tasks.txt as the programs write it: CR LF lines.
-write_tasks() { # title, popup flag of the one rule (on/off)
-    local d m y
-    read -r d m y < <(date +'%-d %-m %Y')
-    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" \
-        "[Tasks]" "" "ttl=$1" "for=End-to-end" "day=$d" "mon=$m" "yea=$y" "hou=23" "min=0" "sec=0" \
-        "des=Due today" "act=addtask" "" "[Alerts]" "" "val=3" "unt=d" "clr=255" "alr=$2" \
-        "act=addalert" "" "" >"$HOME/tasks.txt"
+# One task due today and one rule, 3 days or less, red.
+write_tasks() { # title, popup flag of the rule (on/off)
+    {
+        tasks_head
+        task_entry 0 "$1" End-to-end 23 0 "Due today"
+        alerts_head
+        rule_entry 3 255 "$2"
+        tasks_end
+    } >"$HOME/tasks.txt"
 }
 
 # --- the command line, without a display ------------------------------------

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2317  # helpers that run through trap and within
+# shellcheck disable=SC2317  # helpers that run through within
 # Accessibility on a real AT-SPI bus: a private session bus and accessibility
 # bus, Xvfb, and the built programs with accessibility on; the tree is read
 # with pyatspi (65-accessibility.py).
@@ -11,46 +11,12 @@
 # Every step is bounded by a timeout.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+. "$root/scripts/lib.sh"
 build=${TOLVANE_BUILD_DIR:-$root/build}
 reader=(timeout 90 /usr/bin/python3 "$root/scripts/ci.d/65-accessibility.py")
 
-tmp=$(mktemp -d)
-pids=()
-bus_pid=""
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() {
-    echo "FAIL $1"
-    [ -n "${2:-}" ] && printf '%s\n' "$2" | sed 's/^/    /'
-    failed=$((failed + 1))
-}
-finish() {
-    if [ "$failed" -eq 0 ]; then
-        echo "accessibility: all $passed checks PASS"
-        exit 0
-    fi
-    echo "accessibility: $failed of $((passed + failed)) checks FAIL"
-    exit 1
-}
-within() {
-    local limit=$1 start=$SECONDS
-    shift
-    until "$@"; do
-        ((SECONDS - start >= limit)) && return 1
-        sleep 0.2
-    done
-}
-log_tail() { [ -s "$1" ] && tail -n 20 "$1"; }
+suite=accessibility
+make_scratch
 # Runs one reader command; its PASS and FAIL lines count as checks here.
 # The output stays in $read_out.
 read_tree() {
@@ -68,12 +34,7 @@ read_tree() {
     fi
 }
 
-for program in tolvane dawnpost; do
-    if [ ! -x "$build/bin/$program" ]; then
-        fail "$program is built" "no $build/bin/$program"
-        finish
-    fi
-done
+need_programs "$build" tolvane dawnpost
 launcher=/usr/libexec/at-spi-bus-launcher
 for tool in "$launcher" /usr/bin/dbus-launch /usr/bin/python3 /usr/bin/Xvfb /usr/bin/xdotool; do
     [ -x "$tool" ] || { fail "installed: $tool"; finish; }
@@ -81,34 +42,22 @@ done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { fail "pyatspi imports"; finish; }
 
 # --- a private home, X server and buses ------------------------------------
-export HOME="$tmp/home"
-export XDG_RUNTIME_DIR="$tmp/run"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
-export TZ=UTC LANG=C.UTF-8
-unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS
-mkdir -p "$HOME" "$tmp/work"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
+private_home
+export LANG=C.UTF-8
+unset AT_SPI_BUS_ADDRESS
+mkdir -p "$tmp/work"
 
-cookie=$(mcookie)
-touch "$tmp/server.auth" "$tmp/client.auth"
-xauth -q -f "$tmp/server.auth" add :0 . "$cookie"
-Xvfb -displayfd 3 -screen 0 1200x900x24 -nolisten tcp -auth "$tmp/server.auth" \
-    3>"$tmp/display" 2>"$tmp/xvfb.log" &
-pids+=($!)
-if ! within 20 test -s "$tmp/display"; then
+if ! start_xvfb 1200 900; then
     fail "Xvfb starts" "$(log_tail "$tmp/xvfb.log")"
     finish
 fi
-DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
-export DISPLAY
-export XAUTHORITY="$tmp/client.auth"
-xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 
 if ! eval "$(timeout 20 dbus-launch --sh-syntax)" || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     fail "a session bus starts"
     finish
 fi
-bus_pid=${DBUS_SESSION_BUS_PID:-}
+# dbus-launch's daemon is no child of ours; cleanup ends it all the same.
+[ -n "${DBUS_SESSION_BUS_PID:-}" ] && pids+=("$DBUS_SESSION_BUS_PID")
 "$launcher" --launch-immediately >"$tmp/bus-launcher.log" 2>&1 &
 pids+=($!)
 a11y_bus() { timeout 5 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; }
@@ -127,18 +76,14 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1
 
 # tasks.txt as the programs write it: CR LF lines. Due in 1, 10 and -2 days;
 # one rule: 3 days or less, red, with the popup.
-task_lines() { # title, days from today
-    local d m y
-    read -r d m y < <(date -d "$2 days" +'%-d %-m %Y')
-    printf '%s\r\n' "ttl=$1" "for=Accessibility" "day=$d" "mon=$m" "yea=$y" "hou=9" "min=0" "sec=0" \
-        "des=About $1" "act=addtask" ""
-}
 {
-    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" "[Tasks]" ""
-    task_lines "Renew the lease" 1
-    task_lines "Book the venue" 10
-    task_lines "Pay the invoice" -2
-    printf '%s\r\n' "[Alerts]" "" "val=3" "unt=d" "clr=255" "alr=on" "act=addalert" "" ""
+    tasks_head
+    task_entry 1 "Renew the lease" Accessibility 9 0 "About Renew the lease"
+    task_entry 10 "Book the venue" Accessibility 9 0 "About Book the venue"
+    task_entry -2 "Pay the invoice" Accessibility 9 0 "About Pay the invoice"
+    alerts_head
+    rule_entry 3 255 on
+    tasks_end
 } >"$tmp/work/tasks.txt"
 
 start() { # program, log
@@ -146,7 +91,6 @@ start() { # program, log
     pid=$!
     pids+=("$pid")
 }
-find_window() { timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 keys() { # window, keys...
     local window=$1
     shift
