@@ -35,18 +35,23 @@ build_preset() {
 suite=${suite:-checks}
 passed=0
 failed=0
+skipped=0
 pass() { echo "PASS $1"; passed=$((passed + 1)); }
 fail() { # what, details (indented below)
     echo "FAIL $1"
     [ -n "${2:-}" ] && printf '%s\n' "$2" | sed 's/^/    /'
     failed=$((failed + 1))
 }
+# A check that cannot be made here, with the reason; it fails nothing.
+skip() { echo "SKIP $1: $2"; skipped=$((skipped + 1)); }
 finish() {
+    local skips=""
+    ((skipped > 0)) && skips=", $skipped SKIP"
     if [ "$failed" -eq 0 ]; then
-        echo "$suite: all $passed checks PASS"
+        echo "$suite: all $passed checks PASS$skips"
         exit 0
     fi
-    echo "$suite: $failed of $((passed + failed)) checks FAIL"
+    echo "$suite: $failed of $((passed + failed)) checks FAIL$skips"
     exit 1
 }
 

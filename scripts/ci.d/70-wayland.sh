@@ -24,6 +24,7 @@
 # its log. Every step is bounded by a timeout.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+. "$root/scripts/lib.sh"
 build=${TOLVANE_BUILD_DIR:-$root/build}
 
 # weston's output; two thirds of 1200 x 900 is a whole number of pixels:
@@ -34,51 +35,9 @@ screen_h=900
 # weston's background; the screenshots look for anything else.
 background=204060
 
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-skipped=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() {
-    echo "FAIL $1"
-    [ -n "${2:-}" ] && printf '%s\n' "$2" | sed 's/^/    /'
-    failed=$((failed + 1))
-}
-skip() { echo "SKIP $1: $2"; skipped=$((skipped + 1)); }
-finish() {
-    if [ "$failed" -eq 0 ]; then
-        echo "wayland: all $passed checks PASS, $skipped SKIP"
-        exit 0
-    fi
-    echo "wayland: $failed of $((passed + failed)) checks FAIL, $skipped SKIP"
-    exit 1
-}
-# Polls a command for up to $1 seconds.
-within() {
-    local limit=$1 start=$SECONDS
-    shift
-    until "$@"; do
-        ((SECONDS - start >= limit)) && return 1
-        sleep 0.2
-    done
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! alive "$1"; }
-# Waits for a process of ours to end; its exit status, or 124 after $2 seconds.
-reap() {
-    local pid=$1 limit=$2
-    within "$limit" gone "$pid" || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 124; }
-    wait "$pid"
-}
+suite=wayland
+make_scratch
+# weston's lines carry a time stamp; the programs' are what matter.
 log_tail() { [ -s "$1" ] && grep -v '^\[ *[0-9.]*\] ' "$1" | tail -n 20; }
 
 # --- installation ---------------------------------------------------------
