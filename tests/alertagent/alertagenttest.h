@@ -7,6 +7,8 @@
 #include "taskfile.h"
 #include "taskstore.h"
 
+#include "testfiles.h"
+
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,11 +57,7 @@ inline QByteArray taskFile(const std::vector<TaskLine> &tasks, const std::vector
     return serializeTasks(*store);
 }
 
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testsupport::writeFile;
 
 // A runtime directory as the session has it: the user's own, mode 0700.
 struct RuntimeDir {

@@ -21,11 +21,7 @@ bool isEmptyPage(const QByteArray &page)
         && lines[4].isEmpty();
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+QByteArray readAll(const QString &path) { return testsupport::readFile(path); }
 
 void startAgent(QProcess &process, const QString &program, const QString &directory, const RuntimeDir &runtime,
                 const QString &platform, const QProcessEnvironment &extra = QProcessEnvironment())

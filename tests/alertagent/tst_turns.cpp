@@ -8,6 +8,7 @@
 #include "frmmain.h"
 #include "taskfile.h"
 #include "taskstore.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,11 +60,7 @@ void fillVersion(TaskStore &store, int version)
     }
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+QByteArray fileBytes(const QString &path) { return testsupport::readFile(path); }
 
 // The version whose bytes these are exactly, or -1: a torn, mixed or
 // truncated file matches none.

@@ -7,6 +7,8 @@
 #include "frmmain.h"
 #include "labelarray.h"
 #include "mainlayout.h"
+#include "modal.h"
+#include "testfiles.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "twips.h"
@@ -81,17 +83,12 @@ inline std::vector<TaskLine> numberedTasks(int n)
     return tasks;
 }
 
-inline QByteArray readTaskFile()
-{
-    QFile file(QString::fromLatin1(TaskFileName));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+inline QByteArray readTaskFile() { return testsupport::readFile(QString::fromLatin1(TaskFileName)); }
 
 inline bool writeTaskFile(const QByteArray &bytes)
 {
     QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner | QFile::WriteOwner);
-    QFile file(QString::fromLatin1(TaskFileName));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return testsupport::writeFile(QString::fromLatin1(TaskFileName), bytes);
 }
 
 // A main window loaded from this task file and shown on screen.
@@ -106,48 +103,8 @@ inline std::unique_ptr<frmMain> openMainWindow(const QByteArray &file)
     return window;
 }
 
-// Answers the next modal dialog: `answer` is tried on the active modal widget
-// until it returns true. Nothing is left pending after the test function.
-class ModalAnswer : public QObject {
-public:
-    explicit ModalAnswer(std::function<bool(QWidget *)> answer)
-        : answer(std::move(answer))
-    {
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal && !done && this->answer(modal)) {
-                done = true;
-                timer.stop();
-            }
-        });
-        QTimer::singleShot(0, &timer, qOverload<>(&QTimer::start));
-    }
-    bool done = false;
-
-private:
-    std::function<bool(QWidget *)> answer;
-    QTimer timer;
-};
-
-// Runs `command` while `answer` deals with the dialog it opens.
-template <typename Dialog>
-bool withDialog(const std::function<void()> &command, const std::function<void(Dialog *)> &answer)
-{
-    ModalAnswer modal([&](QWidget *widget) {
-        auto *dialog = qobject_cast<Dialog *>(widget);
-        if (!dialog)
-            return false;
-        answer(dialog);
-        // A failed check inside `answer` returns early: never leave the
-        // dialog blocking the command.
-        if (dialog->isVisible())
-            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-        return true;
-    });
-    command();
-    return QTest::qWaitFor([&] { return modal.done; }, 5000);
-}
+using testsupport::ModalAnswer;
+using testsupport::withDialog;
 
 // Sets up each test: the locale, a fixed today, a fresh temporary directory
 // as the current directory, and Exit made harmless.

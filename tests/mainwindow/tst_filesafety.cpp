@@ -162,23 +162,6 @@ class tst_FileSafety : public QObject {
         return titles;
     }
 
-    // Runs `command`, and inside the dialog it opens runs `inside`.
-    template <typename Dialog>
-    bool withDialog(const std::function<void()> &command, const std::function<void(Dialog *)> &inside)
-    {
-        ModalAnswer modal([&](QWidget *widget) {
-            auto *dialog = qobject_cast<Dialog *>(widget);
-            if (!dialog)
-                return false;
-            inside(dialog);
-            if (dialog->isVisible())
-                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-            return true;
-        });
-        command();
-        return QTest::qWaitFor([&] { return modal.done; }, 5000);
-    }
-
     void selectRow(const QString &title)
     {
         for (int row = 1; row < window->lblTitle->count(); ++row)

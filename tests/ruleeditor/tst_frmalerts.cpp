@@ -7,6 +7,9 @@
 #include "taskstore.h"
 #include "twips.h"
 
+#include "modal.h"
+#include "testfiles.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +30,8 @@
 
 #include <functional>
 #include <memory>
+
+using testsupport::answerModal;
 
 namespace {
 
@@ -61,23 +66,7 @@ QByteArray countedRules(int count)
     return rules;
 }
 
-QByteArray fileBytes()
-{
-    QFile file(QString::fromLatin1(TaskFileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-// Acts on the next modal widget that `accepts` takes, once the event loop runs.
-void answerModal(std::function<bool(QWidget *)> accepts, int tries = 200)
-{
-    QTimer::singleShot(0, [accepts, tries] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if ((!modal || !accepts(modal)) && tries > 0)
-            answerModal(accepts, tries - 1);
-    });
-}
+QByteArray fileBytes() { return testsupport::readFile(QString::fromLatin1(TaskFileName)); }
 
 // Answers the colour dialog: a valid colour confirms it, an invalid one cancels.
 // `opened` receives the colour the dialog came up with.

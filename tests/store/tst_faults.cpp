@@ -5,6 +5,7 @@
 // case says it needs an ordinary user.
 #include "taskfile.h"
 #include "taskstore.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -73,11 +74,7 @@ QByteArray readAll(const QString &path)
     return file.readAll();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
-}
+using testsupport::writeFile;
 
 QStringList entries(const QString &dir)
 {

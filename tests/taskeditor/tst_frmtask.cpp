@@ -4,6 +4,9 @@
 #include "taskstore.h"
 #include "twips.h"
 
+#include "modal.h"
+#include "testfiles.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -49,27 +52,13 @@ const QByteArray fixture = lines({
     "val=3", "unt=d", "clr=255", "alr=on", "act=addalert",
 });
 
-QByteArray fileBytes()
-{
-    QFile file(QString::fromLatin1(TaskFileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-// Acts on the next modal widget that `accepts` takes, once the event loop runs.
-void answerModal(std::function<bool(QWidget *)> accepts, int tries = 200)
-{
-    QTimer::singleShot(0, [accepts, tries] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if ((!modal || !accepts(modal)) && tries > 0)
-            answerModal(accepts, tries - 1);
-    });
-}
+QByteArray fileBytes() { return testsupport::readFile(QString::fromLatin1(TaskFileName)); }
 
 Task &slot(int number) { return taskStore().tasks[std::size_t(number - 1)]; }
 
 } // namespace
+
+using testsupport::answerModal;
 
 class tst_frmTask : public QObject {
     Q_OBJECT
