@@ -6,6 +6,7 @@
 #include "frmmain.h"
 #include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 
 #include <QApplication>
 #include <QDate>
@@ -55,9 +56,8 @@ void fillStore(TaskStore &store, int tasks, int rules)
         task.minute = qint16(i % 60);
         task.second = qint16((i * 7) % 60);
         task.description = QStringLiteral("Line one of %1\r\nLine two").arg(i + 1);
-        task.dueText = dueText(task);
-        task.sortKey = sortKey(task);
     }
+    refreshDerived(store);
     store.ruleCount = qint16(rules);
     for (int i = 0; i < rules; ++i) {
         AlertRule &rule = store.rules[i];

@@ -2,6 +2,7 @@
 #include "rulematch.h"
 #include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -43,10 +44,9 @@ class bench_Store : public QObject {
             t.second = qint16(random.bounded(60));
             t.description = i % 3 == 0 ? QStringLiteral("First line of task %1\r\nsecond line\r\nthird").arg(i)
                                        : QStringLiteral("Notes for task %1").arg(i);
-            t.sortKey = sortKey(t);
-            t.dueText = dueText(t);
         }
         store.taskCount = MaxTasks;
+        refreshDerived(store);
         static const char *const units[] = {"d", "d", "d", "d", "w", "m", "ww", "D"};
         for (int i = 0; i < MaxRules; ++i) {
             AlertRule &r = store.rules[i];

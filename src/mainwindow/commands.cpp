@@ -117,16 +117,9 @@ void frmMain::menu_modify_Click()
     }
 }
 
-void frmMain::menu_modify2_Click()
-{
-    // The press that opened the menu selected the row; without one there is
-    // no slot to bind.
-    if (selectedRow < 1)
-        return;
-    frmTask *editor = taskEditor();
-    editor->prepare(selectedRow);
-    editor->exec();
-}
+// The press that opened the menu selected the row; without one there is no
+// slot to bind, as for Edit... itself.
+void frmMain::menu_modify2_Click() { menu_modify_Click(); }
 
 void frmMain::menu_manage_Click()
 {
