@@ -6,8 +6,8 @@
 #include "pageviewer.h"
 #include "popupaccessible.h"
 #include "twips.h"
+#include "windowparts.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QShortcut>
@@ -22,7 +22,6 @@
 #endif
 
 namespace {
-void endByEventLoop() { QCoreApplication::exit(0); }
 
 // Taskbars list ordinary windows (and tool windows too, some of them); this
 // state keeps the popup out of every taskbar that follows the desktop

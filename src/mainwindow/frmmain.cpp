@@ -10,10 +10,10 @@
 #include "systemcolors.h"
 #include "taskstore.h"
 #include "twips.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QMenu>
@@ -31,8 +31,6 @@
 using namespace mainlayout;
 
 namespace {
-
-void endByEventLoop() { QCoreApplication::exit(0); }
 
 QFont descriptionFont()
 {

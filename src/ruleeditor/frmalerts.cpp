@@ -10,6 +10,7 @@
 #include "taskstore.h"
 #include "tasksync.h"
 #include "twips.h"
+#include "windowparts.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -68,9 +69,7 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
     setObjectName(QStringLiteral("frmAlerts"));
     twips::fitToApplicationFont();
     setWindowTitle(tr("Colors & Alerts"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twips::toPixels(3585), twips::toPixels(2595));
+    makeFixedDialog(this, 3585, 2595);
 
     // The blanks of the caption leave the frame's top edge open for the
     // buttons and the number box that stand over it.
@@ -281,11 +280,7 @@ void frmAlerts::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     cmdBack->setFocus(Qt::OtherFocusReason);
-    if (!shownBefore) {
-        shownBefore = true;
-        // Centred only the first time; afterwards it opens where it was last.
-        setAttribute(Qt::WA_Moved, true);
-    }
+    keepPlaceAfterFirstShow(this, shownBefore);
 }
 
 bool frmAlerts::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,7 @@
 #include "taskstore.h"
 #include "tasksync.h"
 #include "twips.h"
+#include "windowparts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -107,9 +108,7 @@ frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
     setObjectName(QStringLiteral("frmTask"));
     twips::fitToApplicationFont();
     setWindowTitle(tr("New / Edit task"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twips::toPixels(3975), twips::toPixels(3225));
+    makeFixedDialog(this, 3975, 3225);
     setFont(designFont(font()));
 
     Label1 = makeLabel(this, "Label1", tr("Title:"), 120, 120, 975, 255);
@@ -245,11 +244,7 @@ void frmTask::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     txtTitle->setFocus(Qt::OtherFocusReason);
-    if (!shownBefore) {
-        shownBefore = true;
-        // Centred only the first time; afterwards it opens where it was last.
-        setAttribute(Qt::WA_Moved, true);
-    }
+    keepPlaceAfterFirstShow(this, shownBefore);
 }
 
 void frmTask::Command1_Click()

@@ -1,0 +1,18 @@
+#pragma once
+
+class QDialog;
+class QWidget;
+
+// What the windows share in how they are framed, placed and ended.
+
+// A dialog of the one designed size: a title and a close box, nothing to
+// resize, minimise or maximise.
+void makeFixedDialog(QDialog *dialog, double widthTwips, double heightTwips);
+
+// Called as a dialog is shown: centred over its owner the first time,
+// afterwards it opens where the user left it.
+void keepPlaceAfterFirstShow(QWidget *dialog, bool &shownBefore);
+
+// The default way Exit ends a program: the application's event loop ends at
+// once and main returns; nothing is saved.
+void endByEventLoop();
