@@ -9,6 +9,8 @@ shift || true
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
           fonts-dejavu-core librsvg2-bin)
+# The dialogs' narrow design face; the layout tests measure captions in it.
+packages+=(fonts-liberation)
 # lupdate and lrelease for the translations, and the CMake package
 # (Qt6LinguistTools) that runs them from the build.
 packages+=(qt6-l10n-tools qt6-tools-dev)
