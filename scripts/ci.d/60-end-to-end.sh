@@ -38,6 +38,14 @@ screen_h=900
 
 suite=end-to-end
 make_scratch
+# The check $1 passes when the map log $2 (of watch_maps) shows no window.
+expect_no_window() {
+    if grep -q MapNotify "$2"; then
+        fail "$1" "$(grep -A3 MapNotify "$2" | head -n 12)"
+    else
+        pass "$1"
+    fi
+}
 # The check $1 passes when the program $pid ends with status 0 within 10
 # seconds; its log is $2.
 expect_exit() {
@@ -189,11 +197,7 @@ if [ "$rc" -eq 0 ] && [ "$took" -le 10 ]; then
 else
     fail "a) dawnpost with nothing marked exits 0 at once" "exit status $rc after ${took}s"$'\n'"$(log_tail "$tmp/dawnpost-a.log")"
 fi
-if grep -q MapNotify "$tmp/maps-a.log"; then
-    fail "a) no window appears" "$(grep -A3 MapNotify "$tmp/maps-a.log" | head -n 12)"
-else
-    pass "a) no window appears"
-fi
+expect_no_window "a) no window appears" "$tmp/maps-a.log"
 if grep -q '<head><title>Alerts</title></head>' "$page" 2>/dev/null && grep -q '</body></html>' "$page" \
         && ! grep -q '<table' "$page"; then
     pass "a) al.html written anew in \$XDG_RUNTIME_DIR, listing nothing"
@@ -360,11 +364,7 @@ if [ "$rc" -ne 124 ] && [ "$rc" -ne 0 ] && grep -q 'tasks.txt could not be read'
 else
     fail "f) dawnpost ends at once on a pipe, saying why" "exit status $rc"$'\n'"$(log_tail "$tmp/dawnpost-f.log")"
 fi
-if grep -q MapNotify "$tmp/maps-f.log"; then
-    fail "f) dawnpost shows no window for a pipe" "$(grep -A3 MapNotify "$tmp/maps-f.log" | head -n 12)"
-else
-    pass "f) dawnpost shows no window for a pipe"
-fi
+expect_no_window "f) dawnpost shows no window for a pipe" "$tmp/maps-f.log"
 start_entry "$tolvane_exec" "$tmp/tolvane-pipe.log"
 if [ -n "$(find_window '^Tolvane$' 20)" ]; then
     pass "f) tolvane opens with a pipe for tasks.txt"
