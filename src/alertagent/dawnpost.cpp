@@ -44,9 +44,8 @@ AlertReport prepareAlertReport(LoadResult *loaded)
     return report;
 }
 
-// The quiet start: this runs under a main that links Qt Core only, and the
-// agent library is linked --as-needed, so a logon that marks nothing never
-// loads the GUI libraries. It ends with _Exit once the page is on disk; only
+// The quiet start: this library and the main that runs it link Qt Core
+// only, so a logon that marks nothing never loads the GUI libraries. It ends with _Exit once the page is on disk; only
 // a marked task brings in the popup module, found beside the program's own
 // resolved path (/proc/self/exe), since bin/ holds just a link to it.
 int runDawnpost(int &argc, char **argv)
