@@ -264,6 +264,10 @@ void discardEdits()
     const qint16 sortMode = store.sortMode; // the list's order is no edit
     store = *s.synced;
     store.sortMode = sortMode;
+    // A change that is waiting for the disk is no edit either.
+    for (const TaskChange &one : s.pending)
+        (void)apply(store, one, {}, nullptr); // no room: it waits in pending
+
 }
 
 bool taskFileChanged()

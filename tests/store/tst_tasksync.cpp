@@ -327,6 +327,27 @@ private slots:
         QCOMPARE(taskStore().sortMode, qint16(12));
     }
 
+    // Cancel after a save that failed, with the file unreadable: the change
+    // that waits for the disk stays in the list and goes with the next save.
+    void discardKeepsAnUnsavedChange()
+    {
+        openWith({"A", "B"});
+        QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner));
+        QVERIFY(!saveChange(command(QStringLiteral("add"))));
+        QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(QFile::rename(path(), QStringLiteral("aside")));
+        QVERIFY(QDir().mkdir(path()));
+        taskStore().tasks[0].title = QStringLiteral("typed");
+        discardEdits();
+        QVERIFY(!reloadTasks().ok());
+        QCOMPARE(titlesOf(taskStore()), (QStringList{"A", "B", "Mine"}));
+        QVERIFY(QDir().rmdir(path()));
+        QVERIFY(QFile::rename(QStringLiteral("aside"), path()));
+        const SyncResult saved = saveChange(TaskChange());
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QCOMPARE(titlesOnDisk(), (QStringList{"A", "B", "Mine"}));
+    }
+
     // A save that failed keeps its change; the next one takes it along,
     // also on top of what another program has saved meanwhile.
     void unsavedChangeGoesWithTheNextSave()
