@@ -38,6 +38,15 @@ screen_h=900
 
 suite=end-to-end
 make_scratch
+# Tasks > New Task... by its access keys in the main window $1; prints the
+# task editor's window id, or nothing when it does not open.
+new_task_from_keyboard() {
+    xdotool windowfocus "$1" 2>/dev/null
+    xdotool key --clearmodifiers alt+t
+    sleep 0.5
+    xdotool key n
+    find_window '^New / Edit task$' 10
+}
 # The check $1 passes when the map log $2 (of watch_maps) shows no window.
 expect_no_window() {
     if grep -q MapNotify "$2"; then
@@ -294,11 +303,7 @@ if [ -n "$main" ]; then
     else
         fail "d) the window has the installed icon" "$(xprop -id "$main" _NET_WM_ICON 2>&1 | head -c 200)"
     fi
-    xdotool windowfocus "$main" 2>/dev/null
-    xdotool key --clearmodifiers alt+t
-    sleep 0.5
-    xdotool key n
-    dialog=$(find_window '^New / Edit task$' 10)
+    dialog=$(new_task_from_keyboard "$main")
     if [ -n "$dialog" ]; then
         pass "d) Tasks > New Task... opens the task editor from the keyboard"
         xdotool windowfocus "$dialog" 2>/dev/null
@@ -381,13 +386,7 @@ mine="Mine $$"
 start_entry "$tolvane_exec" "$tmp/tolvane-g.log"
 main=$(find_window '^Tolvane$' 20)
 dialog=""
-if [ -n "$main" ]; then
-    xdotool windowfocus "$main" 2>/dev/null
-    xdotool key --clearmodifiers alt+t
-    sleep 0.5
-    xdotool key n
-    dialog=$(find_window '^New / Edit task$' 10)
-fi
+[ -n "$main" ] && dialog=$(new_task_from_keyboard "$main")
 if [ -n "$dialog" ]; then
     write_tasks "Added elsewhere" off
     xdotool windowfocus "$dialog" 2>/dev/null
