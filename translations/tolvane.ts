@@ -391,7 +391,7 @@ The list stays as it was, and the next save writes it back.</source>
     </message>
     <message>
         <source> A task you deleted had been changed there, so it was kept.</source>
-        <extracomment>Follows the sentence before it, hence the leading blank.</extracomment>
+        <extracomment>Each of these follows the sentence before it, hence the leading blank.</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -431,6 +431,45 @@ Keep Both keeps that version and adds yours.</source>
     </message>
     <message>
         <source>Save Anyway</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 had been changed by another program.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> A task you deleted had already been deleted there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> A task you changed had been deleted there; your version was kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Another program has emptied %1; it held %n task(s) when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 now holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Write My List Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take The File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A rule you changed was changed differently in %1 by another program.<byte value="xd"/>
+Keep Both keeps that version and adds yours.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "ordering.h"
 #include "taskstore.h"
+#include "taskfilefollower.h"
 #include "tasksync.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@ void frmMain::deleteTask()
     }
     // The store keeps the deletion when the file cannot take it; the user is
     // told, and a later save can still write it.
+    const TaskFileFollower::Pause pause(follower);
     const SyncResult saved = saveChange(change, askAboutConflicts(this));
     if (!saved) {
         warnNotSaved(this, saved.save.errorString);
@@ -105,6 +107,7 @@ void frmMain::menu_new_Click()
     store.tasks[store.taskCount - 1] = Task{};
     frmTask *editor = taskEditor();
     editor->prepare(store.taskCount, true);
+    const TaskFileFollower::Pause pause(follower);
     editor->exec();
 }
 
@@ -113,6 +116,7 @@ void frmMain::menu_modify_Click()
     if (selectedRow > 0) {
         frmTask *editor = taskEditor();
         editor->prepare(selectedRow);
+        const TaskFileFollower::Pause pause(follower);
         editor->exec();
     }
 }
@@ -125,6 +129,7 @@ void frmMain::menu_manage_Click()
 {
     frmAlerts *editor = ruleEditor();
     editor->drawAlert(0);
+    const TaskFileFollower::Pause pause(follower);
     editor->exec();
 }
 

@@ -2,70 +2,133 @@
 
 #include "frmmain.h"
 
+#include "messages.h"
+#include "taskfilefollower.h"
 #include "taskstore.h"
 #include "tasksync.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
-#include <QTimer>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <optional>
 
 void frmMain::watchTaskFile()
 {
-    // The folder too: a save by rename replaces the file that was watched.
-    watcher = new QFileSystemWatcher(this);
-    followTimer = new QTimer(this);
-    followTimer->setSingleShot(true);
-    connect(followTimer, &QTimer::timeout, this, &frmMain::followOutsideChange);
-    // A burst of writes settles before the file is read.
-    const auto soon = [this] { followTimer->start(200); };
-    connect(watcher, &QFileSystemWatcher::fileChanged, this, soon);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this, soon);
-    watcher->addPath(QDir::currentPath());
-    if (QFileInfo::exists(QString::fromLatin1(TaskFileName)))
-        watcher->addPath(QString::fromLatin1(TaskFileName));
+    follower = new TaskFileFollower(this);
+    follower->setObjectName(QStringLiteral("follower"));
+    connect(follower, &TaskFileFollower::changed, this, &frmMain::followOutsideChange);
+    // A save that waits for another writer shows that it is busy.
+    setSettleWaitHook([](bool waiting) {
+        if (waiting) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    });
 }
 
 // Another program wrote the file while the window was idle: show what it
-// holds now, with the same task selected. While a dialog is open the file is
-// left for its Ok, which puts the change on top of what it finds.
+// holds now, with the same task selected. The editors pause the follower,
+// and their Ok puts the change on top of what it finds.
 void frmMain::followOutsideChange()
 {
-    const QString path = QString::fromLatin1(TaskFileName);
-    if (QFileInfo::exists(path) && !watcher->files().contains(path))
-        watcher->addPath(path); // a replaced file is a new one to watch
-    if (QApplication::activeModalWidget()) {
-        followTimer->start(1000);
-        return;
-    }
-    if (!taskFileChanged())
-        return;
     TaskStore &store = taskStore();
     const std::optional<Task> selected =
         selectedRow > 0 && selectedRow <= store.taskCount ? std::optional<Task>(store.tasks[selectedRow - 1]) : std::nullopt;
-    const LoadResult reread = reloadTasks();
-    if (!reread.ok() || reread.status != LoadResult::Status::Loaded)
-        return; // the next save writes back what the list shows
+    const ReloadResult reread = reloadTasks();
+    if (reread.busy) {
+        follower->retrySoon();
+        return;
+    }
+    if (reread.shrank) {
+        askAboutShrunkFile(reread.tasksBefore, reread.tasksNow);
+        return;
+    }
+    if (shrinkBox)
+        shrinkBox->close(); // whole again, or read as it is: nothing left to ask
+    if (!reread.ok() || reread.status != LoadResult::Status::Loaded) {
+        // Told once, and only while this window is the active one, so that
+        // no other application loses the focus to it.
+        const QString text = reloadFailureToTell(reread);
+        if (!text.isEmpty()) {
+            QMessageBox *box = reloadWarning(this, text);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::NonModal);
+            showWhenActive(box);
+        }
+        return;
+    }
+    (void)reloadFailureToTell(reread); // read again: a later failure is news
+    if (!reread.changed)
+        return;
     drawList();
     selectTask(selected);
 }
 
+// The file lost most of its tasks while the window was idle: the list stays
+// as it is and nothing is written until the user says which is right.
+void frmMain::askAboutShrunkFile(int tasksBefore, int tasksNow)
+{
+    if (shrinkBox)
+        return; // asked once
+    QMessageBox *box = shrinkQuestion(this, tasksBefore, tasksNow);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    shrinkBox = box;
+    connect(box, &QMessageBox::buttonClicked, this, [this](QAbstractButton *button) {
+        if (button->objectName() == QLatin1String("takeFile")) {
+            const TaskFileFollower::Pause pause(follower);
+            const ReloadResult taken = reloadTasks(true, 1000);
+            if (taken.changed) {
+                drawList();
+                selectTask(std::nullopt);
+            }
+        } else {
+            const TaskFileFollower::Pause pause(follower);
+            const SyncResult written = writeBackTasks();
+            if (!written)
+                warnNotSaved(this, written.save.errorString);
+        }
+    });
+    showWhenActive(box);
+}
+
+void frmMain::showWhenActive(QMessageBox *box)
+{
+    if (isActiveWindow()) {
+        box->show();
+        return;
+    }
+    if (waitingForActivation)
+        waitingForActivation->deleteLater();
+    waitingForActivation = box;
+}
+
+void frmMain::showWaitingMessage()
+{
+    if (QMessageBox *box = waitingForActivation) {
+        waitingForActivation = nullptr;
+        box->show();
+    }
+}
+
 void frmMain::selectTask(const std::optional<Task> &task)
 {
-    if (!task)
-        return;
     const TaskStore &store = taskStore();
-    for (int i = 0; i < store.taskCount; ++i) {
-        if (sameTask(store.tasks[i], *task)) {
-            if (selectedRow != i + 1)
-                highlight(i + 1);
-            return;
+    if (task) {
+        for (int i = 0; i < store.taskCount; ++i) {
+            if (sameTask(store.tasks[i], *task)) {
+                if (selectedRow != i + 1)
+                    highlight(i + 1);
+                return;
+            }
         }
     }
-    // Gone elsewhere: no row stands for it any more.
+    // Gone elsewhere: no row stands for it any more, nor does the pane.
     selectedRow = 0;
     drawList();
+    txtDescription->clear();
 }

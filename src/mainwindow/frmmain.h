@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QtGlobal>
 
 #include <memory>
@@ -15,15 +16,16 @@
 class ArrayLabel;
 class LabelArray;
 class QAction;
-class QFileSystemWatcher;
 class QFrame;
 class QKeyEvent;
 class QMenu;
+class QMessageBox;
 class QPlainTextEdit;
 class QPoint;
 class QPushButton;
 class QScrollBar;
 class QTimer;
+class TaskFileFollower;
 class frmAlerts;
 class frmTask;
 
@@ -96,6 +98,9 @@ private:
     void warnAboutLoad();
     void watchTaskFile();
     void followOutsideChange();
+    void askAboutShrunkFile(int tasksBefore, int tasksNow);
+    void showWhenActive(QMessageBox *box);
+    void showWaitingMessage();
     void selectTask(const std::optional<Task> &task);
 
     void row_MouseDown(int index, Qt::MouseButton button, const QPoint &globalPos);
@@ -173,8 +178,9 @@ private:
     LoadResult opening;
     bool shownBefore = false;
     int wheelRemainder = 0;
-    QFileSystemWatcher *watcher = nullptr;
-    QTimer *followTimer = nullptr;
+    TaskFileFollower *follower = nullptr;
+    QPointer<QMessageBox> shrinkBox;
+    QPointer<QMessageBox> waitingForActivation; // told once the window is active
     frmTask *frmTaskWindow = nullptr;
     frmAlerts *frmAlertsWindow = nullptr;
     std::vector<ListRow> rows; // by row number; 0 is the template row

@@ -7,6 +7,7 @@
 #include "mainlayout.h"
 #include "messages.h"
 #include "taskfile.h"
+#include "taskfilefollower.h"
 #include "taskstore.h"
 #include "tasksync.h"
 #include "twips.h"
@@ -237,6 +238,7 @@ void frmMain::menu_undo_Click()
     };
     // Drawn first: the file takes the tasks in the order shown.
     reselect();
+    const TaskFileFollower::Pause pause(follower);
     const SyncResult saved = saveChange(TaskChange::added(task), askAboutConflicts(this));
     if (saved.merged)
         reselect();

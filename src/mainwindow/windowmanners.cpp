@@ -68,6 +68,7 @@ bool frmMain::event(QEvent *event)
     case QEvent::WindowActivate:
         checkTheDay();
         centreOnceFramed();
+        showWaitingMessage();
         break;
     case QEvent::Move:
         centreOnceFramed();

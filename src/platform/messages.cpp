@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <memory>
+
 namespace {
 
 // The reason last told about a failed reload; empty once the file loads again.
@@ -40,51 +42,103 @@ void warnNotSaved(QWidget *parent, const QString &why)
     box.exec();
 }
 
-void reportReload(QWidget *parent, const LoadResult &result)
+QString reloadFailureToTell(const LoadResult &result)
 {
     QString &told = reloadFailureTold();
     if (result.ok()) {
         told.clear();
-        return;
+        return {};
     }
+    if (result.busy)
+        return {}; // not a failure: it is read once the writer is done
     const QString why = result.tooManyRecords
         ? QCoreApplication::translate("messages", "It holds more records than Tolvane can keep.")
         : result.errorString;
     if (why == told)
-        return;
+        return {};
     told = why;
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("messages", "Tolvane"),
-                    QCoreApplication::translate("messages",
-                                                "%1 could not be read again.\r\n%2\r\n"
-                                                "The list stays as it was, and the next save writes it back.")
-                        .arg(taskFileLabel(), why),
-                    QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("reloadWarning"));
-    box.exec();
+    return QCoreApplication::translate("messages",
+                                       "%1 could not be read again.\r\n%2\r\n"
+                                       "The list stays as it was, and the next save writes it back.")
+        .arg(taskFileLabel(), why);
+}
+
+QMessageBox *reloadWarning(QWidget *parent, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("messages", "Tolvane"), text,
+                                QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("reloadWarning"));
+    return box;
+}
+
+void reportReload(QWidget *parent, const LoadResult &result)
+{
+    const QString text = reloadFailureToTell(result);
+    if (text.isEmpty())
+        return;
+    const std::unique_ptr<QMessageBox> box(reloadWarning(parent, text));
+    box->exec();
 }
 
 void noteMerged(QWidget *parent, const SyncResult &result)
 {
-    if (!result.changesOnTop)
+    QString text;
+    if (result.changesOnTop) {
+        text = QCoreApplication::translate(
+                   "messages", "%1 had been changed by another program; your change was saved on top of it.")
+                   .arg(taskFileLabel());
+    } else if (result.keptChanged > 0 || result.alreadyGone > 0 || result.keptEdited > 0) {
+        text = QCoreApplication::translate("messages", "%1 had been changed by another program.").arg(taskFileLabel());
+    } else {
         return;
-    QString text = QCoreApplication::translate(
-                       "messages", "%1 had been changed by another program; your change was saved on top of it.")
-                       .arg(taskFileLabel());
-    if (result.keptChanged > 0) {
-        //: Follows the sentence before it, hence the leading blank.
-        text += QCoreApplication::translate("messages",
-                                            " A task you deleted had been changed there, so it was kept.");
     }
+    //: Each of these follows the sentence before it, hence the leading blank.
+    if (result.keptChanged > 0)
+        text += QCoreApplication::translate("messages", " A task you deleted had been changed there, so it was kept.");
+    if (result.alreadyGone > 0)
+        text += QCoreApplication::translate("messages", " A task you deleted had already been deleted there.");
+    if (result.keptEdited > 0)
+        text += QCoreApplication::translate("messages",
+                                            " A task you changed had been deleted there; your version was kept.");
     QMessageBox box(QMessageBox::Information, QCoreApplication::translate("messages", "Tolvane"), text,
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("mergeNote"));
     box.exec();
 }
 
+QMessageBox *shrinkQuestion(QWidget *parent, int tasksBefore, int tasksNow)
+{
+    const QString text =
+        tasksNow == 0
+            ? QCoreApplication::translate("messages",
+                                          "Another program has emptied %1; it held %n task(s) when Tolvane last read it."
+                                          "\r\nWrite your list back, or take the file as it is now?",
+                                          nullptr, tasksBefore)
+                  .arg(taskFileLabel())
+            : QCoreApplication::translate("messages",
+                                          "%1 now holds %2 of the %n task(s) it held when Tolvane last read it."
+                                          "\r\nWrite your list back, or take the file as it is now?",
+                                          nullptr, tasksBefore)
+                  .arg(taskFileLabel())
+                  .arg(tasksNow);
+    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("messages", "Tolvane"), text,
+                                QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("shrinkQuestion"));
+    QPushButton *keep = box->addButton(QCoreApplication::translate("messages", "Write My List Back"),
+                                       QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("writeBack"));
+    QPushButton *take = box->addButton(QCoreApplication::translate("messages", "Take The File"), QMessageBox::AcceptRole);
+    take->setObjectName(QStringLiteral("takeFile"));
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    return box;
+}
+
 ConflictAnswer askAboutConflicts(QWidget *parent)
 {
     return [parent](const TaskConflict &conflict) {
-        if (conflict.kind == TaskConflict::Kind::NotATaskFile) {
+        switch (conflict.kind) {
+        case TaskConflict::Kind::NotATaskFile: {
             const int choice = ask(parent, "replaceQuestion", QMessageBox::Warning,
                                    QCoreApplication::translate(
                                        "messages",
@@ -95,13 +149,33 @@ ConflictAnswer askAboutConflicts(QWidget *parent)
                                    QCoreApplication::translate("messages", "Replace"));
             return choice == 0 ? ConflictChoice::LeaveFile : ConflictChoice::ReplaceFile;
         }
-        const QString title = conflict.change ? conflict.change->before.title : QString();
+        case TaskConflict::Kind::FileShrank: {
+            const std::unique_ptr<QMessageBox> box(shrinkQuestion(parent, conflict.tasksBefore, conflict.tasksNow));
+            box->exec();
+            return box->clickedButton() && box->clickedButton()->objectName() == QLatin1String("takeFile")
+                       ? ConflictChoice::TakeFile
+                       : ConflictChoice::WriteBack;
+        }
+        case TaskConflict::Kind::RuleChangedElsewhere: {
+            const int choice = ask(parent, "conflictQuestion", QMessageBox::Question,
+                                   QCoreApplication::translate(
+                                       "messages",
+                                       "A rule you changed was changed differently in %1 by another program."
+                                       "\r\nKeep Both keeps that version and adds yours.")
+                                       .arg(taskFileLabel()),
+                                   QCoreApplication::translate("messages", "Keep Both"),
+                                   QCoreApplication::translate("messages", "Discard Mine"));
+            return choice == 0 ? ConflictChoice::KeepBoth : ConflictChoice::DiscardMine;
+        }
+        case TaskConflict::Kind::TaskChangedElsewhere:
+            break;
+        }
         const int choice = ask(parent, "conflictQuestion", QMessageBox::Question,
                                QCoreApplication::translate(
                                    "messages",
                                    "\"%1\" was changed or removed in %2 by another program while you "
                                    "edited it.\r\nKeep Both keeps that version and adds yours.")
-                                   .arg(title, taskFileLabel()),
+                                   .arg(conflict.base.title, taskFileLabel()),
                                QCoreApplication::translate("messages", "Keep Both"),
                                QCoreApplication::translate("messages", "Discard Mine"));
         return choice == 0 ? ConflictChoice::KeepBoth : ConflictChoice::DiscardMine;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QMessageBox;
 class QWidget;
 
 // The file's name as messages show it, in quotes.
@@ -16,6 +17,17 @@ void warnNotSaved(QWidget *parent, const QString &why);
 // After a reload: when it failed, the user is told once, with the reason,
 // and not again until the file has loaded again.
 void reportReload(QWidget *parent, const LoadResult &result);
+
+// The text that tells a failed reload, or empty when it was told already
+// (or the reload did not fail): each failure is told once.
+QString reloadFailureToTell(const LoadResult &result);
+// A box, not yet shown, that tells `text` from reloadFailureToTell.
+QMessageBox *reloadWarning(QWidget *parent, const QString &text);
+
+// A box, not yet shown, that asks whether to take a file that lost most of
+// its tasks or to write the list back; its buttons are named "writeBack"
+// (the default) and "takeFile".
+QMessageBox *shrinkQuestion(QWidget *parent, int tasksBefore, int tasksNow);
 
 // One line after a save that went on top of another program's changes.
 void noteMerged(QWidget *parent, const SyncResult &result);

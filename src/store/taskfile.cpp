@@ -12,6 +12,9 @@
 #include <cstring>
 #include <memory>
 
+#include <csignal>
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,10 +204,58 @@ QString tooLarge()
     return QStringLiteral("It is larger than %1 MiB, far more than a task file can be.").arg(MaxTaskFileSize >> 20);
 }
 
-qint64 modifiedNs(const struct stat &st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
-// Reads the file into a store of its own; `store` is not touched.
-LoadResult readFile(TaskStore &store, const QString &path)
+qint64 nowNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+// When the inode was made, where the file system keeps it: inode numbers
+// are handed out again as soon as they are free, so a file replaced twice
+// over may come back with the number of the one it replaced.
+qint64 bornNs(int dirfd, const char *path, int flags)
+{
+    struct statx sx {};
+    if (::statx(dirfd, path, flags, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return 0;
+    return qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+}
+
+FileStamp stampOf(const struct stat &st, qint64 born)
+{
+    FileStamp stamp;
+    stamp.born = born;
+    stamp.exists = true;
+    stamp.size = st.st_size;
+    stamp.modified = nanoseconds(st.st_mtim);
+    stamp.changed = nanoseconds(st.st_ctim);
+    stamp.inode = st.st_ino;
+    stamp.device = st.st_dev;
+    stamp.takenAt = nowNs();
+    return stamp;
+}
+
+// How long new contents must have been left alone before they are the
+// truth. With a lease the kernel already says that no one has the file open
+// for writing; the quiet time then only covers a writer that closes and
+// opens it again between its steps. Without a lease it is the only guard.
+constexpr qint64 QuietWithLeaseNs = 50'000'000;
+constexpr qint64 QuietWithoutLeaseNs = 500'000'000;
+
+LoadResult busy()
+{
+    LoadResult result = unreadable(QStringLiteral("Another program is still writing it."));
+    result.busy = true;
+    return result;
+}
+
+// Reads the file into `store`, which the caller keeps apart from the
+// process's store. With `known`, only a settled file is read (see
+// loadSettledTasksFrom).
+LoadResult readFile(TaskStore &store, const QString &path, const FileStamp *known = nullptr)
 {
     // Without blocking: a pipe would wait for a writer for ever. The file
     // is asked what it is once it is open, so that another program
@@ -235,6 +286,20 @@ LoadResult readFile(TaskStore &store, const QString &path)
     if (st.st_size > MaxTaskFileSize) {
         ::close(fd);
         return unreadable(tooLarge());
+    }
+    // A read lease is refused while anyone has the file open for writing,
+    // and is broken when someone opens it for writing while it is read. A
+    // broken lease is told by a signal, SIGIO unless set otherwise, which
+    // would end the program; SIGURG is ignored unless someone handles it.
+    bool lease = false;
+    if (known) {
+        (void)::fcntl(fd, F_SETSIG, SIGURG);
+        if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+            lease = true;
+        } else if (errno == EAGAIN) {
+            ::close(fd);
+            return busy();
+        } // not the owner, or a file system without leases: the quiet time decides
     }
     (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a regular file never blocks anyway
     QFile file;
@@ -274,10 +339,34 @@ LoadResult readFile(TaskStore &store, const QString &path)
             break;
     }
     LoadResult result = finish(reader, total, byteOrderMark);
-    result.stamp.exists = true;
+    result.stamp = stampOf(st, bornNs(fd, "", AT_EMPTY_PATH));
     result.stamp.size = total;
-    result.stamp.modified = modifiedNs(st);
     result.stamp.hash = hash.result();
+    if (!known)
+        return result;
+
+    if (lease) {
+        const bool held = ::fcntl(fd, F_GETLEASE) == F_RDLCK;
+        (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+        if (!held)
+            return busy(); // someone opened it for writing while it was read
+    }
+    // Its size and mtime tell a write while it was read; its ctime would
+    // also tell a rename over it, which leaves what was read whole.
+    struct stat after {};
+    if (::fstat(fd, &after) != 0 || after.st_size != st.st_size || nanoseconds(after.st_mtim) != nanoseconds(st.st_mtim)
+        || total != st.st_size)
+        return busy();
+    if (known->exists && result.stamp.hash == known->hash)
+        return result; // nothing new: nothing to wait for
+    // A file renamed into place is whole; one written in place may be in
+    // the middle of its writer's steps. With nothing known yet there is no
+    // telling, and a first read only shows the list: the lease suffices.
+    const bool newFile = !known->exists || st.st_ino != known->inode || st.st_dev != known->device
+                         || result.stamp.born != known->born;
+    const qint64 quiet = lease && newFile ? 0 : lease ? QuietWithLeaseNs : QuietWithoutLeaseNs;
+    if (result.stamp.takenAt - std::max(result.stamp.modified, result.stamp.changed) < quiet)
+        return busy();
     return result;
 }
 
@@ -370,34 +459,46 @@ LoadResult loadTasksFrom(TaskStore &store, const QString &path)
     return result;
 }
 
-FileStamp currentStamp(const QString &path, const FileStamp &known)
+LoadResult loadSettledTasksFrom(TaskStore &store, const QString &path, const FileStamp &known)
+{
+    const auto fresh = std::make_unique<TaskStore>();
+    LoadResult result = readFile(*fresh, path, &known);
+    if (result.status != LoadResult::Status::Unreadable)
+        adoptRecords(store, *fresh);
+    return result;
+}
+
+bool FileStamp::racilyClean() const
+{
+    if (!exists)
+        return false;
+    // Kernels stamp files from a clock that ticks every few milliseconds;
+    // file systems that keep whole seconds round to one or two.
+    const bool wholeSeconds = modified % 1000000000 == 0 && changed % 1000000000 == 0;
+    const qint64 granularity = wholeSeconds ? qint64(2) * 1000000000 : qint64(100) * 1000000;
+    return takenAt - std::max(modified, changed) < granularity;
+}
+
+FileStamp currentStamp(const QString &path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT ? FileStamp() : known; // unknown: take it as unchanged
-    if (known.exists && S_ISREG(st.st_mode) && st.st_size == known.size && modifiedNs(st) == known.modified)
-        return known;
-    const auto scratch = std::make_unique<TaskStore>();
-    const LoadResult read = readFile(*scratch, path);
-    if (read.status == LoadResult::Status::Unreadable) {
-        // Something is there that cannot be read: it differs from any contents.
-        FileStamp other;
-        other.exists = true;
-        other.modified = modifiedNs(st);
-        return other;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        FileStamp none;
+        if (errno != ENOENT) {
+            none.exists = true; // there, but cannot be asked: unlike any contents
+            none.takenAt = nowNs();
+        }
+        return none;
     }
-    return read.stamp;
+    return stampOf(st, bornNs(AT_FDCWD, QFile::encodeName(path).constData(), 0));
 }
 
 FileStamp stampOfWritten(const QString &path, const QByteArray &bytes)
 {
-    FileStamp stamp;
+    FileStamp stamp = currentStamp(path);
     stamp.exists = true;
     stamp.size = bytes.size();
     stamp.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        stamp.modified = modifiedNs(st);
     return stamp;
 }
 

@@ -15,17 +15,32 @@ inline constexpr char TaskFileName[] = "tasks.txt";
 inline constexpr qint64 MaxTaskFileSize = qint64(256) << 20;
 
 // What a file held when it was last read or written, to tell whether another
-// program has written it since.
+// program has written it since: a cheap stamp of the inode first, the
+// contents only when that cannot decide.
 struct FileStamp {
     bool exists = false;
     qint64 size = -1;
-    qint64 modified = 0; // nanoseconds since the epoch
-    QByteArray hash;     // of the whole contents
+    qint64 modified = 0; // mtime, nanoseconds since the epoch
+    qint64 changed = 0;  // ctime: no one can put it back, unlike the mtime
+    quint64 inode = 0;
+    quint64 device = 0;
+    qint64 born = 0;    // the inode's birth time, 0 where not kept
+    qint64 takenAt = 0; // when the stamp was taken, nanoseconds since the epoch
+    QByteArray hash;    // of the whole contents; empty when not read
 
     bool sameContents(const FileStamp &other) const
     {
         return exists == other.exists && size == other.size && hash == other.hash;
     }
+    bool sameInode(const FileStamp &other) const
+    {
+        return exists == other.exists && size == other.size && modified == other.modified
+               && changed == other.changed && inode == other.inode && device == other.device && born == other.born;
+    }
+    // A write in the same clock tick as the stamp leaves the inode looking
+    // the same, so such a stamp proves nothing until the contents are
+    // compared (git's "racily clean" index entries).
+    bool racilyClean() const;
 };
 
 struct LoadResult {
@@ -37,6 +52,9 @@ struct LoadResult {
     bool tooManyRecords = false;
     QString errorString;
     FileStamp stamp;
+    // Another program still has the file open for writing, or wrote it a
+    // moment ago: nothing was read (status Unreadable).
+    bool busy = false;
 
     bool ok() const { return (status == Status::Loaded || status == Status::Missing) && !tooManyRecords; }
 };
@@ -59,9 +77,14 @@ QByteArray serializeTasks(const TaskStore &store);
 // records replace slots from 0 on (later slots keep what they hold); a file
 // that cannot be read leaves `store` untouched.
 [[nodiscard]] LoadResult loadTasksFrom(TaskStore &store, const QString &path);
-// The stamp of the file as it is now, without reading it when its size and
-// time still match `known`.
-FileStamp currentStamp(const QString &path, const FileStamp &known);
+// As loadTasksFrom, but only a file that has settled is taken: one that no
+// process holds open for writing and whose new contents are not younger
+// than a short quiet time. Contents equal to `known` are taken at once.
+// Otherwise the result is busy and `store` untouched.
+[[nodiscard]] LoadResult loadSettledTasksFrom(TaskStore &store, const QString &path, const FileStamp &known);
+// The stamp of the file as it is now, from its inode alone; exists and the
+// cheap fields only, never a hash.
+FileStamp currentStamp(const QString &path);
 // The stamp of bytes just written to `path`.
 FileStamp stampOfWritten(const QString &path, const QByteArray &bytes);
 // Moves the records of `from` into `to`, slot by slot; later slots of `to`

@@ -1,110 +1,227 @@
 #include "tasksync.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <unordered_map>
 
 namespace {
 
-struct SyncState {
-    FileStamp stamp;                 // of what was last read or written
-    std::vector<TaskChange> pending; // saved to the store, not yet to the file
-    std::unique_ptr<TaskStore> synced; // the store after the last load or save
+// --- Records as values -----------------------------------------------------
+
+size_t hashOf(const Task &t)
+{
+    return qHashMulti(0, t.title, t.forName, t.description, t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+size_t hashOf(const AlertRule &r) { return qHashMulti(0, r.value, r.unit, r.color, r.popup); }
+
+bool same(const Task &a, const Task &b) { return sameTask(a, b); }
+bool same(const AlertRule &a, const AlertRule &b) { return sameRule(a, b); }
+
+// How much a record that one side removed looks like one that the same side
+// added, so that the pair counts as one record changed. A task that keeps
+// its title, or two of whom it is for, when it is due and its description,
+// is the same task changed; a rule that keeps two of its four fields.
+int likeness(const Task &a, const Task &b)
+{
+    const bool sameDue = a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour
+                         && a.minute == b.minute && a.second == b.second;
+    return (a.title == b.title ? 2 : 0) + (a.forName == b.forName) + sameDue + (a.description == b.description);
+}
+
+int likeness(const AlertRule &a, const AlertRule &b)
+{
+    return (a.value == b.value) + (a.unit == b.unit) + (a.color == b.color) + (a.popup == b.popup);
+}
+
+constexpr int LikeEnough = 2;
+
+template <class R>
+struct Records {
+    const R *data;
+    int size;
+    const R &operator[](int i) const { return data[i]; }
 };
 
-SyncState &state()
-{
-    static SyncState s;
-    return s;
-}
+Records<Task> tasksOf(const TaskStore &store) { return {store.tasks.data(), std::clamp<int>(store.taskCount, 0, MaxTasks)}; }
+Records<AlertRule> rulesOf(const TaskStore &store) { return {store.rules.data(), std::clamp<int>(store.ruleCount, 0, MaxRules)}; }
 
-QString taskFilePath() { return QString::fromLatin1(TaskFileName); }
+// What one side did to the base: each base record kept (at a side index),
+// changed into a side record, or deleted; side records that no base record
+// accounts for were added.
+struct SideDiff {
+    std::vector<int> kept;     // by base index: the side index, or -1
+    std::vector<int> changed;  // by base index: the side index, or -1
+    std::vector<int> added;    // side indices, in order
+};
 
-void remember(const FileStamp &stamp)
+template <class R>
+SideDiff diff(Records<R> base, Records<R> side, const std::vector<std::pair<R, R>> &hints = {})
 {
-    SyncState &s = state();
-    s.stamp = stamp;
-    if (!s.synced)
-        s.synced = std::make_unique<TaskStore>();
-    *s.synced = taskStore();
-}
-
-int findTask(const TaskStore &store, const Task &task)
-{
-    for (int i = 0; i < store.taskCount; ++i) {
-        if (sameTask(store.tasks[i], task))
-            return i;
+    SideDiff d;
+    d.kept.assign(size_t(base.size), -1);
+    d.changed.assign(size_t(base.size), -1);
+    std::vector<char> taken(size_t(side.size), 0);
+    std::unordered_multimap<size_t, int> bySide;
+    bySide.reserve(size_t(side.size));
+    for (int j = 0; j < side.size; ++j)
+        bySide.emplace(hashOf(side[j]), j);
+    std::vector<int> removed;
+    for (int i = 0; i < base.size; ++i) {
+        auto [from, to] = bySide.equal_range(hashOf(base[i]));
+        for (auto it = from; it != to; ++it) {
+            if (same(base[i], side[it->second])) {
+                d.kept[size_t(i)] = it->second;
+                taken[size_t(it->second)] = 1;
+                bySide.erase(it);
+                break;
+            }
+        }
+        if (d.kept[size_t(i)] < 0)
+            removed.push_back(i);
     }
-    return -1;
+    const auto pair = [&](int i, int j) {
+        d.changed[size_t(i)] = j;
+        taken[size_t(j)] = 1;
+    };
+    // What a command said it changed comes first, then what looks alike.
+    for (const auto &[before, after] : hints) {
+        const auto i = std::find_if(removed.begin(), removed.end(),
+                                    [&](int b) { return d.changed[size_t(b)] < 0 && same(base[b], before); });
+        if (i == removed.end())
+            continue;
+        for (int j = 0; j < side.size; ++j) {
+            if (!taken[size_t(j)] && same(side[j], after)) {
+                pair(*i, j);
+                break;
+            }
+        }
+    }
+    for (const int i : removed) {
+        if (d.changed[size_t(i)] >= 0)
+            continue;
+        int best = -1;
+        int bestLikeness = LikeEnough - 1;
+        for (int j = 0; j < side.size; ++j) {
+            if (taken[size_t(j)])
+                continue;
+            const int l = likeness(base[i], side[j]);
+            if (l > bestLikeness) {
+                best = j;
+                bestLikeness = l;
+            }
+        }
+        if (best >= 0)
+            pair(i, best);
+    }
+    for (int j = 0; j < side.size; ++j) {
+        if (!taken[size_t(j)])
+            d.added.push_back(j);
+    }
+    return d;
 }
 
-Task withDerived(Task task)
+// Whether both hold the same records, in any order.
+template <class R>
+bool sameRecords(Records<R> a, Records<R> b)
 {
-    task.dueText = dueText(task);
-    task.sortKey = sortKey(task);
-    return task;
-}
-
-bool append(TaskStore &store, const Task &task)
-{
-    if (store.taskCount >= MaxTasks)
+    if (a.size != b.size)
         return false;
-    store.tasks[store.taskCount] = withDerived(task);
-    ++store.taskCount;
-    return true;
+    const SideDiff d = diff(a, b);
+    return d.added.empty();
 }
 
-// Applies one change to a store read from the file. False when the file has
-// no room for it.
-bool apply(TaskStore &store, const TaskChange &change, const ConflictAnswer &answer, SyncResult *result)
+struct MergeCounts {
+    int keptChanged = 0;
+    int alreadyGone = 0;
+    int keptEdited = 0;
+};
+
+// The three-way merge of one kind of record: theirs, with what ours did to
+// the base done on top. `keepBoth` answers a record changed differently on
+// both sides. The records come out in theirs' order, ours' new ones after.
+template <class R, class KeepBoth>
+std::vector<R> merge(Records<R> base, Records<R> ours, Records<R> theirs, const std::vector<std::pair<R, R>> &hints,
+                     KeepBoth keepBoth, MergeCounts &counts)
 {
-    switch (change.kind) {
-    case TaskChange::Kind::Nothing:
-        return true;
-    case TaskChange::Kind::AddTask:
-        return append(store, change.after);
-    case TaskChange::Kind::EditTask: {
-        const int at = findTask(store, change.before);
-        if (at >= 0) {
-            store.tasks[at] = withDerived(change.after);
-            return true;
+    const SideDiff o = diff(base, ours, hints);
+    const SideDiff t = diff(base, theirs);
+    std::vector<char> dropped(size_t(theirs.size), 0);
+    std::vector<const R *> replaced(size_t(theirs.size), nullptr);
+    std::vector<const R *> appended;
+    for (int i = 0; i < base.size; ++i) {
+        if (o.kept[size_t(i)] >= 0)
+            continue; // whatever theirs did stands
+        const int tKept = t.kept[size_t(i)];
+        const int tChanged = t.changed[size_t(i)];
+        const int oChanged = o.changed[size_t(i)];
+        if (oChanged < 0) { // deleted here
+            if (tKept >= 0)
+                dropped[size_t(tKept)] = 1;
+            else if (tChanged >= 0)
+                ++counts.keptChanged;
+            else
+                ++counts.alreadyGone;
+            continue;
         }
-        // Nothing of the user's to keep when the edit changed nothing, or
-        // when the file already holds the edited task.
-        if (sameTask(change.before, change.after) || findTask(store, change.after) >= 0)
-            return true;
-        TaskConflict conflict;
-        conflict.kind = TaskConflict::Kind::TaskChangedElsewhere;
-        conflict.change = &change;
-        const ConflictChoice choice = answer ? answer(conflict) : ConflictChoice::KeepBoth;
-        if (choice == ConflictChoice::DiscardMine)
-            return true;
-        return append(store, change.after);
-    }
-    case TaskChange::Kind::DeleteTask: {
-        const int at = findTask(store, change.before);
-        if (at < 0) {
-            // Changed elsewhere: that version is not the one the user deleted.
-            if (result)
-                ++result->keptChanged;
-            return true;
+        const R &mine = ours[oChanged];
+        if (tKept >= 0) {
+            replaced[size_t(tKept)] = &mine;
+        } else if (tChanged >= 0) {
+            if (!same(mine, theirs[tChanged]) && keepBoth(base[i], mine, theirs[tChanged]))
+                appended.push_back(&mine);
+        } else {
+            ++counts.keptEdited;
+            appended.push_back(&mine);
         }
-        for (int i = at + 1; i < store.taskCount; ++i)
-            store.tasks[i - 1] = store.tasks[i];
-        --store.taskCount;
-        return true;
     }
-    case TaskChange::Kind::ReplaceRules: {
-        const int count = int(std::min<size_t>(change.rules.size(), MaxRules));
-        for (int i = 0; i < count; ++i)
-            store.rules[i] = change.rules[size_t(i)];
-        store.ruleCount = qint16(count);
-        return true;
+    // Added on both sides alike is added once.
+    std::unordered_multimap<size_t, int> theirsAdded;
+    for (const int j : t.added)
+        theirsAdded.emplace(hashOf(theirs[j]), j);
+    for (const int j : o.added) {
+        auto [from, to] = theirsAdded.equal_range(hashOf(ours[j]));
+        const auto twin = std::find_if(from, to, [&](const auto &entry) { return same(theirs[entry.second], ours[j]); });
+        if (twin != to)
+            theirsAdded.erase(twin);
+        else
+            appended.push_back(&ours[j]);
     }
+    std::vector<R> out;
+    out.reserve(size_t(theirs.size) + appended.size());
+    for (int j = 0; j < theirs.size; ++j) {
+        if (!dropped[size_t(j)])
+            out.push_back(replaced[size_t(j)] ? *replaced[size_t(j)] : theirs[j]);
     }
-    return true;
+    for (const R *r : appended)
+        out.push_back(*r);
+    return out;
+}
+
+// A file that lost most of its tasks at once is more likely a writer that is
+// not done, or a mistake, than what anyone meant.
+bool shrankSuspiciously(int before, int now)
+{
+    return now < before && (now == 0 || (before - now >= 3 && now * 2 < before));
+}
+
+// --- Settings --------------------------------------------------------------
+
+int &settleWait()
+{
+    static int milliseconds = 3000;
+    return milliseconds;
+}
+
+std::function<void(bool)> &settleHook()
+{
+    static std::function<void(bool)> hook;
+    return hook;
 }
 
 SaveResult failed(const QString &why)
@@ -114,13 +231,305 @@ SaveResult failed(const QString &why)
     return result;
 }
 
-SaveResult writeStore(const TaskStore &store)
+Task withDerived(Task task)
 {
-    const QByteArray bytes = serializeTasks(store);
-    SaveResult saved = writeFileSafely(taskFilePath(), bytes);
-    if (saved)
-        remember(stampOfWritten(taskFilePath(), bytes));
-    return saved;
+    task.dueText = dueText(task);
+    task.sortKey = sortKey(task);
+    return task;
+}
+
+} // namespace
+
+struct TaskFileSync::State {
+    FileStamp stamp;                    // of what was last read or written
+    std::unique_ptr<TaskStore> base = std::make_unique<TaskStore>(); // the records then
+    std::unique_ptr<TaskStore> ours;    // the store the last command left; null when saved
+    std::vector<std::pair<Task, Task>> edits; // which task became which, until saved
+};
+
+TaskFileSync::TaskFileSync(TaskStore &store, QString path) : store(store), path(std::move(path)), d(std::make_unique<State>()) {}
+
+TaskFileSync::~TaskFileSync() = default;
+
+namespace {
+
+// Reads `path` once it has settled, waiting up to `wait` milliseconds.
+LoadResult readSettled(TaskStore &disk, const QString &path, const FileStamp &known, int wait, bool tell)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool told = false;
+    for (;;) {
+        LoadResult result = loadSettledTasksFrom(disk, path, known);
+        if (!result.busy || clock.elapsed() >= wait) {
+            if (told)
+                settleHook()(false);
+            return result;
+        }
+        if (tell && !told && settleHook()) {
+            settleHook()(true);
+            told = true;
+        }
+        QThread::msleep(20);
+    }
+}
+
+} // namespace
+
+LoadResult TaskFileSync::load()
+{
+    const auto disk = std::make_unique<TaskStore>();
+    LoadResult result = readSettled(*disk, path, FileStamp(), settleWait(), false);
+    if (result.busy) // still being written after the wait: what is there beats nothing
+        result = loadTasksFrom(*disk, path);
+    if (result.status == LoadResult::Status::Unreadable)
+        return result;
+    *d->base = *disk;
+    adoptRecords(store, *disk);
+    d->ours.reset();
+    d->edits.clear();
+    d->stamp = result.stamp;
+    return result;
+}
+
+SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnswer &answer)
+{
+    auto &edits = d->edits;
+    if (change.kind == TaskChange::Kind::EditTask) {
+        const auto earlier = std::find_if(edits.begin(), edits.end(), [&](const auto &e) {
+            return sameTask(e.second, change.before) || sameTask(e.first, change.before);
+        });
+        if (earlier == edits.end())
+            edits.emplace_back(change.before, change.after);
+        else if (sameTask(earlier->first, change.after))
+            edits.erase(earlier); // changed back
+        else
+            earlier->second = change.after; // a retry, or the same task changed again
+    } else if (change.kind == TaskChange::Kind::DeleteTask) {
+        edits.erase(std::remove_if(edits.begin(), edits.end(),
+                                   [&](const auto &e) { return sameTask(e.second, change.before); }),
+                    edits.end());
+    }
+    // The store as this command left it is what is to be saved, however
+    // often the save is tried, and what Cancel goes back to.
+    d->ours = std::make_unique<TaskStore>(store);
+
+    SyncResult result;
+    const auto disk = std::make_unique<TaskStore>();
+    const LoadResult onDisk = readSettled(*disk, path, d->stamp, settleWait(), true);
+    if (onDisk.busy) {
+        result.unsettled = true;
+        result.save = failed(QStringLiteral("Another program is still writing it. Nothing was saved over it; "
+                                            "try again in a moment."));
+        return result;
+    }
+    const TaskStore &ours = *d->ours;
+    const auto writeOurs = [&] {
+        const QByteArray bytes = serializeTasks(ours);
+        result.save = writeFileSafely(path, bytes);
+        if (!result.save)
+            return;
+        d->stamp = stampOfWritten(path, bytes);
+        *d->base = ours;
+        d->ours.reset();
+        d->edits.clear();
+    };
+    // Gone or unreadable (a file one may write but not read): the store is
+    // the only copy left of the user's tasks, so it is what goes to disk.
+    const bool readable = onDisk.status == LoadResult::Status::Loaded || onDisk.status == LoadResult::Status::NotTaskFile;
+    const bool unchanged = d->stamp.exists ? onDisk.stamp.sameContents(d->stamp)
+                                           : onDisk.status == LoadResult::Status::Missing;
+    if (!readable || unchanged) {
+        writeOurs();
+        return result;
+    }
+    if (!onDisk.ok()) {
+        TaskConflict conflict;
+        conflict.kind = TaskConflict::Kind::NotATaskFile;
+        conflict.reason = onDisk.tooManyRecords ? QStringLiteral("It holds more records than Tolvane can keep.")
+                                                : onDisk.errorString;
+        const ConflictChoice choice = answer ? answer(conflict) : ConflictChoice::LeaveFile;
+        if (choice == ConflictChoice::ReplaceFile)
+            writeOurs();
+        else
+            result.save = failed(QStringLiteral("Another program has put a file there that is not a task list; "
+                                                "it was left as it is."));
+        return result;
+    }
+    if (shrankSuspiciously(d->base->taskCount, disk->taskCount)) {
+        TaskConflict conflict;
+        conflict.kind = TaskConflict::Kind::FileShrank;
+        conflict.tasksBefore = d->base->taskCount;
+        conflict.tasksNow = disk->taskCount;
+        if ((answer ? answer(conflict) : ConflictChoice::WriteBack) != ConflictChoice::TakeFile) {
+            writeOurs();
+            return result;
+        }
+    }
+
+    MergeCounts counts;
+    const auto askTask = [&](const Task &base, const Task &mine, const Task &theirs) {
+        TaskConflict conflict;
+        conflict.kind = TaskConflict::Kind::TaskChangedElsewhere;
+        conflict.base = base;
+        conflict.mine = mine;
+        conflict.theirs = theirs;
+        return (answer ? answer(conflict) : ConflictChoice::KeepBoth) != ConflictChoice::DiscardMine;
+    };
+    const auto askRule = [&](const AlertRule &, const AlertRule &, const AlertRule &) {
+        TaskConflict conflict;
+        conflict.kind = TaskConflict::Kind::RuleChangedElsewhere;
+        return (answer ? answer(conflict) : ConflictChoice::KeepBoth) != ConflictChoice::DiscardMine;
+    };
+    const std::vector<Task> tasks = merge(tasksOf(*d->base), tasksOf(ours), tasksOf(*disk), edits, askTask, counts);
+    const std::vector<AlertRule> rules = merge(rulesOf(*d->base), rulesOf(ours), rulesOf(*disk), {}, askRule, counts);
+    if (tasks.size() > size_t(MaxTasks) || rules.size() > size_t(MaxRules)) {
+        result.save = failed(QStringLiteral("The task list in the file is full."));
+        return result;
+    }
+    auto merged = std::make_unique<TaskStore>();
+    for (size_t i = 0; i < tasks.size(); ++i)
+        merged->tasks[i] = withDerived(tasks[i]);
+    std::copy(rules.begin(), rules.end(), merged->rules.begin());
+    merged->taskCount = qint16(tasks.size());
+    merged->ruleCount = qint16(rules.size());
+    merged->sortMode = store.sortMode;
+
+    const QByteArray bytes = serializeTasks(*merged);
+    result.save = writeFileSafely(path, bytes);
+    if (!result.save)
+        return result;
+    d->stamp = stampOfWritten(path, bytes);
+    result.merged = true;
+    result.changesOnTop = !sameRecords(tasksOf(*merged), tasksOf(ours)) || !sameRecords(rulesOf(*merged), rulesOf(ours));
+    result.keptChanged = counts.keptChanged;
+    result.alreadyGone = counts.alreadyGone;
+    result.keptEdited = counts.keptEdited;
+    *d->base = *merged;
+    adoptRecords(store, *merged);
+    d->ours.reset();
+    d->edits.clear();
+    return result;
+}
+
+ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
+{
+    ReloadResult result;
+    const auto disk = std::make_unique<TaskStore>();
+    static_cast<LoadResult &>(result) = readSettled(*disk, path, d->stamp, wait, false);
+    if (result.busy)
+        return result;
+    if (result.status == LoadResult::Status::Missing && d->stamp.exists) {
+        // It was there when last read or written: someone took it away.
+        result.status = LoadResult::Status::Unreadable;
+        result.errorString = qt_error_string(ENOENT);
+    }
+    // Gone, unreadable or not ours: what the user sees stays.
+    if (result.status != LoadResult::Status::Loaded || result.tooManyRecords)
+        return result;
+    if (d->stamp.exists && result.stamp.sameContents(d->stamp)) {
+        d->stamp = result.stamp; // no longer racily clean
+        return result;
+    }
+    if (!takeShrunk && shrankSuspiciously(d->base->taskCount, disk->taskCount)) {
+        result.shrank = true;
+        result.tasksBefore = d->base->taskCount;
+        result.tasksNow = disk->taskCount;
+        return result;
+    }
+    // Nobody is asked here: a task changed on both sides keeps both versions.
+    const TaskStore &ours = d->ours ? *d->ours : *d->base;
+    MergeCounts counts;
+    const auto keepBoth = [](const auto &, const auto &, const auto &) { return true; };
+    const std::vector<Task> tasks = merge(tasksOf(*d->base), tasksOf(ours), tasksOf(*disk), d->edits, keepBoth, counts);
+    const std::vector<AlertRule> rules = merge(rulesOf(*d->base), rulesOf(ours), rulesOf(*disk), {}, keepBoth, counts);
+    if (tasks.size() > size_t(MaxTasks) || rules.size() > size_t(MaxRules)) {
+        result.status = LoadResult::Status::Unreadable;
+        result.tooManyRecords = true;
+        return result;
+    }
+    auto merged = std::make_unique<TaskStore>();
+    for (size_t i = 0; i < tasks.size(); ++i)
+        merged->tasks[i] = withDerived(tasks[i]);
+    std::copy(rules.begin(), rules.end(), merged->rules.begin());
+    merged->taskCount = qint16(tasks.size());
+    merged->ruleCount = qint16(rules.size());
+    merged->sortMode = store.sortMode;
+    const bool unsaved = !sameRecords(tasksOf(*merged), tasksOf(*disk)) || !sameRecords(rulesOf(*merged), rulesOf(*disk));
+    *d->base = *disk;
+    d->stamp = result.stamp;
+    if (unsaved)
+        d->ours = std::make_unique<TaskStore>(*merged);
+    else
+        d->ours.reset();
+    adoptRecords(store, *merged);
+    result.changed = true;
+    return result;
+}
+
+SyncResult TaskFileSync::writeBack()
+{
+    SyncResult result;
+    d->ours = std::make_unique<TaskStore>(store);
+    const auto disk = std::make_unique<TaskStore>();
+    const LoadResult onDisk = readSettled(*disk, path, d->stamp, settleWait(), true);
+    if (onDisk.busy) {
+        result.unsettled = true;
+        result.save = failed(QStringLiteral("Another program is still writing it. Nothing was saved over it; "
+                                            "try again in a moment."));
+        return result;
+    }
+    const QByteArray bytes = serializeTasks(*d->ours);
+    result.save = writeFileSafely(path, bytes);
+    if (!result.save)
+        return result;
+    d->stamp = stampOfWritten(path, bytes);
+    *d->base = *d->ours;
+    d->ours.reset();
+    d->edits.clear();
+    return result;
+}
+
+void TaskFileSync::discardEdits()
+{
+    const qint16 sortMode = store.sortMode; // the list's order is no edit
+    store = d->ours ? *d->ours : *d->base;
+    store.sortMode = sortMode;
+}
+
+bool TaskFileSync::fileChanged()
+{
+    if (!currentStamp(path).sameInode(d->stamp))
+        return true;
+    if (!d->stamp.racilyClean())
+        return false;
+    // Only the contents can tell; once they match, the stamp is no longer racy.
+    const auto scratch = std::make_unique<TaskStore>();
+    const LoadResult read = loadTasksFrom(*scratch, path);
+    if (read.status == LoadResult::Status::Unreadable || !read.stamp.sameContents(d->stamp))
+        return true;
+    d->stamp = read.stamp;
+    return false;
+}
+
+bool TaskFileSync::hasUnsaved() const { return d->ours != nullptr; }
+
+// --- The process's store and "tasks.txt" --------------------------------------
+
+namespace {
+
+std::unique_ptr<TaskFileSync> &processSyncSlot()
+{
+    static std::unique_ptr<TaskFileSync> sync;
+    return sync;
+}
+
+TaskFileSync &processSync()
+{
+    std::unique_ptr<TaskFileSync> &sync = processSyncSlot();
+    if (!sync)
+        sync = std::make_unique<TaskFileSync>(taskStore(), QString::fromLatin1(TaskFileName));
+    return *sync;
 }
 
 } // namespace
@@ -150,12 +559,10 @@ TaskChange TaskChange::deleted(const Task &task)
     return change;
 }
 
-TaskChange TaskChange::rulesOf(const TaskStore &store)
+TaskChange TaskChange::rulesOf(const TaskStore &)
 {
     TaskChange change;
     change.kind = Kind::ReplaceRules;
-    const int count = std::clamp<int>(store.ruleCount, 0, MaxRules);
-    change.rules.assign(store.rules.begin(), store.rules.begin() + count);
     return change;
 }
 
@@ -163,6 +570,11 @@ bool sameTask(const Task &a, const Task &b)
 {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute
            && a.second == b.second && a.title == b.title && a.forName == b.forName && a.description == b.description;
+}
+
+bool sameRule(const AlertRule &a, const AlertRule &b)
+{
+    return a.value == b.value && a.unit == b.unit && a.color == b.color && a.popup == b.popup;
 }
 
 void refreshDerived(TaskStore &store)
@@ -173,113 +585,28 @@ void refreshDerived(TaskStore &store)
     }
 }
 
-LoadResult loadTasks()
-{
-    LoadResult result = loadTasksFrom(taskStore(), taskFilePath());
-    if (result.status != LoadResult::Status::Unreadable) {
-        state().pending.clear();
-        remember(result.stamp);
-    }
-    return result;
-}
+LoadResult loadTasks() { return processSync().load(); }
 
-SaveResult saveTasks() { return writeStore(taskStore()); }
+SaveResult saveTasks()
+{
+    return writeFileSafely(QString::fromLatin1(TaskFileName), serializeTasks(taskStore()));
+}
 
 SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer)
 {
-    SyncState &s = state();
-    if (change.kind != TaskChange::Kind::Nothing)
-        s.pending.push_back(change);
-    SyncResult result;
-
-    const auto disk = std::make_unique<TaskStore>();
-    const LoadResult onDisk = loadTasksFrom(*disk, taskFilePath());
-    // Gone or unreadable (a file one may write but not read): the store is
-    // the only copy left of the user's tasks, so it is what goes to disk.
-    const bool readable = onDisk.status == LoadResult::Status::Loaded || onDisk.status == LoadResult::Status::NotTaskFile;
-    if (!readable || onDisk.stamp.sameContents(s.stamp)) {
-        result.save = writeStore(taskStore());
-    } else if (!onDisk.ok()) {
-        TaskConflict conflict;
-        conflict.kind = TaskConflict::Kind::NotATaskFile;
-        conflict.reason = onDisk.tooManyRecords ? QStringLiteral("It holds more records than Tolvane can keep.")
-                                                : onDisk.errorString;
-        const ConflictChoice choice = answer ? answer(conflict) : ConflictChoice::LeaveFile;
-        result.save = choice == ConflictChoice::ReplaceFile
-                          ? writeStore(taskStore())
-                          : failed(QStringLiteral("Another program has put a file there that is not a task list; "
-                                                  "it was left as it is."));
-    } else if (s.pending.empty()) {
-        // Nothing of this process's to add: the file as it is now wins.
-        adoptRecords(taskStore(), *disk);
-        remember(onDisk.stamp);
-        result.save.saved = true;
-        result.merged = true;
-    } else {
-        for (const TaskChange &one : s.pending) {
-            if (!apply(*disk, one, answer, &result)) {
-                result.save = failed(QStringLiteral("The task list in the file is full."));
-                return result;
-            }
-        }
-        result.save = writeStore(*disk);
-        if (result.save) {
-            result.merged = true;
-            result.changesOnTop = true;
-            adoptRecords(taskStore(), *disk);
-            *s.synced = taskStore();
-        }
-    }
-    if (result.save)
-        s.pending.clear();
-    return result;
+    return processSync().saveChange(change, answer);
 }
 
-LoadResult reloadTasks()
-{
-    SyncState &s = state();
-    const auto disk = std::make_unique<TaskStore>();
-    LoadResult result = loadTasksFrom(*disk, taskFilePath());
-    if (result.status == LoadResult::Status::Missing && s.stamp.exists) {
-        // It was there when last read or written: someone took it away.
-        result.status = LoadResult::Status::Unreadable;
-        result.errorString = qt_error_string(ENOENT);
-    }
-    // Gone, unreadable or not ours: what the user sees stays.
-    if (result.status != LoadResult::Status::Loaded || result.tooManyRecords)
-        return result;
-    for (const TaskChange &one : s.pending)
-        (void)apply(*disk, one, {}, nullptr); // no room: the change waits in the store's copy
-    adoptRecords(taskStore(), *disk);
-    remember(result.stamp);
-    return result;
-}
+ReloadResult reloadTasks(bool takeShrunk, int wait) { return processSync().reload(takeShrunk, wait); }
 
-void discardEdits()
-{
-    SyncState &s = state();
-    if (!s.synced)
-        return;
-    TaskStore &store = taskStore();
-    const qint16 sortMode = store.sortMode; // the list's order is no edit
-    store = *s.synced;
-    store.sortMode = sortMode;
-    // A change that is waiting for the disk is no edit either.
-    for (const TaskChange &one : s.pending)
-        (void)apply(store, one, {}, nullptr); // no room: it waits in pending
+SyncResult writeBackTasks() { return processSync().writeBack(); }
 
-}
+void discardEdits() { processSync().discardEdits(); }
 
-bool taskFileChanged()
-{
-    const SyncState &s = state();
-    return !currentStamp(taskFilePath(), s.stamp).sameContents(s.stamp);
-}
+bool taskFileChanged() { return processSync().fileChanged(); }
 
-void resetTaskSync()
-{
-    SyncState &s = state();
-    s.stamp = FileStamp();
-    s.pending.clear();
-    s.synced.reset();
-}
+void setSettleWait(int milliseconds) { settleWait() = milliseconds; }
+
+void setSettleWaitHook(std::function<void(bool)> hook) { settleHook() = std::move(hook); }
+
+void resetTaskSync() { processSyncSlot().reset(); }

@@ -3,21 +3,25 @@
 #include "taskfile.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Keeps "tasks.txt" and the store in step when other programs write the
-// file too: what was last read or written is remembered, a save first looks
-// whether the file has changed since, and if so applies the command's change
-// on top of the file instead of writing the store over it.
+// file too. Three versions of the records are in play: the base (the file
+// as last read or written here), ours (the store as the last command left
+// it) and theirs (the file now). A save or a reload merges them record by
+// record; tasks have no identity in the file, so they are matched by their
+// values, and identical records are counted, not collapsed: two identical
+// tasks stay two, and deleting one on each side deletes one.
 
-// What one command changed in the store, as it can be applied again to
-// another copy of the file.
+// What one command did to the store. The store itself is what gets saved;
+// the change only tells which record an edit came from, so that an edit
+// that changes every field is still one record changed.
 struct TaskChange {
     enum class Kind { Nothing, AddTask, EditTask, DeleteTask, ReplaceRules };
     Kind kind = Kind::Nothing;
-    Task before; // EditTask, DeleteTask: the task as it was loaded
+    Task before; // EditTask, DeleteTask: the task as the command found it
     Task after;  // AddTask, EditTask
-    std::vector<AlertRule> rules; // ReplaceRules: all of them
 
     static TaskChange added(const Task &task);
     static TaskChange edited(const Task &before, const Task &after);
@@ -27,56 +31,124 @@ struct TaskChange {
 
 struct TaskConflict {
     enum class Kind {
-        // The task being edited was changed or removed by another program.
+        // A task changed here was changed differently by another program.
         TaskChangedElsewhere,
+        // A rule changed here was changed differently by another program.
+        RuleChangedElsewhere,
         // Another program put something there that does not load as a task file.
         NotATaskFile,
+        // The file holds far fewer tasks than when it was last read here.
+        FileShrank,
     };
     Kind kind = Kind::TaskChangedElsewhere;
-    const TaskChange *change = nullptr;
-    QString reason; // NotATaskFile: why it does not load
+    Task base;   // TaskChangedElsewhere: the task as last read
+    Task mine;   // TaskChangedElsewhere
+    Task theirs; // TaskChangedElsewhere
+    QString reason;     // NotATaskFile: why it does not load
+    int tasksBefore = 0; // FileShrank: tasks in the file as last read
+    int tasksNow = 0;    // FileShrank
 };
 
-// KeepBoth (the other program's version stays and this one is added) and
-// LeaveFile lose nothing; they are what happens when no one is asked.
-enum class ConflictChoice { KeepBoth, DiscardMine, ReplaceFile, LeaveFile };
+// The answers that lose nothing (KeepBoth: the other program's version
+// stays and this one is added; LeaveFile; WriteBack) are what happens when
+// no one is asked.
+enum class ConflictChoice { KeepBoth, DiscardMine, ReplaceFile, LeaveFile, TakeFile, WriteBack };
 using ConflictAnswer = std::function<ConflictChoice(const TaskConflict &)>;
 
 struct SyncResult {
     SaveResult save;
-    // Another program had written the file: the store is now its contents
-    // with this process's changes applied on top.
+    // Another program had written the file: the store is now the merge.
     bool merged = false;
-    // There were changes of this process to apply (not just a save).
+    // Something another program wrote was kept beside this process's change.
     bool changesOnTop = false;
-    // Deletions left undone because the task had been changed elsewhere.
+    // Tasks deleted here that had been changed there, and so were kept.
     int keptChanged = 0;
+    // Tasks deleted here that another program had deleted already.
+    int alreadyGone = 0;
+    // Tasks changed here that another program had deleted: this version stays.
+    int keptEdited = 0;
+    // Another program kept writing the file for longer than a save waits.
+    bool unsettled = false;
     explicit operator bool() const { return save.saved; }
 };
 
-// Saves the store after `change`. When another program has written the file
-// since it was last read or written here, the file is read again, every
-// change not yet saved is applied to it, and that is saved and becomes the
-// store. A change that fails to reach the disk is kept and goes with the
-// next save.
+// Saves the store after `change`. The file must first have settled (no
+// other writer has it open, nothing written a moment ago); a save waits a
+// few seconds for that and otherwise saves nothing. When the file differs
+// from the base, the store is merged with it, that is saved and becomes
+// the store. A save that fails keeps the store as the state to save: the
+// next save or a Cancel starts from it, never from the change twice.
 [[nodiscard]] SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer = {});
 
-// Reads the file again into the store, with the changes not yet saved on
-// top. Unless the file loads cleanly the store is left exactly as it was.
-[[nodiscard]] LoadResult reloadTasks();
+struct ReloadResult : LoadResult {
+    // The file held other contents, and the store now shows them merged
+    // with what is not yet saved here.
+    bool changed = false;
+    // The file holds far fewer tasks than the base; the store was left as
+    // it is until the user says which is right (reloadTasks(true) takes
+    // the file, writeBackTasks the store).
+    bool shrank = false;
+    int tasksBefore = 0;
+    int tasksNow = 0;
+};
 
-// Puts the store back to what it was after the last load or save (with the
-// changes not yet saved), dropping what an editor typed into it.
+// Reads the file again and merges it into the store with what is not yet
+// saved here. Unless the file loads cleanly and has settled, the store is
+// left exactly as it was. `takeShrunk` takes a file that lost most of its
+// tasks as the truth; `wait` waits that many milliseconds for it to settle.
+[[nodiscard]] ReloadResult reloadTasks(bool takeShrunk = false, int wait = 0);
+
+// Writes the store over the file as it is, once it has settled: the answer
+// "write my list back" to a file that lost most of its tasks.
+[[nodiscard]] SyncResult writeBackTasks();
+
+// Puts the store back to what the last command left (the last load or
+// save, with what is still waiting for the disk), dropping what an editor
+// typed into it.
 void discardEdits();
 
-// Whether the file now differs from what was last read or written here.
+// Whether the file differs from what was last read or written here: its
+// inode says so, or, when its stamp is racily clean, its contents do.
 [[nodiscard]] bool taskFileChanged();
+
+// The same for any store and file: a second store on the same file is a
+// second program, as far as the file can tell. The functions above work on
+// the process's store and "tasks.txt" in the current directory.
+class TaskFileSync {
+public:
+    TaskFileSync(TaskStore &store, QString path);
+    ~TaskFileSync();
+    TaskFileSync(const TaskFileSync &) = delete;
+    TaskFileSync &operator=(const TaskFileSync &) = delete;
+
+    [[nodiscard]] LoadResult load();
+    [[nodiscard]] SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer = {});
+    [[nodiscard]] ReloadResult reload(bool takeShrunk = false, int wait = 0);
+    [[nodiscard]] SyncResult writeBack();
+    void discardEdits();
+    [[nodiscard]] bool fileChanged();
+    // Whether the store holds a change that has not reached the disk.
+    [[nodiscard]] bool hasUnsaved() const;
+
+private:
+    struct State;
+    TaskStore &store;
+    QString path;
+    std::unique_ptr<State> d;
+};
 
 // Whether two tasks hold the same values (their derived texts aside).
 bool sameTask(const Task &a, const Task &b);
+bool sameRule(const AlertRule &a, const AlertRule &b);
 
 // The due text and sort key of every task from its numbers, as a load gives them.
 void refreshDerived(TaskStore &store);
+
+// How long a save waits for another writer to finish (milliseconds).
+void setSettleWait(int milliseconds);
+// Called with true when a save starts to wait for another writer and with
+// false when it stops, so a window can show that it is busy.
+void setSettleWaitHook(std::function<void(bool)> hook);
 
 // Forgets what was read or written and every unsaved change; for tests.
 void resetTaskSync();

@@ -263,10 +263,11 @@ void frmTask::Command1_Click()
         warnNotSaved(this, saved.save.errorString);
         return;
     }
-    // Read back, which gives every task its due text and sort key; if that
-    // fails the store is what was just saved, and works them out itself.
-    const LoadResult reread = reloadTasks();
-    if (!reread.ok())
+    // Another program may have written since; unless the reload brought
+    // that in, the store is what was just saved and works out the due text
+    // and sort key of what was typed itself.
+    const ReloadResult reread = reloadTasks();
+    if (!reread.changed)
         refreshDerived(taskStore());
     original.reset();
     QDialog::accept();

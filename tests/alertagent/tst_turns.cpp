@@ -3,8 +3,9 @@
 // and saveTasks the program runs; its dialogs only add the typing), a second
 // process saves as another tolvane would, and real dawnpost processes start,
 // read the file and write their page alongside. Whenever the file is looked
-// at it must be whole: exactly one store as one writer saved it, loadable,
-// with no temporary file left over.
+// at it must be whole: a store as one writer saved it, or the window's
+// merge of its own on top of the other's, loadable, with no temporary file
+// left over.
 #include "frmmain.h"
 #include "taskfile.h"
 #include "taskstore.h"
@@ -96,6 +97,36 @@ int wholeVersion(const QByteArray &bytes)
     ::_exit(saves > 0 ? 0 : 2);
 }
 
+// Whether these bytes are a whole file that Tolvane wrote, every task of it
+// exactly as some version has it: one writer's version, or the merge of two.
+// A torn or truncated file is none of these.
+bool wholeFile(const QByteArray &bytes, bool *hasOthers = nullptr)
+{
+    auto store = std::make_unique<TaskStore>();
+    if (!readTasks(*store, bytes).ok() || store->taskCount == 0 || serializeTasks(*store) != bytes)
+        return false;
+    static const QRegularExpression title(QStringLiteral("^Version (\\d+) task (\\d+)$"));
+    auto expected = std::make_unique<TaskStore>();
+    for (int i = 0; i < store->taskCount; ++i) {
+        const QRegularExpressionMatch match = title.match(store->tasks[i].title);
+        if (!match.hasMatch())
+            return false;
+        const int version = match.captured(1).toInt();
+        const int number = match.captured(2).toInt();
+        fillVersion(*expected, version);
+        if (number < 1 || number > expected->taskCount)
+            return false;
+        const Task &task = expected->tasks[number - 1];
+        const Task &seen = store->tasks[i];
+        if (seen.forName != task.forName || seen.description != task.description || seen.year != task.year
+            || seen.month != task.month || seen.day != task.day || seen.hour != task.hour || seen.minute != task.minute)
+            return false;
+        if (hasOthers && version >= OtherWriter)
+            *hasOthers = true;
+    }
+    return true;
+}
+
 } // namespace
 
 class tst_Turns : public QObject {
@@ -124,13 +155,18 @@ private slots:
         fillVersion(*first, 0);
         QVERIFY(saveTasksTo(*first, QString::fromLatin1(TaskFileName)));
 
-        // Any message box (a save the window could not make) fails the test
-        // instead of waiting for a click that never comes.
+        // The line that a save went on top of the other writer's, and the
+        // question when a merged file has shrunk to one writer's version
+        // again, are closed (closing writes the list back). Any other box (a
+        // save the window could not make) fails the test instead of waiting
+        // for a click that never comes.
         QStringList dialogs;
         QTimer watchdog;
         connect(&watchdog, &QTimer::timeout, this, [&dialogs] {
             if (QWidget *modal = QApplication::activeModalWidget()) {
-                dialogs << modal->windowTitle();
+                if (modal->objectName() != QLatin1String("mergeNote")
+                    && modal->objectName() != QLatin1String("shrinkQuestion"))
+                    dialogs << modal->objectName() + QLatin1Char(' ') + modal->windowTitle();
                 modal->close();
             }
         });
@@ -194,11 +230,14 @@ private slots:
                     const LoadResult result = loadTasks();
                     if (!result.ok())
                         return QStringLiteral("round %1: the file did not load: %2").arg(round).arg(result.errorString);
-                    const int loaded = wholeVersion(serializeTasks(store));
-                    if (loaded < 0)
-                        return QStringLiteral("round %1: the loaded store (status %2, %3 tasks, %4 rules) is no saved version")
+                    // The window's version goes on top of the other writer's
+                    // when that one saved since the window last read.
+                    bool others = false;
+                    if (!wholeFile(serializeTasks(store), &others))
+                        return QStringLiteral("round %1: the loaded store (status %2, %3 tasks, %4 rules) is no saved file")
                             .arg(round).arg(int(result.status)).arg(store.taskCount).arg(store.ruleCount);
-                    if (loaded >= OtherWriter)
+                    const int loaded = wholeVersion(serializeTasks(store));
+                    if (others)
                         ++othersSeen;
                     else if (loaded != version)
                         return QStringLiteral("round %1: loaded version %2 after saving %3").arg(round).arg(loaded).arg(version);
@@ -216,7 +255,7 @@ private slots:
                 }
 
                 const QByteArray onDisk = fileBytes(QString::fromLatin1(TaskFileName));
-                if (wholeVersion(onDisk) < 0)
+                if (!wholeFile(onDisk))
                     return QStringLiteral("round %1: the file on disk is not whole").arg(round);
                 const QByteArray page = fileBytes(dir.filePath(QStringLiteral("run/al.html")));
                 if (!page.contains("</body></html>"))
@@ -234,7 +273,7 @@ private slots:
         QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the other writer could not save");
 
         // At rest: one whole version, and nothing else beside it.
-        QVERIFY(wholeVersion(fileBytes(QString::fromLatin1(TaskFileName))) >= 0);
+        QVERIFY(wholeFile(fileBytes(QString::fromLatin1(TaskFileName))));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(TaskFileName)});
         QVERIFY2(dialogs.isEmpty(), qPrintable(dialogs.join(QStringLiteral(", "))));
         qInfo("%d rounds of %d dawnpost processes; %d saves by the window, %d loads that found the other writer's save",

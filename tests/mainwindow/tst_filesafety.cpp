@@ -282,8 +282,8 @@ private slots:
         QTest::newRow("Edit of a task changed there keeps both")
             << "edit" << QStringList{"A", "B theirs", "C"} << QStringList{"A", "B mine", "B theirs", "C"}
             << QStringLiteral("conflictQuestion");
-        QTest::newRow("Edit of a task removed there keeps mine")
-            << "edit" << QStringList{"A", "C"} << QStringList{"A", "B mine", "C"} << QStringLiteral("conflictQuestion");
+        QTest::newRow("Edit of a task removed there keeps mine, unasked")
+            << "edit" << QStringList{"A", "C"} << QStringList{"A", "B mine", "C"} << QString();
         QTest::newRow("Delete") << "delete" << added << QStringList{"A", "C", "Theirs"} << QString();
         QTest::newRow("Delete of a task changed there keeps it")
             << "delete" << QStringList{"A", "B theirs", "C"} << QStringList{"A", "B theirs", "C"} << QString();

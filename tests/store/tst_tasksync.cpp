@@ -209,8 +209,7 @@ private slots:
         if (choice >= 0) {
             answer = [&asked, choice](const TaskConflict &conflict) {
                 ++asked;
-                if (conflict.kind != TaskConflict::Kind::TaskChangedElsewhere || !conflict.change
-                    || conflict.change->before.title != QLatin1String("B"))
+                if (conflict.kind != TaskConflict::Kind::TaskChangedElsewhere || conflict.base.title != QLatin1String("B"))
                     return ConflictChoice::LeaveFile;
                 return ConflictChoice(choice);
             };
