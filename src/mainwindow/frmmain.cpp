@@ -218,6 +218,7 @@ void frmMain::createMenus()
 void frmMain::Form_Load()
 {
     taskStore().sortMode = SortMode::DueAscending;
+    (void)removeLeftoverTemporaries(QString::fromLatin1(TaskFileName));
     opening = loadTasks();
     drawList();
     watchTaskFile();

@@ -16,3 +16,10 @@ struct SaveResult {
 // written in place instead. A file owned by someone else keeps its owner and
 // mode when the writer may set them (root saving in a user's folder).
 [[nodiscard]] SaveResult writeFileSafely(const QString &path, const QByteArray &bytes);
+
+// A save killed between naming its temporary file and the rename leaves
+// "<path>.XXXXXX" behind. Removes those of this user that are older than
+// `olderThanSeconds`, that no process has open and that hold what a save
+// writes; six characters that make a word or a number are taken for a
+// copy the user made and kept. Returns how many were removed.
+int removeLeftoverTemporaries(const QString &path, int olderThanSeconds = 300);
