@@ -5,6 +5,9 @@
 #include "taskstore.h"
 #include "tasksync.h"
 
+#include "testfiles.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -13,6 +16,7 @@
 
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +53,46 @@ QString path() { return QString::fromLatin1(TaskFileName); }
 
 // What another program does: write its own store whole.
 void otherProgramSaves(const QStringList &titles) { QVERIFY(saveTasksTo(*storeOf(titles), path())); }
+
+// Tasks as another program wrote them: "B~new text" is B with that description.
+std::vector<Task> tasksFrom(const QStringList &specs)
+{
+    std::vector<Task> tasks;
+    for (const QString &spec : specs) {
+        const QStringList parts = spec.split(QLatin1Char('~'));
+        Task task = makeTask(parts[0]);
+        if (parts.size() > 1)
+            task.description = parts[1];
+        tasks.push_back(task);
+    }
+    return tasks;
+}
+
+void otherProgramSavesTasks(const QStringList &specs)
+{
+    auto store = storeOf({});
+    for (const Task &task : tasksFrom(specs))
+        store->tasks[store->taskCount++] = task;
+    QVERIFY(saveTasksTo(*store, path()));
+}
+
+// Another program that has truncated the file and is still writing it.
+class SlowWriter {
+public:
+    explicit SlowWriter(const QByteArray &firstPart) : file(path())
+    {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+        QCOMPARE(file.write(firstPart), firstPart.size());
+    }
+    void finish(const QByteArray &rest)
+    {
+        QCOMPARE(file.write(rest), rest.size());
+        file.close();
+    }
+
+private:
+    QFile file;
+};
 
 QStringList titlesOf(const TaskStore &store)
 {
@@ -409,6 +453,383 @@ private slots:
             expected << QStringLiteral("Other %1").arg(i) << QStringLiteral("This %1").arg(i);
         expected.sort();
         QCOMPARE(titles, expected);
+    }
+
+    // What each side did to a task of the base, and what the merge makes
+    // of it: asked only when both changed it differently.
+    void mergeRecordByRecord_data()
+    {
+        QTest::addColumn<QStringList>("base");
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QStringList>("theirs");
+        QTest::addColumn<QStringList>("expected"); // titles, "~" and the description where it matters
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QString>("told"); // the counts: kept changed, already gone, kept edited
+        QTest::addColumn<bool>("onTop");  // something of theirs kept beside mine
+        QTest::newRow("edited here, description changed there: asked, both kept")
+            << QStringList{"A", "B", "C"} << "edit" << QStringList{"A", "B~changed there", "C"}
+            << QStringList{"A", "B~changed there", "C", "B edited"} << 1 << "0 0 0" << true;
+        QTest::newRow("the same edit on both sides: taken once, unasked")
+            << QStringList{"A", "B", "C"} << "edit" << QStringList{"A", "B edited~About B", "C"}
+            << QStringList{"A", "B edited", "C"} << 0 << "0 0 0" << false;
+        QTest::newRow("edited here, deleted there: mine kept, unasked")
+            << QStringList{"A", "B", "C"} << "edit" << QStringList{"A", "C"} << QStringList{"A", "C", "B edited"} << 0
+            << "0 0 1" << false;
+        QTest::newRow("deleted on both sides: gone, and told so")
+            << QStringList{"A", "B", "C"} << "delete" << QStringList{"A", "C"} << QStringList{"A", "C"} << 0 << "0 1 0" << false;
+        QTest::newRow("deleted here, description changed there: kept")
+            << QStringList{"A", "B", "C"} << "delete" << QStringList{"A", "B~changed there", "C"}
+            << QStringList{"A", "B~changed there", "C"} << 0 << "1 0 0" << true;
+        QTest::newRow("the same task added on both sides: once")
+            << QStringList{"A", "B", "C"} << "add" << QStringList{"A", "B", "C", "Mine"}
+            << QStringList{"A", "B", "C", "Mine"} << 0 << "0 0 0" << false;
+        QTest::newRow("one of two identical tasks deleted here: the other stays")
+            << QStringList{"A", "B", "B"} << "delete" << QStringList{"A", "B", "B", "Theirs"}
+            << QStringList{"A", "B", "Theirs"} << 0 << "0 0 0" << true;
+        QTest::newRow("one of two identical tasks deleted on each side: one deleted")
+            << QStringList{"A", "B", "B"} << "delete" << QStringList{"A", "B"} << QStringList{"A", "B"} << 0 << "0 1 0" << false;
+        QTest::newRow("a second identical task added there: both stay")
+            << QStringList{"A", "B"} << "edit" << QStringList{"A", "B", "A"} << QStringList{"A", "B edited", "A"} << 0
+            << "0 0 0" << true;
+    }
+
+    void mergeRecordByRecord()
+    {
+        QFETCH(QStringList, base);
+        QFETCH(QString, which);
+        QFETCH(QStringList, theirs);
+        QFETCH(QStringList, expected);
+        QFETCH(int, asked);
+        QFETCH(QString, told);
+        QFETCH(bool, onTop);
+        otherProgramSavesTasks(base);
+        QVERIFY(loadTasks().ok());
+        const TaskChange change = command(which);
+        otherProgramSavesTasks(theirs);
+        int questions = 0;
+        const SyncResult saved = saveChange(change, [&questions](const TaskConflict &conflict) {
+            ++questions;
+            return conflict.kind == TaskConflict::Kind::TaskChangedElsewhere ? ConflictChoice::KeepBoth
+                                                                              : ConflictChoice::LeaveFile;
+        });
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QCOMPARE(questions, asked);
+        QCOMPARE(QStringLiteral("%1 %2 %3").arg(saved.keptChanged).arg(saved.alreadyGone).arg(saved.keptEdited), told);
+        auto disk = std::make_unique<TaskStore>();
+        QVERIFY(loadTasksFrom(*disk, path()).ok());
+        QStringList onDisk;
+        for (int i = 0; i < disk->taskCount; ++i) {
+            const Task &task = disk->tasks[i];
+            const bool ownText = task.description == QStringLiteral("About ") + task.title.section(QLatin1Char(' '), 0, 0);
+            onDisk << (ownText ? task.title : task.title + QLatin1Char('~') + task.description);
+        }
+        QCOMPARE(onDisk, expected);
+        QCOMPARE(serializeTasks(taskStore()), serializeTasks(*disk));
+        QCOMPARE(saved.changesOnTop, onTop);
+    }
+
+    // The rule editor's Ok saves every rule, but only the rules it changed
+    // go on top of the file.
+    void rulesMergeOneByOne_data()
+    {
+        QTest::addColumn<int>("mineAt");   // the rule changed here
+        QTest::addColumn<int>("theirsAt"); // the rule changed there
+        QTest::addColumn<QList<qint16>>("expected"); // values of the rules in the file
+        QTest::addColumn<int>("asked");
+        QTest::newRow("different rules") << 0 << 1 << QList<qint16>{30, 20, 3} << 0;
+        QTest::newRow("the same rule, differently: asked, both kept") << 0 << 0 << QList<qint16>{40, 2, 3, 30} << 1;
+        QTest::newRow("one deleted here, another changed there") << -1 << 1 << QList<qint16>{20, 3} << 0;
+    }
+
+    void rulesMergeOneByOne()
+    {
+        QFETCH(int, mineAt);
+        QFETCH(int, theirsAt);
+        QFETCH(QList<qint16>, expected);
+        QFETCH(int, asked);
+        auto three = storeOf({"A"});
+        three->ruleCount = 3;
+        for (int i = 0; i < 3; ++i) {
+            three->rules[i].value = qint16(i + 1);
+            three->rules[i].unit = QStringLiteral("d");
+            three->rules[i].color = 255 << (8 * i);
+        }
+        QVERIFY(saveTasksTo(*three, path()));
+        QVERIFY(loadTasks().ok());
+        TaskStore &store = taskStore();
+        if (mineAt >= 0) {
+            store.rules[mineAt].value = 30;
+        } else {
+            store.rules[0] = store.rules[1];
+            store.rules[1] = store.rules[2];
+            store.ruleCount = 2;
+        }
+        three->rules[theirsAt].value = qint16(theirsAt == mineAt ? 40 : 20);
+        QVERIFY(saveTasksTo(*three, path()));
+        int questions = 0;
+        const SyncResult saved = saveChange(TaskChange::rulesOf(store), [&questions](const TaskConflict &conflict) {
+            ++questions;
+            return conflict.kind == TaskConflict::Kind::RuleChangedElsewhere ? ConflictChoice::KeepBoth
+                                                                              : ConflictChoice::LeaveFile;
+        });
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QCOMPARE(questions, asked);
+        auto disk = std::make_unique<TaskStore>();
+        QVERIFY(loadTasksFrom(*disk, path()).ok());
+        QList<qint16> values;
+        for (int i = 0; i < disk->ruleCount; ++i)
+            values << disk->rules[i].value;
+        QCOMPARE(values, expected);
+    }
+
+    // A save tried again after it failed, or a Cancel after it, carries the
+    // change once: what is saved is the store as the last command left it.
+    void retriesCountOnce_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("new task, Ok failed three times") << "add" << false << QStringList{"A", "B", "C", "Mine 3"};
+        QTest::newRow("edit, Ok failed three times") << "edit" << false << QStringList{"A", "B 3", "C"};
+        QTest::newRow("edit, Ok failed three times, then Cancel") << "edit" << true << QStringList{"A", "B 3", "C"};
+        QTest::newRow("new task, Ok failed three times, then Cancel") << "add" << true << QStringList{"A", "B", "C", "Mine 3"};
+    }
+
+    void retriesCountOnce()
+    {
+        QFETCH(QString, which);
+        QFETCH(bool, cancel);
+        QFETCH(QStringList, expected);
+        openWith({"A", "B", "C"});
+        setSettleWait(30);
+        TaskStore &store = taskStore();
+        const int at = which == QLatin1String("add") ? store.taskCount++ : indexOf(QStringLiteral("B"));
+        const Task original = which == QLatin1String("add") ? makeTask(QStringLiteral("Mine")) : store.tasks[at];
+        {
+            // Held open for writing, the file takes no save.
+            QFile holder(path());
+            QVERIFY(holder.open(QIODevice::Append));
+            for (int attempt = 1; attempt <= 3; ++attempt) {
+                store.tasks[at] = original;
+                store.tasks[at].title = original.title + QStringLiteral(" %1").arg(attempt);
+                const TaskChange change = which == QLatin1String("add") ? TaskChange::added(store.tasks[at])
+                                                                         : TaskChange::edited(original, store.tasks[at]);
+                const SyncResult saved = saveChange(change);
+                QVERIFY(!saved);
+                QVERIFY(saved.unsettled);
+            }
+        }
+        if (cancel) {
+            store.tasks[0].title = QStringLiteral("typed, then cancelled");
+            discardEdits();
+            QCOMPARE(titlesOf(store), expected);
+        }
+        QVERIFY(saveChange(TaskChange()));
+        QCOMPARE(titlesOnDisk(), expected);
+        QCOMPARE(titlesOf(store), expected);
+        setSettleWait(3000);
+    }
+
+    // Cancel after a failed save and a failed reload: the waiting change is
+    // in the list once, not once more for the reload's attempt.
+    void cancelAfterAFailedReloadAppliesNothingTwice()
+    {
+        openWith({"A", "B"});
+        setSettleWait(30);
+        {
+            QFile holder(path());
+            QVERIFY(holder.open(QIODevice::Append));
+            QVERIFY(!saveChange(command(QStringLiteral("add"))));
+        }
+        setSettleWait(3000);
+        QVERIFY(QFile::rename(path(), QStringLiteral("aside")));
+        QVERIFY(QDir().mkdir(path()));
+        QVERIFY(!reloadTasks().ok());
+        discardEdits();
+        QCOMPARE(titlesOf(taskStore()), (QStringList{"A", "B", "Mine"}));
+        discardEdits();
+        QCOMPARE(titlesOf(taskStore()), (QStringList{"A", "B", "Mine"}));
+        QVERIFY(QDir().rmdir(path()));
+        QVERIFY(QFile::rename(QStringLiteral("aside"), path()));
+        QVERIFY(saveChange(TaskChange()));
+        QCOMPARE(titlesOnDisk(), (QStringList{"A", "B", "Mine"}));
+    }
+
+    // Another program has truncated the file and is still writing it: a save
+    // waits, and saves nothing over it when the writer does not finish in
+    // time; once it has, the change goes on top of all it wrote.
+    void writerStillWritingIsWaitedFor_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("delete") << "delete" << QStringList{"A", "C", "D", "E"};
+        QTest::newRow("add") << "add" << QStringList{"A", "B", "C", "D", "E", "Mine"};
+        QTest::newRow("emptied, not yet written") << "empty" << QStringList{"A", "B", "C", "D", "E", "Mine"};
+    }
+
+    void writerStillWritingIsWaitedFor()
+    {
+        QFETCH(QString, which);
+        QFETCH(QStringList, expected);
+        openWith({"A", "B", "C"});
+        const QByteArray whole = serializeTasks(*storeOf({"A", "B", "C", "D", "E"}));
+        const qsizetype half = which == QLatin1String("empty") ? 0 : whole.size() / 2;
+        const TaskChange change = command(which == QLatin1String("delete") ? which : QStringLiteral("add"));
+        setSettleWait(50);
+        SlowWriter writer(whole.left(half));
+        const SyncResult early = saveChange(change);
+        QVERIFY(!early);
+        QVERIFY(early.unsettled);
+        QVERIFY2(early.save.errorString.contains(QLatin1String("still writing")), qPrintable(early.save.errorString));
+        QCOMPARE(testsupport::readFile(path()), whole.left(half)); // nothing written over it
+        writer.finish(whole.mid(half));
+        setSettleWait(3000);
+        const SyncResult saved = saveChange(TaskChange());
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QVERIFY(saved.changesOnTop);
+        QCOMPARE(titlesOnDisk(), expected);
+    }
+
+    // The file suddenly holds far fewer tasks: the list is not given up
+    // without the user's word, and an empty file can still be accepted.
+    void shrunkFileIsAskedAbout_data()
+    {
+        QTest::addColumn<QStringList>("theirs");
+        QTest::addColumn<int>("answer"); // -1: nobody to ask
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"A", "B", "C", "D", "Mine"};
+        QTest::newRow("emptied, write my list back") << QStringList{} << int(ConflictChoice::WriteBack) << all;
+        QTest::newRow("emptied, nobody to ask: written back") << QStringList{} << -1 << all;
+        QTest::newRow("emptied, take the file") << QStringList{} << int(ConflictChoice::TakeFile) << QStringList{"Mine"};
+        QTest::newRow("one of four left, take the file") << QStringList{"C"} << int(ConflictChoice::TakeFile)
+                                                          << QStringList{"C", "Mine"};
+    }
+
+    void shrunkFileIsAskedAbout()
+    {
+        QFETCH(QStringList, theirs);
+        QFETCH(int, answer);
+        QFETCH(QStringList, expected);
+        openWith({"A", "B", "C", "D"});
+        const TaskChange change = command(QStringLiteral("add"));
+        if (theirs.isEmpty())
+            QVERIFY(testsupport::writeFile(path(), QByteArray()));
+        else
+            otherProgramSaves(theirs);
+        QList<TaskConflict> asked;
+        ConflictAnswer reply;
+        if (answer >= 0) {
+            reply = [&asked, answer](const TaskConflict &conflict) {
+                asked << conflict;
+                return ConflictChoice(answer);
+            };
+        }
+        const SyncResult saved = saveChange(change, reply);
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QCOMPARE(titlesOnDisk(), expected);
+        if (answer >= 0) {
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(asked[0].kind, TaskConflict::Kind::FileShrank);
+            QCOMPARE(asked[0].tasksBefore, 4);
+            QCOMPARE(asked[0].tasksNow, int(theirs.size()));
+        }
+    }
+
+    // While idle the same file is not taken: the reload says so and leaves
+    // the store; taking it is the user's choice.
+    void shrunkFileIsNotReloadedUnasked()
+    {
+        openWith({"A", "B", "C", "D"});
+        QVERIFY(testsupport::writeFile(path(), QByteArray()));
+        const ReloadResult reread = reloadTasks(false, 1000);
+        QVERIFY(reread.shrank);
+        QVERIFY(!reread.changed);
+        QCOMPARE(reread.tasksBefore, 4);
+        QCOMPARE(reread.tasksNow, 0);
+        QCOMPARE(titlesOf(taskStore()), (QStringList{"A", "B", "C", "D"}));
+        QVERIFY(testsupport::readFile(path()).isEmpty());
+        QVERIFY(reloadTasks(true, 1000).changed);
+        QCOMPARE(taskStore().taskCount, qint16(0));
+    }
+
+    // An outside change that leaves size and mtime as they were is still
+    // seen: by the ctime, and within a clock tick of the last save by the
+    // contents.
+    void outsideChangeIsSeen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("looked"); // the inode or the racy stamp sends the follower to read
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("same size, mtime put back") << "mtime back" << true << true;
+        QTest::newRow("same size and mtime, right after the save") << "racy" << true << true;
+        QTest::newRow("nothing written") << "nothing" << false << false;
+        QTest::newRow("same bytes written again, mtime put back") << "same bytes" << true << false;
+    }
+
+    void outsideChangeIsSeen()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, looked);
+        QFETCH(bool, changed);
+        openWith({"A", "B"});
+        QVERIFY(saveChange(command(QStringLiteral("edit"))));
+        const QByteArray mine = testsupport::readFile(path());
+        struct stat before {};
+        QCOMPARE(::stat(TaskFileName, &before), 0);
+        if (how != QLatin1String("nothing")) {
+            QByteArray other = mine;
+            if (how != QLatin1String("same bytes"))
+                other.replace("ttl=A\r\n", "ttl=Z\r\n");
+            QCOMPARE(other.size(), mine.size());
+            if (how == QLatin1String("mtime back"))
+                QTest::qWait(150); // past the tick, so the ctime differs
+            QVERIFY(testsupport::writeFile(path(), other));
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, TaskFileName, times, 0), 0);
+        }
+        QCOMPARE(taskFileChanged(), looked);
+        const ReloadResult reread = reloadTasks(false, 1000);
+        QVERIFY(reread.ok());
+        QCOMPARE(reread.changed, changed);
+        QCOMPARE(titlesOf(taskStore()).contains(QStringLiteral("Z")), changed);
+    }
+
+    // What a killed save leaves behind is removed; nothing else is.
+    void leftoverTemporariesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taskFile");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("heldOpen");
+        QTest::addColumn<bool>("removed");
+        const QString leftover = QStringLiteral("tasks.txt.Ab3dE9");
+        QTest::newRow("an old one") << leftover << true << 600 << false << true;
+        QTest::newRow("a fresh one: a save under way") << leftover << true << 10 << false << false;
+        QTest::newRow("an old one that is open") << leftover << true << 600 << true << false;
+        QTest::newRow("not a task file") << leftover << false << 600 << false << false;
+        QTest::newRow("seven characters") << "tasks.txt.Ab3dE9x" << true << 600 << false << false;
+        QTest::newRow("a word: a copy the user made") << "tasks.txt.backup" << true << 600 << false << false;
+        QTest::newRow("a number: a dated copy") << "tasks.txt.202612" << true << 600 << false << false;
+        QTest::newRow("another file's") << "notes.txt.Ab3dE9" << true << 600 << false << false;
+    }
+
+    void leftoverTemporariesAreRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, taskFile);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, heldOpen);
+        QFETCH(bool, removed);
+        QVERIFY(testsupport::writeFile(name, taskFile ? serializeTasks(*storeOf({"A"})) : QByteArray("my notes\n")));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        if (!heldOpen)
+            file.close();
+        // The ctime cannot be set back, so the cut-off comes forward instead.
+        const int olderThan = ageSeconds >= 300 ? 0 : 300;
+        QCOMPARE(removeLeftoverTemporaries(path(), olderThan), removed ? 1 : 0);
+        QCOMPARE(QFile::exists(name), !removed);
     }
 
 private:
