@@ -8,9 +8,12 @@
 #include "frmalerts.h"
 #include "frmtask.h"
 #include "messages.h"
+#include "taskfilefollower.h"
 #include "tasksync.h"
+#include "testfiles.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -353,6 +356,105 @@ private slots:
         otherProgramSaves({"A", "B", "D"});
         QTRY_COMPARE(rowTitles(), (QStringList{"A", "B", "D"}));
         QVERIFY(boxes.seen.isEmpty());
+    }
+
+    // The pane below the list does not keep showing a task that another
+    // program has deleted.
+    void descriptionOfATaskGoneElsewhereGoes()
+    {
+        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        selectRow(QStringLiteral("B"));
+        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("About B"));
+        otherProgramSaves({"A", "C"});
+        QTRY_COMPARE(rowTitles(), (QStringList{"A", "C"}));
+        QCOMPARE(window->selectedRow, qint16(0));
+        QCOMPARE(window->txtDescription->toPlainText(), QString());
+    }
+
+    // While idle, a file that can no longer be read is told once, by a box
+    // that is not modal and that waits until the window is the active one.
+    void idleFailureIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("deleted") << "missing" << true;
+        QTest::newRow("replaced by a folder") << "folder" << true;
+        QTest::newRow("deleted while another window is active") << "missing" << false;
+    }
+
+    void idleFailureIsToldOnce()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, active);
+        window = openMainWindow(taskFile(lettered({"A", "B"})));
+        QWidget other;
+        if (active) {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        } else {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        breakFile(how);
+        const auto warning = [this] { return window->findChild<QMessageBox *>(QStringLiteral("reloadWarning")); };
+        if (!active) {
+            QTest::qWait(2 * TaskFileFollower::MaxWaitMs);
+            QVERIFY(!warning() || !warning()->isVisible());
+            QVERIFY(other.isActiveWindow());
+            window->activateWindow();
+        }
+        QTRY_VERIFY(warning() && warning()->isVisible());
+        QCOMPARE(warning()->windowModality(), Qt::NonModal);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(warning()->text().contains(QLatin1String("tasks.txt")), qPrintable(warning()->text()));
+        QCOMPARE(rowTitles(), (QStringList{"A", "B"}));
+        warning()->close();
+        QTRY_VERIFY(!warning());
+        // The same failure again, as the folder changes: nothing more is said.
+        QVERIFY(testsupport::writeFile(QStringLiteral("unrelated.txt"), "x"));
+        QTest::qWait(2 * TaskFileFollower::MaxWaitMs);
+        QVERIFY(!warning());
+    }
+
+    // Another program empties the file while the window is idle: the list
+    // stays, nothing is written, and the user is asked once which is right.
+    void emptiedFileIsAskedAboutOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("write my list back") << "writeBack" << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("take the file") << "takeFile" << QStringList{};
+    }
+
+    void emptiedFileIsAskedAboutOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, rows);
+        window = openMainWindow(taskFile(lettered({"A", "B", "C", "D"})));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(writeTaskFile(QByteArray()));
+        const auto questions = [this] { return window->findChildren<QMessageBox *>(QStringLiteral("shrinkQuestion")); };
+        QTRY_COMPARE(questions().size(), 1);
+        QMessageBox *question = questions().value(0);
+        QVERIFY(question->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(rowTitles(), (QStringList{"A", "B", "C", "D"}));
+        // Emptied again: still one question, and still nothing written.
+        QVERIFY(writeTaskFile(QByteArray()));
+        QTest::qWait(2 * TaskFileFollower::MaxWaitMs);
+        QCOMPARE(questions().size(), 1);
+        QVERIFY(readTaskFile().isEmpty());
+        auto *answer = question->findChild<QPushButton *>(button);
+        QVERIFY(answer);
+        answer->click();
+        QTRY_COMPARE(rowTitles(), rows);
+        if (rows.isEmpty())
+            QVERIFY(readTaskFile().isEmpty());
+        else
+            QTRY_COMPARE(fileTitles(), rows);
+        QTRY_VERIFY(questions().isEmpty());
     }
 
     // A title far beyond a line edit's default limit goes through the
