@@ -69,6 +69,10 @@ private slots:
         QFile file(dir.filePath("load.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(fileBytes), fileBytes.size());
+        auto one = std::make_unique<TaskStore>();
+        one->tasks[0] = full->tasks[0];
+        one->taskCount = 1;
+        QVERIFY(saveTasksTo(*one, dir.filePath("one.txt")));
     }
 
     void loadFromBytes()
@@ -99,6 +103,62 @@ private slots:
         bool saved = true;
         QBENCHMARK {
             saved = saveTasksTo(*full, path).saved && saved;
+        }
+        QVERIFY(saved);
+    }
+
+    // The read a save does before it writes, with the settle check (a read
+    // lease taken and given back, the file asked again after the read) and
+    // without; what a follow costs is the same read.
+    void loadSettled_data()
+    {
+        QTest::addColumn<bool>("settled");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain read, full") << false << "load.txt";
+        QTest::newRow("settled read, full") << true << "load.txt";
+        // Where the fixed costs of the check show.
+        QTest::newRow("plain read, one task") << false << "one.txt";
+        QTest::newRow("settled read, one task") << true << "one.txt";
+    }
+    void loadSettled()
+    {
+        QFETCH(bool, settled);
+        QFETCH(QString, file);
+        auto store = std::make_unique<TaskStore>();
+        const QString path = dir.filePath(file);
+        const FileStamp known = loadTasksFrom(*store, path).stamp;
+        bool busy = false;
+        QBENCHMARK {
+            const LoadResult result = settled ? loadSettledTasksFrom(*store, path, known) : loadTasksFrom(*store, path);
+            busy = busy || result.busy;
+        }
+        QVERIFY(!busy);
+        QVERIFY(store->taskCount > 0);
+    }
+
+    // Ok on a full list: a plain serialise-and-write against saveChange,
+    // which first reads the file once it has settled and finds it as it
+    // left it.
+    void saveChange_data()
+    {
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("plain write") << false;
+        QTest::newRow("saveChange, file as left") << true;
+    }
+    void saveChange()
+    {
+        QFETCH(bool, synced);
+        const QString path = dir.filePath("sync.txt");
+        QVERIFY(saveTasksTo(*full, path));
+        auto store = std::make_unique<TaskStore>(*full);
+        TaskFileSync sync(*store, path);
+        QVERIFY(sync.load().ok());
+        bool saved = true;
+        QBENCHMARK {
+            if (synced)
+                saved = sync.saveChange(TaskChange()).save.saved && saved;
+            else
+                saved = saveTasksTo(*store, path).saved && saved;
         }
         QVERIFY(saved);
     }

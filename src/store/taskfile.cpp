@@ -468,6 +468,46 @@ LoadResult loadSettledTasksFrom(TaskStore &store, const QString &path, const Fil
     return result;
 }
 
+SettleProbe probeUnchanged(const QString &path, const FileStamp &known, FileStamp *fresh)
+{
+    if (!known.exists)
+        return SettleProbe::Unknown;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return SettleProbe::Unknown;
+    struct stat st {};
+    FileStamp now;
+    SettleProbe probe = SettleProbe::Unknown;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        now = stampOf(st, bornNs(fd, "", AT_EMPTY_PATH));
+        if (now.sameInode(known)) {
+            (void)::fcntl(fd, F_SETSIG, SIGURG);
+            const bool lease = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+            if (!lease && errno == EAGAIN) {
+                probe = SettleProbe::Busy; // open for writing: it may be changing now
+            } else if (!known.racilyClean()) {
+                probe = SettleProbe::Unchanged; // without a lease, the stamp is all there is
+            } else {
+                // Only the bytes can tell; their hash, not a parse.
+                QFile file;
+                QCryptographicHash hash(QCryptographicHash::Sha1);
+                if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) && hash.addData(&file)
+                    && file.error() == QFileDevice::NoError && hash.result() == known.hash
+                    && (!lease || ::fcntl(fd, F_GETLEASE) == F_RDLCK))
+                    probe = SettleProbe::Unchanged;
+            }
+            if (lease)
+                (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+        }
+    }
+    ::close(fd);
+    if (probe == SettleProbe::Unchanged && fresh) {
+        *fresh = now;
+        fresh->hash = known.hash;
+    }
+    return probe;
+}
+
 bool FileStamp::racilyClean() const
 {
     if (!exists)

@@ -82,6 +82,12 @@ QByteArray serializeTasks(const TaskStore &store);
 // than a short quiet time. Contents equal to `known` are taken at once.
 // Otherwise the result is busy and `store` untouched.
 [[nodiscard]] LoadResult loadSettledTasksFrom(TaskStore &store, const QString &path, const FileStamp &known);
+// Whether the file still holds what `known` stamped, told without parsing
+// it: by its inode, and for a racily clean stamp by the hash of its bytes.
+// Busy when it looks the same but someone has it open for writing; Unknown
+// when it may differ. When Unchanged, `fresh` gets the stamp as of now.
+enum class SettleProbe { Unchanged, Busy, Unknown };
+SettleProbe probeUnchanged(const QString &path, const FileStamp &known, FileStamp *fresh = nullptr);
 // The stamp of the file as it is now, from its inode alone; exists and the
 // cheap fields only, never a hash.
 FileStamp currentStamp(const QString &path);

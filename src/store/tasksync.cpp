@@ -253,14 +253,30 @@ TaskFileSync::~TaskFileSync() = default;
 
 namespace {
 
-// Reads `path` once it has settled, waiting up to `wait` milliseconds.
+LoadResult stillWritten()
+{
+    LoadResult result;
+    result.status = LoadResult::Status::Unreadable;
+    result.errorString = QStringLiteral("Another program is still writing it.");
+    result.busy = true;
+    return result;
+}
+
+// Reads `path` once it has settled, waiting up to `wait` milliseconds. A
+// file that its inode shows unchanged is not read: the result then has the
+// known stamp and `disk` is left as it is.
 LoadResult readSettled(TaskStore &disk, const QString &path, const FileStamp &known, int wait, bool tell)
 {
     QElapsedTimer clock;
     clock.start();
     bool told = false;
     for (;;) {
-        LoadResult result = loadSettledTasksFrom(disk, path, known);
+        LoadResult result;
+        const SettleProbe probe = probeUnchanged(path, known, &result.stamp);
+        if (probe == SettleProbe::Busy)
+            result = stillWritten();
+        else if (probe == SettleProbe::Unknown)
+            result = loadSettledTasksFrom(disk, path, known);
         if (!result.busy || clock.elapsed() >= wait) {
             if (told)
                 settleHook()(false);
@@ -503,12 +519,11 @@ bool TaskFileSync::fileChanged()
         return true;
     if (!d->stamp.racilyClean())
         return false;
-    // Only the contents can tell; once they match, the stamp is no longer racy.
-    const auto scratch = std::make_unique<TaskStore>();
-    const LoadResult read = loadTasksFrom(*scratch, path);
-    if (read.status == LoadResult::Status::Unreadable || !read.stamp.sameContents(d->stamp))
+    // Only the bytes can tell; once they match, the stamp is no longer racy.
+    FileStamp fresh;
+    if (probeUnchanged(path, d->stamp, &fresh) != SettleProbe::Unchanged)
         return true;
-    d->stamp = read.stamp;
+    d->stamp = fresh;
     return false;
 }
 
