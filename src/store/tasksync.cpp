@@ -90,13 +90,13 @@ SideDiff diff(Records<R> base, Records<R> side, const std::vector<std::pair<R, R
         taken[size_t(j)] = 1;
     };
     // What a command said it changed comes first, then what looks alike.
-    for (const auto &[before, after] : hints) {
+    for (const auto &hint : hints) {
         const auto i = std::find_if(removed.begin(), removed.end(),
-                                    [&](int b) { return d.changed[size_t(b)] < 0 && same(base[b], before); });
+                                    [&](int b) { return d.changed[size_t(b)] < 0 && same(base[b], hint.first); });
         if (i == removed.end())
             continue;
         for (int j = 0; j < side.size; ++j) {
-            if (!taken[size_t(j)] && same(side[j], after)) {
+            if (!taken[size_t(j)] && same(side[j], hint.second)) {
                 pair(*i, j);
                 break;
             }
