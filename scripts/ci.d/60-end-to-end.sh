@@ -22,7 +22,17 @@
 #      edits it and Enter on Ok saves it, Delete deletes it, Ctrl+Z puts it
 #      back; the file's bytes are checked after each step; Colors & Alerts
 #      is a fixed-size dialog transient for the main window, asking for no
-#      minimise or maximise button; Ctrl+Q ends it.
+#      minimise or maximise button; Ctrl+Q ends it;
+#   i) Delete while another program has truncated ~/tasks.txt and pauses
+#      before writing it again: the save waits, and the file ends with that
+#      program's tasks less the one deleted;
+#   j) ~/tasks.txt emptied while the window is idle: one question, nothing
+#      written until it is answered; Enter (Write My List Back) writes the
+#      list back;
+#   k) two tolvane processes change different rules in Colors & Alerts:
+#      the file keeps both changes;
+#   l) a program replaces ~/tasks.txt ten times a second: the window still
+#      follows it, showing within 2 seconds what that program wrote.
 # Before those, without any display: --help and --version of both programs,
 # and the one-line refusal (status 1) when a window would be needed, also
 # when DISPLAY names no server.
@@ -494,5 +504,284 @@ if [ -n "$main" ]; then
 else
     fail "h) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-h.log")"
 fi
+
+# --- helpers for several windows and other writers ---------------------------
+# The visible window of process $1 whose title matches $2, waiting up to $3
+# seconds: with two tolvane processes, or a message box, a title alone is
+# not enough.
+window_of() {
+    timeout "$3" xdotool search --sync --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n1
+}
+# Starts tolvane from its desktop entry; sets $pid, and $main to its window
+# (empty when none came), ready for keys.
+open_tolvane() {
+    start_entry "$tolvane_exec" "$1"
+    main=$(window_of "$pid" '^Tolvane$' 20)
+    if [ -n "$main" ]; then
+        xdotool windowfocus --sync "$main" 2>/dev/null
+        sleep 0.3
+    fi
+}
+# Message boxes share the main window's title: the other visible "Tolvane"
+# windows of process $1, whose main window is $2.
+boxes_of() { xdotool search --all --onlyvisible --pid "$1" --name '^Tolvane$' 2>/dev/null | grep -vx "$2"; }
+has_box() { [ -n "$(boxes_of "$1" "$2")" ]; }
+no_box() { ! has_box "$1" "$2"; }
+box_count() { boxes_of "$1" "$2" | grep -c .; }
+# The task titles of a file, in its order.
+titles() { sed -n 's/^ttl=\(.*\)\r$/\1/p' "$1"; }
+titles_are() { [ "$(titles "$HOME/tasks.txt")" = "$1" ]; }
+# The days and colour of every rule in ~/tasks.txt, one rule a line.
+rules_now() { sed -n '/^\[Alerts\]/,$p' "$HOME/tasks.txt" | tr -d '\r' | grep -E '^(val|clr)=' | paste -d' ' - -; }
+rules_are() { [ "$(rules_now)" = "$1" ]; }
+empty_file() { [ -e "$HOME/tasks.txt" ] && [ ! -s "$HOME/tasks.txt" ]; }
+# Ends a background writer of ours, also when a check failed half-way.
+stop_writer() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
+close_tolvane() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+task_titles() { # count: "Task 01" ... "Task NN"
+    local i
+    for ((i = 1; i <= $1; i++)); do printf 'Task %02d\n' "$i"; done
+}
+# Tasks due on successive days, so that the list and the file share their
+# order; the last task's title is $2.
+numbered_tasks() { # count, title of the last task
+    local i
+    tasks_head
+    for ((i = 1; i < $1; i++)); do task_entry "$i" "$(printf 'Task %02d' "$i")" End-to-end 9 0 "Step $i"; done
+    task_entry "$1" "$2" End-to-end 9 0 "Step $1"
+    alerts_head
+    rule_entry 3 255 off
+    tasks_end
+}
+
+# --- i) Delete while another program truncates, pauses and writes --------------
+numbered_tasks 20 "Task 20" >"$HOME/tasks.txt"
+# That program's version changes a task, so that its write shows in the end.
+numbered_tasks 20 "Task 20, rewritten elsewhere" >"$tmp/i-theirs.txt"
+want=$(titles "$tmp/i-theirs.txt" | grep -vx 'Task 01')
+open_tolvane "$tmp/tolvane-i.log"
+if [ -n "$main" ]; then
+    # The description pane has the focus; Tab goes on to the list.
+    xdotool key Tab Home
+    # The shell truncates the file at once and holds it open for writing
+    # while it sleeps.
+    (sleep 1.5; cat "$tmp/i-theirs.txt") >"$HOME/tasks.txt" &
+    writer=$!
+    pids+=("$writer")
+    if within 5 empty_file && alive "$writer"; then
+        xdotool key Delete
+        reap "$writer" 10 || fail "i) the other program finishes its write"
+        if within 10 titles_are "$want"; then
+            pass "i) Delete during another program's truncate, pause and write: its 20 tasks less the one deleted"
+        else
+            fail "i) Delete during another program's truncate, pause and write: its 20 tasks less the one deleted" \
+                "titles in the file:"$'\n'"$(titles "$HOME/tasks.txt")"$'\n'"message boxes open: $(box_count "$pid" "$main")"$'\n'"$(log_tail "$tmp/tolvane-i.log")"
+        fi
+    else
+        fail "i) the other program truncates the file and pauses" "$(head -c 300 "$HOME/tasks.txt")"
+    fi
+    stop_writer "$writer"
+else
+    fail "i) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-i.log")"
+fi
+close_tolvane
+
+# --- j) the file emptied while the window is idle ----------------------------
+numbered_tasks 5 "Task 05" >"$HOME/tasks.txt"
+want=$(task_titles 5)
+open_tolvane "$tmp/tolvane-j.log"
+if [ -n "$main" ]; then
+    : >"$HOME/tasks.txt"
+    if within 10 has_box "$pid" "$main"; then
+        box=$(boxes_of "$pid" "$main" | head -n1)
+        unwritten=yes
+        empty_file || unwritten="written as the question came: $(titles "$HOME/tasks.txt" | tr '\n' ' ')"
+        if xprop -id "$box" WM_TRANSIENT_FOR 2>&1 | grep -qi "window id # $(printf '0x%x' "$main")\$"; then
+            pass "j) emptied while idle: a question over the main window"
+        else
+            fail "j) emptied while idle: a question over the main window" "$(xprop -id "$box" WM_TRANSIENT_FOR 2>&1)"
+        fi
+        # Emptied again, by rename this time: still one question. A box that
+        # would come needs the follower's wait and a reload.
+        : >"$HOME/.tasks.txt.new"
+        mv -f "$HOME/.tasks.txt.new" "$HOME/tasks.txt"
+        sleep 1.5
+        if [ "$(box_count "$pid" "$main")" -eq 1 ]; then
+            pass "j) emptied again: no second question"
+        else
+            fail "j) emptied again: no second question" "$(box_count "$pid" "$main") message boxes"
+        fi
+        [ "$unwritten" = yes ] && ! empty_file && unwritten="written later: $(titles "$HOME/tasks.txt" | tr '\n' ' ')"
+        if [ "$unwritten" = yes ]; then
+            pass "j) nothing written before the question is answered"
+        else
+            fail "j) nothing written before the question is answered" "$unwritten"
+        fi
+        xdotool windowfocus --sync "$box" 2>/dev/null
+        sleep 0.3
+        xdotool key Return
+        if within 10 titles_are "$want"; then
+            pass "j) Enter, Write My List Back: the window's five tasks are written back"
+        else
+            fail "j) Enter, Write My List Back: the window's five tasks are written back" \
+                "titles in the file:"$'\n'"$(titles "$HOME/tasks.txt")"$'\n'"$(log_tail "$tmp/tolvane-j.log")"
+        fi
+        within 5 no_box "$pid" "$main" || fail "j) the answer closes the question"
+    else
+        fail "j) emptied while idle: a question over the main window" \
+            "no message box; file size $(stat -c %s "$HOME/tasks.txt")"$'\n'"$(log_tail "$tmp/tolvane-j.log")"
+    fi
+else
+    fail "j) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-j.log")"
+fi
+close_tolvane
+
+# --- k) two windows, two rules ---------------------------------------------
+{
+    tasks_head
+    task_entry 2 "Ruled task" End-to-end 9 0 "Coloured"
+    alerts_head
+    rule_entry 3 255 off
+    rule_entry 7 65280 off
+    tasks_end
+} >"$HOME/tasks.txt"
+# Options > Colors And Alerts in the main window $1 of process $2; prints
+# the rule editor's window id.
+open_rules() {
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    xdotool key --clearmodifiers alt+o
+    sleep 0.5
+    xdotool key c
+    window_of "$2" '^Colors & Alerts$' 10
+}
+open_tolvane "$tmp/tolvane-k1.log"
+first=$pid first_main=$main
+open_tolvane "$tmp/tolvane-k2.log"
+second=$pid second_main=$main
+rules1="" rules2=""
+# The second window's editor opens first: it then holds the file as it was
+# before the first window's save.
+[ -n "$first_main" ] && [ -n "$second_main" ] && rules2=$(open_rules "$second_main" "$second")
+[ -n "$rules2" ] && rules1=$(open_rules "$first_main" "$first")
+if [ -n "$rules1" ]; then
+    # The focus starts on "<"; Tab passes ">" and New to the days, which
+    # it selects; Enter is Ok.
+    xdotool windowfocus --sync "$rules1" 2>/dev/null
+    xdotool key Tab Tab Tab
+    xdotool type "5"
+    xdotool key Return
+    if within 10 rules_are "val=5 clr=255"$'\n'"val=7 clr=65280"; then
+        pass "k) the first window's Ok writes its change to rule 1"
+    else
+        fail "k) the first window's Ok writes its change to rule 1" "$(rules_now)"
+    fi
+    # Space on ">" shows rule 2 and keeps the focus there.
+    xdotool windowfocus --sync "$rules2" 2>/dev/null
+    xdotool key Tab space Tab Tab
+    xdotool type "9"
+    xdotool key Return
+    if within 10 rules_are "val=5 clr=255"$'\n'"val=9 clr=65280"; then
+        pass "k) the second window's Ok to rule 2 keeps the first window's rule 1"
+    else
+        fail "k) the second window's Ok to rule 2 keeps the first window's rule 1" \
+            "rules in the file:"$'\n'"$(rules_now)"$'\n'"$(log_tail "$tmp/tolvane-k2.log")"
+    fi
+    if [ "$(titles "$HOME/tasks.txt")" = "Ruled task" ]; then
+        pass "k) the task stays as it was"
+    else
+        fail "k) the task stays as it was" "$(titles "$HOME/tasks.txt")"
+    fi
+else
+    fail "k) two tolvane windows open Colors & Alerts" \
+        "windows: ${first_main:-none} ${second_main:-none}, editors: ${rules1:-none} ${rules2:-none}"$'\n'"$(log_tail "$tmp/tolvane-k1.log")"$'\n'"$(log_tail "$tmp/tolvane-k2.log")"
+fi
+for p in "$first" "$second"; do
+    kill "$p" 2>/dev/null
+    wait "$p" 2>/dev/null
+done
+
+# --- l) a writer that replaces the file ten times a second -------------------
+# Each version renames its counter task; the first task's title says the
+# phase, which changes once, mid-way.
+{
+    tasks_head
+    task_entry 1 "Due first, phase 1" End-to-end 9 0 "Followed"
+} >"$tmp/l-head1"
+{
+    tasks_head
+    task_entry 1 "Due first, phase 2" End-to-end 9 0 "Followed"
+} >"$tmp/l-head2"
+{
+    for d in 3 4 5; do task_entry "$d" "Steady $d" End-to-end 9 0 "Left alone"; done
+    alerts_head
+    rule_entry 3 255 off
+    tasks_end
+} >"$tmp/l-rest"
+version() { # number, phase
+    cat "$tmp/l-head$2"
+    task_entry 2 "Counter $1" End-to-end 9 0 "Version $1"
+    cat "$tmp/l-rest"
+}
+# Writes a version beside the file and renames it over it, until told to
+# stop or for 20 seconds at most; phase 2 from the sixteenth version.
+replacing_writer() {
+    local n=0 phase=1
+    while [ ! -e "$tmp/l-stop" ] && ((n < 200)); do
+        n=$((n + 1))
+        ((n > 15)) && phase=2
+        version "$n" "$phase" >"$HOME/.tasks.txt.new"
+        mv -f "$HOME/.tasks.txt.new" "$HOME/tasks.txt"
+        sleep 0.1
+    done
+}
+phase2() { grep -q '^ttl=Due first, phase 2'$'\r''$' "$HOME/tasks.txt"; }
+version 0 1 >"$HOME/tasks.txt"
+rm -f "$tmp/l-stop"
+open_tolvane "$tmp/tolvane-l.log"
+if [ -n "$main" ]; then
+    xdotool key Tab Home
+    replacing_writer &
+    writer=$!
+    pids+=("$writer")
+    if within 10 phase2; then
+        # The age the window's list may have while the writer goes on.
+        sleep 2
+        if alive "$writer"; then
+            # The editor stops the following: it holds the first row as the
+            # window shows it now.
+            xdotool key Home Return
+            editor=$(window_of "$pid" '^New / Edit task$' 10)
+            touch "$tmp/l-stop"
+            reap "$writer" 5 || fail "l) the writer stops when told"
+            cp "$HOME/tasks.txt" "$tmp/l-last.txt"
+            if [ -n "$editor" ]; then
+                xdotool windowfocus --sync "$editor" 2>/dev/null
+                xdotool key End
+                xdotool type --delay 30 ", edited"
+                xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
+                # A window that had not followed edits phase 1 and is asked
+                # about the conflict instead.
+                want=$(titles "$tmp/l-last.txt" | sed 's/^Due first, phase 2$/Due first, phase 2, edited/')
+                if within 10 titles_are "$want"; then
+                    pass "l) under ten replacements a second the window follows: 2 s after a change it edits the new version"
+                else
+                    fail "l) under ten replacements a second the window follows: 2 s after a change it edits the new version" \
+                        "titles in the file:"$'\n'"$(titles "$HOME/tasks.txt")"$'\n'"message boxes open: $(box_count "$pid" "$main")"$'\n'"$(log_tail "$tmp/tolvane-l.log")"
+                fi
+            else
+                fail "l) Home and Enter open the first task in the editor" "$(log_tail "$tmp/tolvane-l.log")"
+            fi
+        else
+            fail "l) the writer is still writing" "it ended early"
+        fi
+    else
+        fail "l) the writer reaches phase 2" "$(titles "$HOME/tasks.txt")"
+    fi
+    touch "$tmp/l-stop"
+    stop_writer "$writer"
+else
+    fail "l) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-l.log")"
+fi
+close_tolvane
 
 finish
