@@ -102,22 +102,26 @@ SideDiff diff(Records<R> base, Records<R> side, const std::vector<std::pair<R, R
             }
         }
     }
+    // The likest pairs first, so that a record is not paired with a
+    // stranger that came before its own new version.
+    struct Candidate {
+        int likeness, i, j;
+    };
+    std::vector<Candidate> candidates;
     for (const int i : removed) {
         if (d.changed[size_t(i)] >= 0)
             continue;
-        int best = -1;
-        int bestLikeness = LikeEnough - 1;
         for (int j = 0; j < side.size; ++j) {
-            if (taken[size_t(j)])
-                continue;
-            const int l = likeness(base[i], side[j]);
-            if (l > bestLikeness) {
-                best = j;
-                bestLikeness = l;
-            }
+            const int l = taken[size_t(j)] ? 0 : likeness(base[i], side[j]);
+            if (l >= LikeEnough)
+                candidates.push_back({l, i, j});
         }
-        if (best >= 0)
-            pair(i, best);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.likeness > b.likeness; });
+    for (const Candidate &c : candidates) {
+        if (d.changed[size_t(c.i)] < 0 && !taken[size_t(c.j)])
+            pair(c.i, c.j);
     }
     for (int j = 0; j < side.size; ++j) {
         if (!taken[size_t(j)])
@@ -132,8 +136,9 @@ bool sameRecords(Records<R> a, Records<R> b)
 {
     if (a.size != b.size)
         return false;
+    // A record changed is paired, not added: every one must be kept.
     const SideDiff d = diff(a, b);
-    return d.added.empty();
+    return std::all_of(d.kept.begin(), d.kept.end(), [](int j) { return j >= 0; });
 }
 
 struct MergeCounts {
@@ -145,9 +150,10 @@ struct MergeCounts {
 // The three-way merge of one kind of record: theirs, with what ours did to
 // the base done on top. `keepBoth` answers a record changed differently on
 // both sides. The records come out in theirs' order, ours' new ones after.
+// With `restoreLost`, what theirs deleted and ours kept comes back.
 template <class R, class KeepBoth>
 std::vector<R> merge(Records<R> base, Records<R> ours, Records<R> theirs, const std::vector<std::pair<R, R>> &hints,
-                     KeepBoth keepBoth, MergeCounts &counts)
+                     KeepBoth keepBoth, MergeCounts &counts, bool restoreLost = false)
 {
     const SideDiff o = diff(base, ours, hints);
     const SideDiff t = diff(base, theirs);
@@ -155,8 +161,11 @@ std::vector<R> merge(Records<R> base, Records<R> ours, Records<R> theirs, const 
     std::vector<const R *> replaced(size_t(theirs.size), nullptr);
     std::vector<const R *> appended;
     for (int i = 0; i < base.size; ++i) {
-        if (o.kept[size_t(i)] >= 0)
-            continue; // whatever theirs did stands
+        if (o.kept[size_t(i)] >= 0) {
+            if (restoreLost && t.kept[size_t(i)] < 0 && t.changed[size_t(i)] < 0)
+                appended.push_back(&ours[o.kept[size_t(i)]]);
+            continue; // otherwise whatever theirs did stands
+        }
         const int tKept = t.kept[size_t(i)];
         const int tChanged = t.changed[size_t(i)];
         const int oChanged = o.changed[size_t(i)];
@@ -372,17 +381,24 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
                                                 "it was left as it is."));
         return result;
     }
+    bool restoreLost = false;
     if (shrankSuspiciously(d->base->taskCount, disk->taskCount)) {
         TaskConflict conflict;
         conflict.kind = TaskConflict::Kind::FileShrank;
         conflict.tasksBefore = d->base->taskCount;
         conflict.tasksNow = disk->taskCount;
-        if ((answer ? answer(conflict) : ConflictChoice::WriteBack) != ConflictChoice::TakeFile) {
-            writeOurs();
-            return result;
-        }
+        restoreLost = (answer ? answer(conflict) : ConflictChoice::WriteBack) != ConflictChoice::TakeFile;
     }
+    mergeAndWrite(*disk, answer, restoreLost, result);
+    return result;
+}
 
+// Merges the file as read into `disk` with ours, saves that, and makes it
+// the base and the store.
+void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost,
+                                 SyncResult &result)
+{
+    const TaskStore &ours = *d->ours;
     MergeCounts counts;
     const auto askTask = [&](const Task &base, const Task &mine, const Task &theirs) {
         TaskConflict conflict;
@@ -397,11 +413,15 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
         conflict.kind = TaskConflict::Kind::RuleChangedElsewhere;
         return (answer ? answer(conflict) : ConflictChoice::KeepBoth) != ConflictChoice::DiscardMine;
     };
-    const std::vector<Task> tasks = merge(tasksOf(*d->base), tasksOf(ours), tasksOf(*disk), edits, askTask, counts);
-    const std::vector<AlertRule> rules = merge(rulesOf(*d->base), rulesOf(ours), rulesOf(*disk), {}, askRule, counts);
+    const std::vector<Task> tasks =
+        merge(tasksOf(*d->base), tasksOf(ours), tasksOf(disk), d->edits, askTask, counts, restoreLost);
+    // A file that lost tasks but kept rules lost none of them; an emptied
+    // one lost them all.
+    const std::vector<AlertRule> rules =
+        merge(rulesOf(*d->base), rulesOf(ours), rulesOf(disk), {}, askRule, counts, restoreLost && disk.ruleCount == 0);
     if (tasks.size() > size_t(MaxTasks) || rules.size() > size_t(MaxRules)) {
         result.save = failed(QStringLiteral("The task list in the file is full."));
-        return result;
+        return;
     }
     auto merged = std::make_unique<TaskStore>();
     for (size_t i = 0; i < tasks.size(); ++i)
@@ -414,18 +434,18 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
     const QByteArray bytes = serializeTasks(*merged);
     result.save = writeFileSafely(path, bytes);
     if (!result.save)
-        return result;
+        return;
     d->stamp = stampOfWritten(path, bytes);
     result.merged = true;
     result.changesOnTop = !sameRecords(tasksOf(*merged), tasksOf(ours)) || !sameRecords(rulesOf(*merged), rulesOf(ours));
+    // Bringing back what the file lost is no news of the tasks concerned.
     result.keptChanged = counts.keptChanged;
-    result.alreadyGone = counts.alreadyGone;
-    result.keptEdited = counts.keptEdited;
+    result.alreadyGone = restoreLost ? 0 : counts.alreadyGone;
+    result.keptEdited = restoreLost ? 0 : counts.keptEdited;
     *d->base = *merged;
     adoptRecords(store, *merged);
     d->ours.reset();
     d->edits.clear();
-    return result;
 }
 
 ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
@@ -493,6 +513,13 @@ SyncResult TaskFileSync::writeBack()
         result.unsettled = true;
         result.save = failed(QStringLiteral("Another program is still writing it. Nothing was saved over it; "
                                             "try again in a moment."));
+        return result;
+    }
+    // What the file still holds that another program changed is kept; what
+    // it lost comes back.
+    if (onDisk.status == LoadResult::Status::Loaded && !onDisk.tooManyRecords
+        && !(d->stamp.exists && onDisk.stamp.sameContents(d->stamp))) {
+        mergeAndWrite(*disk, {}, true, result);
         return result;
     }
     const QByteArray bytes = serializeTasks(*d->ours);

@@ -46,7 +46,7 @@ struct TaskConflict {
     Task theirs; // TaskChangedElsewhere
     QString reason;     // NotATaskFile: why it does not load
     int tasksBefore = 0; // FileShrank: tasks in the file as last read
-    int tasksNow = 0;    // FileShrank
+    int tasksNow = 0;    // FileShrank; WriteBack brings the lost ones back
 };
 
 // The answers that lose nothing (KeepBoth: the other program's version
@@ -98,8 +98,9 @@ struct ReloadResult : LoadResult {
 // tasks as the truth; `wait` waits that many milliseconds for it to settle.
 [[nodiscard]] ReloadResult reloadTasks(bool takeShrunk = false, int wait = 0);
 
-// Writes the store over the file as it is, once it has settled: the answer
-// "write my list back" to a file that lost most of its tasks.
+// The answer "write my list back" to a file that lost most of its tasks:
+// once it has settled, what it lost comes back, and what another program
+// changed in what it kept stays.
 [[nodiscard]] SyncResult writeBackTasks();
 
 // Puts the store back to what the last command left (the last load or
@@ -131,6 +132,8 @@ public:
     [[nodiscard]] bool hasUnsaved() const;
 
 private:
+    void mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost, SyncResult &result);
+
     struct State;
     TaskStore &store;
     QString path;
