@@ -360,10 +360,16 @@ LoadResult readFile(TaskStore &store, const QString &path, const FileStamp *know
     if (known->exists && result.stamp.hash == known->hash)
         return result; // nothing new: nothing to wait for
     // A file renamed into place is whole; one written in place may be in
-    // the middle of its writer's steps. With nothing known yet there is no
-    // telling, and a first read only shows the list: the lease suffices.
-    const bool newFile = !known->exists || st.st_ino != known->inode || st.st_dev != known->device
-                         || result.stamp.born != known->born;
+    // the middle of its writer's steps. A file is taken for renamed into
+    // place when it is another inode than the one last read here and was
+    // last written about when it was made (a temporary file written and
+    // renamed); an inode that was written again later is being written in
+    // place. With nothing known yet there is no telling, and a first read
+    // only shows the list: the lease suffices.
+    constexpr qint64 WrittenWhenMadeNs = 1'000'000'000;
+    const bool otherInode = st.st_ino != known->inode || st.st_dev != known->device || result.stamp.born != known->born;
+    const bool writtenWhenMade = result.stamp.born == 0 || result.stamp.modified - result.stamp.born < WrittenWhenMadeNs;
+    const bool newFile = !known->exists || (otherInode && writtenWhenMade);
     const qint64 quiet = lease && newFile ? 0 : lease ? QuietWithLeaseNs : QuietWithoutLeaseNs;
     if (result.stamp.takenAt - std::max(result.stamp.modified, result.stamp.changed) < quiet)
         return busy();
