@@ -703,6 +703,8 @@ private slots:
         QTest::newRow("emptied, take the file") << QStringList{} << int(ConflictChoice::TakeFile) << QStringList{"Mine"};
         QTest::newRow("one of four left, take the file") << QStringList{"C"} << int(ConflictChoice::TakeFile)
                                                           << QStringList{"C", "Mine"};
+        QTest::newRow("one of four left and changed, write my list back")
+            << QStringList{"C~changed there"} << int(ConflictChoice::WriteBack) << QStringList{"C", "A", "B", "D", "Mine"};
     }
 
     void shrunkFileIsAskedAbout()
@@ -715,7 +717,7 @@ private slots:
         if (theirs.isEmpty())
             QVERIFY(testsupport::writeFile(path(), QByteArray()));
         else
-            otherProgramSaves(theirs);
+            otherProgramSavesTasks(theirs);
         QList<TaskConflict> asked;
         ConflictAnswer reply;
         if (answer >= 0) {
@@ -727,6 +729,9 @@ private slots:
         const SyncResult saved = saveChange(change, reply);
         QVERIFY2(saved, qPrintable(saved.save.errorString));
         QCOMPARE(titlesOnDisk(), expected);
+        const int c = indexOf(QStringLiteral("C"));
+        if (theirs.value(0).contains(QLatin1Char('~')) && c >= 0)
+            QCOMPARE(taskStore().tasks[c].description, QStringLiteral("changed there")); // kept, not reverted
         if (answer >= 0) {
             QCOMPARE(asked.size(), 1);
             QCOMPARE(asked[0].kind, TaskConflict::Kind::FileShrank);
@@ -750,6 +755,20 @@ private slots:
         QVERIFY(testsupport::readFile(path()).isEmpty());
         QVERIFY(reloadTasks(true, 1000).changed);
         QCOMPARE(taskStore().taskCount, qint16(0));
+    }
+
+    // "Write my list back" brings back what the file lost, and keeps what
+    // another program changed in what it kept.
+    void writeBackKeepsWhatTheFileChanged()
+    {
+        openWith({"A", "B", "C", "D"});
+        otherProgramSavesTasks({"C~changed there"});
+        QVERIFY(reloadTasks(false, 1000).shrank);
+        const SyncResult written = writeBackTasks();
+        QVERIFY2(written, qPrintable(written.save.errorString));
+        QCOMPARE(titlesOnDisk(), (QStringList{"C", "A", "B", "D"}));
+        QCOMPARE(taskStore().tasks[indexOf(QStringLiteral("C"))].description, QStringLiteral("changed there"));
+        QCOMPARE(taskStore().ruleCount, qint16(1));
     }
 
     // An outside change that leaves size and mtime as they were is still
