@@ -690,6 +690,24 @@ private slots:
         QCOMPARE(titlesOnDisk(), expected);
     }
 
+    // Another program saved by rename, and a third now writes that file in
+    // place, closing between its steps: though it is another inode than the
+    // one read here, it is not whole yet.
+    void inPlaceWriteIntoAnotherInodeIsWaitedFor()
+    {
+        openWith({"A", "B", "C"});
+        otherProgramSaves({"A", "B", "C", "D"});
+        QTest::qWait(1100); // older than a file renamed in just after it was written
+        const QByteArray whole = serializeTasks(*storeOf({"A", "B", "C", "D", "E"}));
+        QVERIFY(testsupport::writeFile(path(), whole.left(whole.size() / 2)));
+        setSettleWait(20);
+        const SyncResult early = saveChange(command(QStringLiteral("add")));
+        setSettleWait(3000);
+        QVERIFY(!early);
+        QVERIFY(early.unsettled);
+        QCOMPARE(testsupport::readFile(path()), whole.left(whole.size() / 2));
+    }
+
     // The file suddenly holds far fewer tasks: the list is not given up
     // without the user's word, and an empty file can still be accepted.
     void shrunkFileIsAskedAbout_data()
