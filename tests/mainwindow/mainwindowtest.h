@@ -154,6 +154,19 @@ inline void setOuterSize(frmMain &window, double width, double height)
     window.resize(client, clientHeight + window.menuBar()->heightForWidth(client));
 }
 
+// The window's control of that object name; a missing one ends the test.
+template <class T = QWidget>
+T *control(const QObject &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no %s in the window", name);
+    return found;
+}
+
+// A column of the list: lblTitle, lblFor or lblDue.
+inline LabelArray *labels(const QObject &window, const char *name) { return control<LabelArray>(window, name); }
+
 // The centre of a row's label, in the list panel.
 inline QPoint centreOf(ArrayLabel label) { return label.geometry().center(); }
 
