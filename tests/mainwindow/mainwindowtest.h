@@ -8,6 +8,7 @@
 #include "labelarray.h"
 #include "mainlayout.h"
 #include "modal.h"
+#include "tasklist.h"
 #include "testfiles.h"
 #include "taskfile.h"
 #include "taskstore.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +168,11 @@ T *control(const QObject &window, const char *name)
 
 // A column of the list: lblTitle, lblFor or lblDue.
 inline LabelArray *labels(const QObject &window, const char *name) { return control<LabelArray>(window, name); }
+
+inline QAction *action(const QObject &window, const char *name) { return control<QAction>(window, name); }
+inline QMenu *menu(const QObject &window, const char *name) { return control<QMenu>(window, name); }
+
+inline TaskList *taskList(const QObject &window) { return control<TaskList>(window, "pctContainer"); }
 
 // The centre of a row's label, in the list panel.
 inline QPoint centreOf(ArrayLabel label) { return label.geometry().center(); }
