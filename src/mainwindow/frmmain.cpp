@@ -1,5 +1,10 @@
+// The form: its controls and menus, where they go as it changes size, and
+// its events, the desktop's among them: centred by its frame once the
+// window manager has given it one, and redrawn when the day changes.
+
 #include "frmmain.h"
 
+#include "calendar.h"
 #include "frmalerts.h"
 #include "frmtask.h"
 #include "mainlayout.h"
@@ -12,15 +17,21 @@
 #include "windowparts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 using namespace mainlayout;
 
@@ -246,3 +257,101 @@ void frmMain::showDescription()
         txtDescription->clear();
 }
 
+// It is shown without an owner, so it opens in the middle of the screen. The
+// frame is only known once the window exists; until then it counts as none.
+void frmMain::centreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize outer = size().grownBy(frame);
+    const QPoint centre = screen->availableGeometry().center();
+    move(centre.x() - (outer.width() - 1) / 2, centre.y() - (outer.height() - 1) / 2);
+}
+
+// The layout's figures are those of a form in single-precision twips with
+// 16-bit sizes; the float() steps keep that precision, so that every control
+// lands on the pixel the figures give.
+void frmMain::Form_Resize()
+{
+    // The layout's constants are for the outer size, with frame, caption
+    // and menu bar.
+    const double outerWidth = twips::width(centralWidget()) + FrameAllowanceWidth;
+    const double outerHeight = twips::height(centralWidget()) + FrameAllowanceHeight;
+
+    twips::setLeft(pctContainer, 0);
+    twips::setTop(pctContainer, 0);
+    setWidthUnlessNegative(pctContainer, float(outerWidth - 75));
+    setHeightUnlessNegative(pctContainer, float(outerHeight - twips::height(txtDescription) - 705));
+    // The pane keeps its height below the list, 30 twips apart.
+    twips::setTop(txtDescription, float(twips::height(pctContainer) + 30));
+    setWidthUnlessNegative(txtDescription, twips::width(pctContainer));
+    pctContainer->layOut();
+}
+
+void frmMain::setUpDayWatch()
+{
+    midnight = new QTimer(this);
+    midnight->setObjectName(QStringLiteral("midnight"));
+    midnight->setSingleShot(true);
+    // A coarse timer may run late by a twentieth of its day.
+    midnight->setTimerType(Qt::PreciseTimer);
+    connect(midnight, &QTimer::timeout, this, &frmMain::checkTheDay);
+    dayDrawn = calendar::today();
+    armMidnight();
+}
+
+void frmMain::armMidnight()
+{
+    // From the wall clock each time, so that a change of clock or of
+    // summer time is followed; a second late, to be past midnight.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime next(now.date().addDays(1), QTime(0, 0));
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(next) + 1000, 1000, 25LL * 3600 * 1000);
+    midnight->start(int(wait));
+}
+
+// Rule colours depend on today. Timers stand still while the machine is
+// suspended, so the window also looks when it is activated again.
+void frmMain::checkTheDay()
+{
+    armMidnight();
+    const QDate today = calendar::today();
+    if (today == dayDrawn)
+        return;
+    // A dialog bound to the store must not see it reordered; closing it
+    // redraws, and the activation that follows looks again.
+    if (QApplication::activeModalWidget())
+        return;
+    dayDrawn = today;
+    drawList();
+}
+
+void frmMain::centreOnceFramed()
+{
+    if (!frameUnknown || !windowHandle() || windowHandle()->frameMargins().isNull())
+        return;
+    frameUnknown = false;
+    // Unless the window was put elsewhere meanwhile, by the user or by a
+    // window manager that places windows itself.
+    if (pos() == centredAt)
+        centreOnScreen();
+}
+
+bool frmMain::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        checkTheDay();
+        centreOnceFramed();
+        showWaitingMessage();
+        break;
+    case QEvent::Move:
+        centreOnceFramed();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}

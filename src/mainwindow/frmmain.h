@@ -73,7 +73,7 @@ private:
     frmTask *taskEditor();
     frmAlerts *ruleEditor();
 
-    // The window and the calendar (windowmanners.cpp).
+    // The window and the calendar.
     void setUpDayWatch();
     void armMidnight();
     void checkTheDay();
