@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no temporary directory\n");
         return 1;
     }
-    frmMain::endProgram = [] {};
+    frmMain::setEndProgram([] {});
 
     // drawList of a full store on a shown window.
     writeFile(MaxTasks, MaxRules);

@@ -72,7 +72,14 @@ QString forDisplay(QString text) { return text.replace(QLatin1String("\r\n"), QL
 
 } // namespace
 
-void (*frmMain::endProgram)() = endByEventLoop;
+frmMain::EndProgram frmMain::endProgram = endByEventLoop;
+
+frmMain::EndProgram frmMain::setEndProgram(EndProgram end)
+{
+    const EndProgram previous = endProgram;
+    endProgram = end;
+    return previous;
+}
 
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)

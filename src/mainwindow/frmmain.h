@@ -36,8 +36,9 @@ public:
 
     // How Exit and the close box end the program. By default the event loop
     // of the application ends at once and main returns; nothing is saved.
-    // Tests put a recorder here.
-    static void (*endProgram)();
+    // Tests put a recorder here; the one it replaces is returned.
+    using EndProgram = void (*)();
+    static EndProgram setEndProgram(EndProgram end);
 
 protected:
     bool event(QEvent *event) override;
@@ -78,6 +79,8 @@ private:
     void armMidnight();
     void checkTheDay();
     void centreOnceFramed();
+
+    static EndProgram endProgram;
 
     // The controls.
     TaskList *pctContainer = nullptr;

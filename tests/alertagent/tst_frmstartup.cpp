@@ -462,10 +462,9 @@ private slots:
         int mainEnds = 0;
         static int *counter = nullptr;
         counter = &mainEnds;
-        void (*const previous)() = frmMain::endProgram;
-        frmMain::endProgram = [] { ++*counter; };
+        const frmMain::EndProgram previous = frmMain::setEndProgram([] { ++*counter; });
         mains.first()->close();
-        frmMain::endProgram = previous;
+        frmMain::setEndProgram(previous);
         QCOMPARE(mainEnds, 1);
         delete mains.first();
     }

@@ -122,7 +122,7 @@ struct Environment {
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         calendar::setClock(&fixedToday);
-        frmMain::endProgram = &recordEnd;
+        frmMain::setEndProgram(&recordEnd);
     }
 };
 

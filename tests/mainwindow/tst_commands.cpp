@@ -19,7 +19,12 @@ using namespace mwtest;
 
 namespace {
 
-void (*const defaultEnd)() = frmMain::endProgram;
+// What Exit does until a test says otherwise, read before any test does.
+const frmMain::EndProgram defaultEnd = [] {
+    const frmMain::EndProgram end = frmMain::setEndProgram(nullptr);
+    frmMain::setEndProgram(end);
+    return end;
+}();
 
 // Three tasks whose six orderings all differ: by title A B C, by "for" B A C,
 // by due date A C B.
