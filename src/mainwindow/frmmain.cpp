@@ -152,7 +152,7 @@ void frmMain::createMenus()
     menu_new = item(Menu_Tasks, "menu_new", tr("&New Task..."));
     menu_modify = item(Menu_Tasks, "menu_modify", tr("&Edit..."));
     menu_delete = item(Menu_Tasks, "menu_delete", tr("&Delete"));
-    // Between Delete and Exit, so that a slip from Exit no longer deletes.
+    // Between Delete and Exit, so that a slip from Exit does not delete.
     menu_undo = item(Menu_Tasks, "menu_undo", tr("&Undo Delete"));
     menu_sep = Menu_Tasks->addSeparator();
     menu_sep->setObjectName(QStringLiteral("menu_sep"));

@@ -1,5 +1,5 @@
 // The windows with the font a user may set: at the stock font every place
-// is as designed; with a larger one the layout grows so that no text
+// is at its figure in twips; with a larger one the layout grows so that no text
 // overlaps or is cut.
 
 #include "mainwindowtest.h"
@@ -82,7 +82,7 @@ private slots:
     void layoutFollowsTheFont_data()
     {
         QTest::addColumn<double>("points");
-        QTest::addColumn<bool>("designed"); // every place exactly as designed
+        QTest::addColumn<bool>("designed"); // every place exactly at its figure
         QTest::newRow("the stock 9 point face") << 9.0 << true;
         QTest::newRow("10 points") << 10.0 << true;
         QTest::newRow("12 points") << 12.0 << false;

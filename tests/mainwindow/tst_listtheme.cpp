@@ -1,6 +1,7 @@
 // The task list on light, dark and high-contrast palettes: rows no rule
 // colours take the palette's text colour on a dark one, rule colours and the
-// selected row stay as designed, and a light palette looks as it always has.
+// selected row keep their own colours, and on a light palette plain rows
+// stay black.
 
 #include "../palettetest.h"
 #include "colorcomponent.h"
@@ -82,7 +83,7 @@ private slots:
     {
         QTest::addColumn<QPalette>("palette");
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light: black rows as designed") << original << false;
+        QTest::newRow("light: black rows") << original << false;
         QTest::newRow("dark: plain rows in the palette's text colour") << darkPalette() << true;
         QTest::newRow("high contrast: plain rows white on black") << highContrastPalette() << true;
     }

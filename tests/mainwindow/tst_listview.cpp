@@ -306,7 +306,7 @@ private slots:
             QVERIFY2(!inked(x), qPrintable(QStringLiteral("Title and For touch at x = %1").arg(x)));
         for (int x = dueLabel.left() - 1; x <= dueLabel.left(); ++x)
             QVERIFY2(!inked(x), qPrintable(QStringLiteral("For and Due touch at x = %1").arg(x)));
-        // The figures stay as designed.
+        // The columns stay at their figures.
         QCOMPARE(twips::left(labels(*window, "lblFor")->at(1)), 3360.0);
         QCOMPARE(twips::width(labels(*window, "lblTitle")->at(1)), 3360.0);
     }
