@@ -4,6 +4,7 @@
 //   bench_mainwindow [runs]      (offscreen unless QT_QPA_PLATFORM is set)
 
 #include "frmmain.h"
+#include "tasklist.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "tasksync.h"
@@ -104,7 +105,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no temporary directory\n");
         return 1;
     }
-    frmMain::endProgram = [] {};
+    frmMain::setEndProgram([] {});
 
     // drawList of a full store on a shown window.
     writeFile(MaxTasks, MaxRules);
@@ -113,7 +114,7 @@ int main(int argc, char *argv[])
         frmMain window;
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
-        window.highlight(500);
+        window.findChild<TaskList *>(QStringLiteral("pctContainer"))->select(500);
         for (int i = 0; i < runs; ++i) {
             draws.push_back(timeOnce([&] { window.drawList(); }));
             QApplication::processEvents();

@@ -23,7 +23,8 @@ void PageViewer::navigate(const QString &path)
 
 void PageViewer::styleForPalette()
 {
-    // Only the dark case: on a light desktop the page looks as it always has.
+    // Only the dark case: on a light desktop the page's own dark text already
+    // stands out on its white cells.
     document()->setDefaultStyleSheet(isDark(palette()) ? QStringLiteral("td { color: #000000; }") : QString());
 }
 

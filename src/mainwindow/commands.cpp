@@ -1,11 +1,11 @@
-// The menus' and the header buttons' commands, and the rows' mouse handling.
+// The menus' commands, and putting a deleted task back.
 
 #include "frmmain.h"
 
 #include "frmalerts.h"
 #include "frmtask.h"
 #include "messages.h"
-#include "ordering.h"
+#include "tasklist.h"
 #include "taskstore.h"
 #include "taskfilefollower.h"
 #include "tasksync.h"
@@ -13,16 +13,15 @@
 #include <QAction>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 
 void frmMain::deleteTask()
 {
     TaskStore &store = taskStore();
-    const int r = selectedRow;
+    const int r = pctContainer->selectedRow();
     TaskChange change;
     if (r > 0) {
         change = TaskChange::deleted(store.tasks[r - 1]);
-        cleanList();
+        pctContainer->clear();
         for (int i = r; i <= store.taskCount - 1; ++i)
             store.tasks[i - 1] = store.tasks[i];
         store.taskCount = qint16(store.taskCount - 1);
@@ -40,38 +39,6 @@ void frmMain::deleteTask()
         drawList();
         noteMerged(this, saved);
     }
-}
-
-void frmMain::row_MouseDown(int index, Qt::MouseButton button, const QPoint &globalPos)
-{
-    highlight(index);
-    if (button == Qt::RightButton)
-        menu_short->popup(globalPos);
-}
-
-void frmMain::row_DblClick(int index, Qt::MouseButton button)
-{
-    // Opens the editor on the row, as Edit does; the press has selected it.
-    if (button == Qt::LeftButton && index == selectedRow)
-        menu_modify_Click();
-}
-
-void frmMain::cmdTitle_Click()
-{
-    chooseSortColumn(SortColumn::Title);
-    drawList();
-}
-
-void frmMain::cmdFor_Click()
-{
-    chooseSortColumn(SortColumn::For);
-    drawList();
-}
-
-void frmMain::cmdDue_Click()
-{
-    chooseSortColumn(SortColumn::Due);
-    drawList();
 }
 
 frmTask *frmMain::taskEditor()
@@ -113,9 +80,9 @@ void frmMain::menu_new_Click()
 
 void frmMain::menu_modify_Click()
 {
-    if (selectedRow > 0) {
+    if (const int row = pctContainer->selectedRow(); row > 0) {
         frmTask *editor = taskEditor();
-        editor->prepare(selectedRow);
+        editor->prepare(row);
         const TaskFileFollower::Pause pause(follower);
         editor->exec();
     }
@@ -143,3 +110,47 @@ void frmMain::menu_about_Click()
 }
 
 void frmMain::menu_exi_Click() { endProgram(); }
+
+void frmMain::menu_delete_Click()
+{
+    const int row = pctContainer->selectedRow();
+    if (row >= 1 && row <= taskStore().taskCount) {
+        lastDeleted = taskStore().tasks[size_t(row - 1)];
+        menu_undo->setEnabled(true);
+    }
+    deleteTask();
+}
+
+// The task comes back where the current order puts it, selected, and is
+// saved as a task added, on top of whatever another program wrote since.
+void frmMain::menu_undo_Click()
+{
+    TaskStore &store = taskStore();
+    if (!lastDeleted || store.taskCount >= MaxTasks)
+        return;
+    const Task task = *lastDeleted;
+    lastDeleted.reset();
+    menu_undo->setEnabled(false);
+    store.tasks[size_t(store.taskCount)] = task;
+    store.taskCount = qint16(store.taskCount + 1);
+    const auto reselect = [this, &store, &task] {
+        drawList();
+        for (int row = 1; row <= pctContainer->rowCount(); ++row) {
+            if (sameTask(store.tasks[size_t(row - 1)], task)) {
+                pctContainer->select(row);
+                pctContainer->scrollTo(row);
+                break;
+            }
+        }
+    };
+    // Drawn first: the file takes the tasks in the order shown.
+    reselect();
+    const TaskFileFollower::Pause pause(follower);
+    const SyncResult saved = saveChange(TaskChange::added(task), askAboutConflicts(this));
+    if (saved.merged)
+        reselect();
+    if (!saved)
+        warnNotSaved(this, saved.save.errorString);
+    else
+        noteMerged(this, saved);
+}

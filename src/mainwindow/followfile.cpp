@@ -4,12 +4,12 @@
 
 #include "messages.h"
 #include "taskfilefollower.h"
+#include "tasklist.h"
 #include "taskstore.h"
 #include "tasksync.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <optional>
@@ -36,8 +36,9 @@ void frmMain::watchTaskFile()
 void frmMain::followOutsideChange()
 {
     TaskStore &store = taskStore();
+    const int row = pctContainer->selectedRow();
     const std::optional<Task> selected =
-        selectedRow > 0 && selectedRow <= store.taskCount ? std::optional<Task>(store.tasks[selectedRow - 1]) : std::nullopt;
+        row > 0 && row <= store.taskCount ? std::optional<Task>(store.tasks[row - 1]) : std::nullopt;
     const ReloadResult reread = reloadTasks();
     if (reread.busy) {
         follower->retrySoon();
@@ -121,14 +122,12 @@ void frmMain::selectTask(const std::optional<Task> &task)
     if (task) {
         for (int i = 0; i < store.taskCount; ++i) {
             if (sameTask(store.tasks[i], *task)) {
-                if (selectedRow != i + 1)
-                    highlight(i + 1);
+                if (pctContainer->selectedRow() != i + 1)
+                    pctContainer->select(i + 1);
                 return;
             }
         }
     }
     // Gone elsewhere: no row stands for it any more, nor does the pane.
-    selectedRow = 0;
-    drawList();
-    txtDescription->clear();
+    pctContainer->deselect();
 }

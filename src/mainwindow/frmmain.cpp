@@ -1,32 +1,37 @@
+// The form: its controls and menus, where they go as it changes size, and
+// its events, the desktop's among them: centred by its frame once the
+// window manager has given it one, and redrawn when the day changes.
+
 #include "frmmain.h"
 
+#include "calendar.h"
 #include "frmalerts.h"
 #include "frmtask.h"
-#include "labelarray.h"
-#include "listaccessible.h"
 #include "mainlayout.h"
 #include "messages.h"
 #include "ordering.h"
-#include "systemcolors.h"
+#include "tasklist.h"
+#include "tasklistaccessible.h"
 #include "taskstore.h"
 #include "twips.h"
 #include "windowparts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFontDatabase>
-#include <QFrame>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollBar>
+#include <QProxyStyle>
+#include <QScreen>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QWindow>
 
-#include <iterator>
+#include <algorithm>
 
 using namespace mainlayout;
 
@@ -48,9 +53,33 @@ QFont descriptionFont()
     return font;
 }
 
+// Disabled items can still be highlighted from the keyboard, so that a
+// disabled Undo Delete stands between Exit and Delete for the arrow keys.
+class DisabledItemsReachable : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// The edit widget keeps LF between lines; the store keeps CR LF.
+QString forDisplay(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+
 } // namespace
 
-void (*frmMain::endProgram)() = endByEventLoop;
+frmMain::EndProgram frmMain::endProgram = endByEventLoop;
+
+frmMain::EndProgram frmMain::setEndProgram(EndProgram end)
+{
+    const EndProgram previous = endProgram;
+    endProgram = end;
+    return previous;
+}
 
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
@@ -59,9 +88,7 @@ frmMain::frmMain(QWidget *parent)
     setWindowTitle(tr("Tolvane"));
     twips::fitToApplicationFont();
     createControls();
-    listaccessible::install(this);
     createMenus();
-    setUpKeyboard();
 
     // Client area 8520 x 5010 when it opens, centred on the screen. The menu
     // bar's height is known once the style has been applied.
@@ -76,9 +103,6 @@ frmMain::frmMain(QWidget *parent)
 
 frmMain::~frmMain()
 {
-    // The labels outlive the rows they would ask about.
-    for (LabelArray *array : {lblTitle, lblFor, lblDue})
-        array->setResolver(nullptr);
     delete frmTaskWindow;
     delete frmAlertsWindow;
 }
@@ -90,65 +114,12 @@ void frmMain::createControls()
     setCentralWidget(client);
     client->installEventFilter(this);
 
-    pctContainer = new QFrame(client);
-    pctContainer->setObjectName(QStringLiteral("pctContainer"));
-    pctContainer->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    setSystemBackground(pctContainer, SystemColor::ApplicationWorkspace);
-    twips::setGeometry(pctContainer, 0, 0, 6255, 3015);
-    // The panel's controls are placed inside its border, as designed.
-    pctClient = new QWidget(pctContainer);
-    pctClient->setObjectName(QStringLiteral("pctContainerClient"));
-    pctClient->setGeometry(pctContainer->contentsRect());
-    pctContainer->installEventFilter(this);
-    pctClient->installEventFilter(this);
-
-    lstContainer = new QWidget(pctClient);
-    lstContainer->setObjectName(QStringLiteral("lstContainer"));
-    setSystemBackground(lstContainer, SystemColor::WindowBackground);
-    twips::setGeometry(lstContainer, 0, 0, 3855, 2295);
-    lstContainer->installEventFilter(this);
-
-    // Above the list panel, whose right edge it overlaps.
-    vscroll = new QScrollBar(Qt::Vertical, pctClient);
-    vscroll->setObjectName(QStringLiteral("vscroll"));
-    twips::setGeometry(vscroll, 5880, 0, 255, 1935);
-    // Its steps follow the row height and the visible page (listkeys.cpp).
-    vscroll->setRange(0, 0);
-    vscroll->setFocusPolicy(Qt::TabFocus);
-    vscroll->installEventFilter(this);
-    connect(vscroll, &QScrollBar::valueChanged, this, &frmMain::vscroll_Change);
-
-    // The rows are drawn on the list panel, so the template row lies behind
-    // the header buttons.
-    lblTitle = new LabelArray(QStringLiteral("lblTitle"), lstContainer, this);
-    lblFor = new LabelArray(QStringLiteral("lblFor"), lstContainer, this);
-    lblDue = new LabelArray(QStringLiteral("lblDue"), lstContainer, this);
-    twips::setGeometry(lblTitle->at(0), 0, 0, 975, 255);
-    twips::setGeometry(lblFor->at(0), 960, 0, 855, 255);
-    twips::setGeometry(lblDue->at(0), 1800, 0, 975, 255);
-    for (LabelArray *array : {lblTitle, lblFor, lblDue}) {
-        array->at(0).setText(QStringLiteral(" "));
-        // The columns meet edge to edge; a long text must not run into the next.
-        array->setTextMargin(twips::toPixels(30));
-        array->setResolver([this](ArrayLabel label, quint8 parts) { resolveRow(label, parts); });
-        connect(array, &LabelArray::mouseDown, this, &frmMain::row_MouseDown);
-        // Queued: the editor it opens redraws the list, which removes the
-        // label that is still handling the click.
-        connect(array, &LabelArray::doubleClicked, this, &frmMain::row_DblClick, Qt::QueuedConnection);
-    }
-
-    auto header = [this](const char *name, const QString &caption, double left, double width) {
-        auto *button = new QPushButton(caption, lstContainer);
-        button->setObjectName(QLatin1String(name));
-        twips::setGeometry(button, left, 0, width, 255);
-        return button;
-    };
-    cmdTitle = header("cmdTitle", tr("Title"), 0, 855);
-    cmdFor = header("cmdFor", tr("For"), 840, 735);
-    cmdDue = header("cmdDue", tr("Due"), 1560, 735);
-    connect(cmdTitle, &QPushButton::clicked, this, &frmMain::cmdTitle_Click);
-    connect(cmdFor, &QPushButton::clicked, this, &frmMain::cmdFor_Click);
-    connect(cmdDue, &QPushButton::clicked, this, &frmMain::cmdDue_Click);
+    pctContainer = new TaskList(client);
+    connect(pctContainer, &TaskList::selectionChanged, this, &frmMain::showDescription);
+    connect(pctContainer, &TaskList::activated, this, &frmMain::menu_modify_Click);
+    connect(pctContainer, &TaskList::deleteRequested, this, &frmMain::menu_delete_Click);
+    connect(pctContainer, &TaskList::contextMenuRequested, this,
+            [this](const QPoint &globalPos) { menu_short->popup(globalPos); });
 
     txtDescription = new QPlainTextEdit(client);
     txtDescription->setObjectName(QStringLiteral("txtDescription"));
@@ -162,13 +133,9 @@ void frmMain::createControls()
     txtDescription->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtDescription->setAcceptDrops(false);
     txtDescription->setTabChangesFocus(true);
+    listaccessible::nameDescription(txtDescription);
 
-    // The list panel takes the focus for the keyboard; its outer panel
-    // shows it with a focus frame.
-    lstContainer->setFocusPolicy(Qt::StrongFocus);
-    QWidget *order[] = {txtDescription, lstContainer, vscroll, cmdTitle, cmdFor, cmdDue};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    pctContainer->followInTabOrder(txtDescription);
     txtDescription->setFocus();
 }
 
@@ -185,7 +152,7 @@ void frmMain::createMenus()
     menu_new = item(Menu_Tasks, "menu_new", tr("&New Task..."));
     menu_modify = item(Menu_Tasks, "menu_modify", tr("&Edit..."));
     menu_delete = item(Menu_Tasks, "menu_delete", tr("&Delete"));
-    // Between Delete and Exit, so that a slip from Exit no longer deletes.
+    // Between Delete and Exit, so that a slip from Exit does not delete.
     menu_undo = item(Menu_Tasks, "menu_undo", tr("&Undo Delete"));
     menu_sep = Menu_Tasks->addSeparator();
     menu_sep->setObjectName(QStringLiteral("menu_sep"));
@@ -213,6 +180,16 @@ void frmMain::createMenus()
     connect(menu_about, &QAction::triggered, this, &frmMain::menu_about_Click);
     connect(menu_modify2, &QAction::triggered, this, &frmMain::menu_modify2_Click);
     connect(menu_delete2, &QAction::triggered, this, &frmMain::menu_delete_Click);
+
+    menu_new->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    menu_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    menu_exi->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menu_undo->setEnabled(false);
+
+    auto *reachable = new DisabledItemsReachable(style()->name());
+    // Owned by the window, so that it outlives the menu that uses it.
+    reachable->setParent(this);
+    Menu_Tasks->setStyle(reachable);
 }
 
 void frmMain::Form_Load()
@@ -272,25 +249,116 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (listEvent(watched, event))
-        return true;
-    if (event->type() == QEvent::Resize) {
-        if (watched == centralWidget())
-            Form_Resize();
-        else if (watched == pctContainer)
-            pctClient->setGeometry(pctContainer->contentsRect());
-    } else if (event->type() == QEvent::PaletteChange && watched == lstContainer) {
-        // Rows no rule colours follow the palette's text colour; the
-        // selected row keeps its own colours.
-        const std::shared_ptr<const RuleSet> rules = currentRules();
-        for (int r = 1; r < lblFor->count(); ++r) {
-            if (r != selectedRow)
-                setColorFrom(r, rules);
-        }
-    } else if (event->type() == QEvent::Wheel
-               && (watched == lstContainer || watched == pctClient || watched == vscroll)) {
-        scrollByWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
-        return true;
-    }
+    if (event->type() == QEvent::Resize && watched == centralWidget())
+        Form_Resize();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::drawList() { pctContainer->draw(); }
+
+void frmMain::showDescription()
+{
+    if (const Task *task = pctContainer->currentTask())
+        txtDescription->setPlainText(forDisplay(task->description));
+    else
+        txtDescription->clear();
+}
+
+// It is shown without an owner, so it opens in the middle of the screen. The
+// frame is only known once the window exists; until then it counts as none.
+void frmMain::centreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize outer = size().grownBy(frame);
+    const QPoint centre = screen->availableGeometry().center();
+    move(centre.x() - (outer.width() - 1) / 2, centre.y() - (outer.height() - 1) / 2);
+}
+
+// The layout's figures are those of a form in single-precision twips with
+// 16-bit sizes; the float() steps keep that precision, so that every control
+// lands on the pixel the figures give.
+void frmMain::Form_Resize()
+{
+    // The layout's constants are for the outer size, with frame, caption
+    // and menu bar.
+    const double outerWidth = twips::width(centralWidget()) + FrameAllowanceWidth;
+    const double outerHeight = twips::height(centralWidget()) + FrameAllowanceHeight;
+
+    twips::setLeft(pctContainer, 0);
+    twips::setTop(pctContainer, 0);
+    setWidthUnlessNegative(pctContainer, float(outerWidth - 75));
+    setHeightUnlessNegative(pctContainer, float(outerHeight - twips::height(txtDescription) - 705));
+    // The pane keeps its height below the list, 30 twips apart.
+    twips::setTop(txtDescription, float(twips::height(pctContainer) + 30));
+    setWidthUnlessNegative(txtDescription, twips::width(pctContainer));
+    pctContainer->layOut();
+}
+
+void frmMain::setUpDayWatch()
+{
+    midnight = new QTimer(this);
+    midnight->setObjectName(QStringLiteral("midnight"));
+    midnight->setSingleShot(true);
+    // A coarse timer may run late by a twentieth of its day.
+    midnight->setTimerType(Qt::PreciseTimer);
+    connect(midnight, &QTimer::timeout, this, &frmMain::checkTheDay);
+    dayDrawn = calendar::today();
+    armMidnight();
+}
+
+void frmMain::armMidnight()
+{
+    // From the wall clock each time, so that a change of clock or of
+    // summer time is followed; a second late, to be past midnight.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime next(now.date().addDays(1), QTime(0, 0));
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(next) + 1000, 1000, 25LL * 3600 * 1000);
+    midnight->start(int(wait));
+}
+
+// Rule colours depend on today. Timers stand still while the machine is
+// suspended, so the window also looks when it is activated again.
+void frmMain::checkTheDay()
+{
+    armMidnight();
+    const QDate today = calendar::today();
+    if (today == dayDrawn)
+        return;
+    // A dialog bound to the store must not see it reordered; closing it
+    // redraws, and the activation that follows looks again.
+    if (QApplication::activeModalWidget())
+        return;
+    dayDrawn = today;
+    drawList();
+}
+
+void frmMain::centreOnceFramed()
+{
+    if (!frameUnknown || !windowHandle() || windowHandle()->frameMargins().isNull())
+        return;
+    frameUnknown = false;
+    // Unless the window was put elsewhere meanwhile, by the user or by a
+    // window manager that places windows itself.
+    if (pos() == centredAt)
+        centreOnScreen();
+}
+
+bool frmMain::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        checkTheDay();
+        centreOnceFramed();
+        showWaitingMessage();
+        break;
+    case QEvent::Move:
+        centreOnceFramed();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
 }

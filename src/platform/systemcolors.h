@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// The desktop colours the windows were designed with, by their old numbers.
+// The desktop colours the windows are drawn with, numbered by their system
+// colour index.
 enum class SystemColor {
     WindowBackground = 5,
     ApplicationWorkspace = 12,
@@ -30,7 +31,7 @@ void setSystemBackground(QWidget *widget, SystemColor color);
 void setSystemFieldBackground(QWidget *field, SystemColor color);
 
 // A dark desktop: its window background is darker than its text. Colours
-// the windows were designed with for a light desktop change only there.
+// chosen for a light desktop change only there.
 bool isDark(const QPalette &palette);
 
 // The text colour of a list row from the alert rules' colour (0x00BBGGRR).

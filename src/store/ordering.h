@@ -19,7 +19,8 @@ constexpr qint16 Descending = 10;
 } // namespace SortMode
 
 // Orders tasks 0..taskCount-1 of the store in place by sortMode, with exactly
-// the outcome of the exchange passes the list has always used.
+// the outcome of exchange passes, ties included: the file keeps the order
+// shown, and any other sort would move tasks whose keys are equal.
 void sortTasks();
 struct TaskStore;
 void sortTasks(TaskStore &store);

@@ -301,14 +301,14 @@ private slots:
     }
 
     // The page's cells are white: their text must stay dark on any desktop,
-    // and on a light one the page looks as it always has.
+    // and on a light one the page keeps its own colours.
     void pageTextIsDarkOnItsWhiteCells_data()
     {
         QTest::addColumn<QPalette>("palette");
         QTest::addColumn<bool>("changedWhileShown");
         QTest::addColumn<bool>("dark");
         const QPalette light = QApplication::palette();
-        QTest::newRow("light: as designed") << light << false << false;
+        QTest::newRow("light: the page's own colours") << light << false << false;
         QTest::newRow("dark") << palettetest::darkPalette() << false << true;
         QTest::newRow("high contrast") << palettetest::highContrastPalette() << false << true;
         QTest::newRow("dark after the page was shown") << palettetest::darkPalette() << true << true;
@@ -462,10 +462,9 @@ private slots:
         int mainEnds = 0;
         static int *counter = nullptr;
         counter = &mainEnds;
-        void (*const previous)() = frmMain::endProgram;
-        frmMain::endProgram = [] { ++*counter; };
+        const frmMain::EndProgram previous = frmMain::setEndProgram([] { ++*counter; });
         mains.first()->close();
-        frmMain::endProgram = previous;
+        frmMain::setEndProgram(previous);
         QCOMPARE(mainEnds, 1);
         delete mains.first();
     }

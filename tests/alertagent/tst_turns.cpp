@@ -7,6 +7,7 @@
 // merge of its own on top of the other's, loadable, with no temporary file
 // left over.
 #include "frmmain.h"
+#include "tasklist.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "testfiles.h"
@@ -173,6 +174,8 @@ private slots:
         watchdog.start(50);
 
         frmMain window;
+        const TaskList *list = window.findChild<TaskList *>(QStringLiteral("pctContainer"));
+        QVERIFY(list);
         TaskStore &store = taskStore();
         // The window has loaded the file (and put it in due order).
         QCOMPARE(store.taskCount, first->taskCount);
@@ -222,7 +225,9 @@ private slots:
                 int saves = 0;
                 do {
                     fillVersion(store, ++version);
-                    window.selectedRow = 0; // Delete with nothing selected only saves
+                    // Delete with nothing selected only saves.
+                    if (list->selectedRow() != 0)
+                        return QStringLiteral("round %1: a row is selected").arg(round);
                     window.deleteTask();
                     ++saves;
                     // What the task editor does right after its save; the

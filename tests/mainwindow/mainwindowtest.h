@@ -8,6 +8,7 @@
 #include "labelarray.h"
 #include "mainlayout.h"
 #include "modal.h"
+#include "tasklist.h"
 #include "testfiles.h"
 #include "taskfile.h"
 #include "taskstore.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,7 +122,7 @@ struct Environment {
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         calendar::setClock(&fixedToday);
-        frmMain::endProgram = &recordEnd;
+        frmMain::setEndProgram(&recordEnd);
     }
 };
 
@@ -153,6 +155,24 @@ inline void setOuterSize(frmMain &window, double width, double height)
     const int clientHeight = twips::toPixels(height - mainlayout::FrameAllowanceHeight);
     window.resize(client, clientHeight + window.menuBar()->heightForWidth(client));
 }
+
+// The window's control of that object name; a missing one ends the test.
+template <class T = QWidget>
+T *control(const QObject &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no %s in the window", name);
+    return found;
+}
+
+// A column of the list: lblTitle, lblFor or lblDue.
+inline LabelArray *labels(const QObject &window, const char *name) { return control<LabelArray>(window, name); }
+
+inline QAction *action(const QObject &window, const char *name) { return control<QAction>(window, name); }
+inline QMenu *menu(const QObject &window, const char *name) { return control<QMenu>(window, name); }
+
+inline TaskList *taskList(const QObject &window) { return control<TaskList>(window, "pctContainer"); }
 
 // The centre of a row's label, in the list panel.
 inline QPoint centreOf(ArrayLabel label) { return label.geometry().center(); }

@@ -19,7 +19,12 @@ using namespace mwtest;
 
 namespace {
 
-void (*const defaultEnd)() = frmMain::endProgram;
+// What Exit does until a test says otherwise, read before any test does.
+const frmMain::EndProgram defaultEnd = [] {
+    const frmMain::EndProgram end = frmMain::setEndProgram(nullptr);
+    frmMain::setEndProgram(end);
+    return end;
+}();
 
 // Three tasks whose six orderings all differ: by title A B C, by "for" B A C,
 // by due date A C B.
@@ -59,14 +64,14 @@ class tst_Commands : public QObject {
     QStringList rowTitles() const
     {
         QStringList titles;
-        for (int row = 1; row < window->lblTitle->count(); ++row)
-            titles << window->lblTitle->at(row).text();
+        for (int row = 1; row < labels(*window, "lblTitle")->count(); ++row)
+            titles << labels(*window, "lblTitle")->at(row).text();
         return titles;
     }
 
     void press(int row, Qt::MouseButton button)
     {
-        QTest::mouseClick(window->lstContainer, button, {}, centreOf(window->lblTitle->at(row)));
+        QTest::mouseClick(control(*window, "lstContainer"), button, {}, centreOf(labels(*window, "lblTitle")->at(row)));
     }
 
     static frmTask *openTaskEditor()
@@ -97,13 +102,14 @@ private slots:
     {
         open(threeTasks());
         QMenuBar *bar = window->menuBar();
-        const QList<QAction *> top = {window->Menu_Tasks->menuAction(), window->menu_options->menuAction(),
-                                      window->menu_help->menuAction()};
+        const QList<QAction *> top = {menu(*window, "Menu_Tasks")->menuAction(),
+                                      menu(*window, "menu_options")->menuAction(),
+                                      menu(*window, "menu_help")->menuAction()};
         QCOMPARE(bar->actions(), top);
-        QCOMPARE(window->Menu_Tasks->title(), QStringLiteral("&Tasks"));
-        QCOMPARE(window->menu_options->title(), QStringLiteral("&Options"));
-        QCOMPARE(window->menu_help->title(), QStringLiteral("&Help"));
-        QCOMPARE(window->menu_short->title(), QStringLiteral("&submenu"));
+        QCOMPARE(menu(*window, "Menu_Tasks")->title(), QStringLiteral("&Tasks"));
+        QCOMPARE(menu(*window, "menu_options")->title(), QStringLiteral("&Options"));
+        QCOMPARE(menu(*window, "menu_help")->title(), QStringLiteral("&Help"));
+        QCOMPARE(menu(*window, "menu_short")->title(), QStringLiteral("&submenu"));
 
         struct Item {
             QMenu *menu;
@@ -111,46 +117,49 @@ private slots:
             QStringList captions;
         };
         const Item items[] = {
-            {window->Menu_Tasks,
-             {window->menu_new, window->menu_modify, window->menu_delete, window->menu_undo, window->menu_sep,
-              window->menu_exi},
+            {menu(*window, "Menu_Tasks"),
+             {action(*window, "menu_new"), action(*window, "menu_modify"), action(*window, "menu_delete"),
+              action(*window, "menu_undo"), action(*window, "menu_sep"), action(*window, "menu_exi")},
              {"&New Task...", "&Edit...", "&Delete", "&Undo Delete", "", "&Exit"}},
-            {window->menu_options, {window->menu_manage}, {"&Colors And Alerts"}},
-            {window->menu_help, {window->menu_about}, {"&About"}},
-            {window->menu_short, {window->menu_modify2, window->menu_delete2}, {"&Edit...", "&Delete"}},
+            {menu(*window, "menu_options"), {action(*window, "menu_manage")}, {"&Colors And Alerts"}},
+            {menu(*window, "menu_help"), {action(*window, "menu_about")}, {"&About"}},
+            {menu(*window, "menu_short"),
+             {action(*window, "menu_modify2"), action(*window, "menu_delete2")},
+             {"&Edit...", "&Delete"}},
         };
         const QStringList names = {"Menu_Tasks", "menu_new",     "menu_modify",  "menu_delete",
                                    "menu_undo",  "menu_sep",     "menu_exi",     "menu_options",
                                    "menu_manage", "menu_help",   "menu_about",   "menu_short",
                                    "menu_modify2", "menu_delete2"};
         // Shortcuts beside the access keys; Delete's key works in the list only.
-        const QMap<QAction *, QKeySequence> shortcuts = {{window->menu_new, QKeySequence(Qt::CTRL | Qt::Key_N)},
-                                                         {window->menu_undo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
-                                                         {window->menu_exi, QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+        const QMap<QAction *, QKeySequence> shortcuts = {
+            {action(*window, "menu_new"), QKeySequence(Qt::CTRL | Qt::Key_N)},
+            {action(*window, "menu_undo"), QKeySequence(Qt::CTRL | Qt::Key_Z)},
+            {action(*window, "menu_exi"), QKeySequence(Qt::CTRL | Qt::Key_Q)}};
         for (const QString &name : names)
             QVERIFY2(window->findChild<QObject *>(name), qPrintable(name));
         for (const Item &item : items) {
             QCOMPARE(item.menu->actions(), item.actions);
             for (int i = 0; i < item.actions.size(); ++i) {
                 QAction *action = item.actions[i];
-                QCOMPARE(action->isSeparator(), action == window->menu_sep);
+                QCOMPARE(action->isSeparator(), action == mwtest::action(*window, "menu_sep"));
                 if (!action->isSeparator())
                     QCOMPARE(action->text(), item.captions[i]);
                 QCOMPARE(action->shortcut(), shortcuts.value(action));
                 QVERIFY(!action->isCheckable());
                 // Nothing to undo yet.
-                QCOMPARE(action->isEnabled(), action != window->menu_undo);
+                QCOMPARE(action->isEnabled(), action != mwtest::action(*window, "menu_undo"));
             }
         }
-        QCOMPARE(window->menu_sep->objectName(), QStringLiteral("menu_sep"));
-        QVERIFY(!bar->actions().contains(window->menu_short->menuAction()));
+        QCOMPARE(action(*window, "menu_sep")->objectName(), QStringLiteral("menu_sep"));
+        QVERIFY(!bar->actions().contains(menu(*window, "menu_short")->menuAction()));
     }
 
     void newThenCancelKeepsTheFile()
     {
         open(threeTasks());
         const QByteArray before = readTaskFile();
-        QVERIFY(withDialog<frmTask>([&] { window->menu_new->trigger(); }, [](frmTask *editor) {
+        QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_new")->trigger(); }, [](frmTask *editor) {
             QCOMPARE(editor->selected, qint16(4));
             QCOMPARE(editor->txtTitle->text(), QString());
             editor->txtTitle->setText(QStringLiteral("Typed, then cancelled"));
@@ -161,7 +170,7 @@ private slots:
         QCOMPARE(rowTitles(), QStringList({"Alpha", "Gamma", "Beta"}));
 
         // The next New starts empty again, not with what was typed.
-        QVERIFY(withDialog<frmTask>([&] { window->menu_new->trigger(); }, [](frmTask *editor) {
+        QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_new")->trigger(); }, [](frmTask *editor) {
             QCOMPARE(editor->txtTitle->text(), QString());
             QCOMPARE(editor->txtFor->text(), QString());
             QCOMPARE(editor->txtDay->text(), QStringLiteral("0"));
@@ -176,7 +185,7 @@ private slots:
     void newThenOkAddsAnEmptyTask()
     {
         open(threeTasks());
-        QVERIFY(withDialog<frmTask>([&] { window->menu_new->trigger(); },
+        QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_new")->trigger(); },
                                     [](frmTask *editor) { editor->Command1->click(); }));
         const QByteArray file = readTaskFile();
         QCOMPARE(fileTitles(file).size(), 4);
@@ -189,7 +198,7 @@ private slots:
     {
         open(threeTasks());
         press(1, Qt::LeftButton);
-        QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [](frmTask *editor) {
+        QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [](frmTask *editor) {
             QCOMPARE(editor->txtTitle->text(), QStringLiteral("Alpha"));
             editor->txtYear->setText(QStringLiteral("2030"));
             editor->Command1->click();
@@ -197,8 +206,8 @@ private slots:
         QVERIFY(readTaskFile().contains("ttl=Alpha\r\nfor=Lee\r\nday=16\r\nmon=3\r\nyea=2030\r\n"));
         QCOMPARE(rowTitles(), QStringList({"Gamma", "Beta", "Alpha"}));
         // The selection is a row number: row 1 now shows Gamma.
-        QCOMPARE(window->selectedRow, qint16(1));
-        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("About gamma"));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(1));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("About gamma"));
     }
 
     void editWithoutASelectionDoesNothing()
@@ -210,7 +219,7 @@ private slots:
             widget->close();
             return true;
         });
-        window->menu_modify->trigger();
+        action(*window, "menu_modify")->trigger();
         QTest::qWait(50);
         QVERIFY(!opened);
         QVERIFY(!openTaskEditor());
@@ -221,9 +230,9 @@ private slots:
         open(threeTasks());
         press(1, Qt::LeftButton);
         press(2, Qt::RightButton);
-        QCOMPARE(QApplication::activePopupWidget(), window->menu_short);
+        QCOMPARE(QApplication::activePopupWidget(), menu(*window, "menu_short"));
         // "E", the access key of "&Edit...".
-        QVERIFY(withDialog<frmTask>([&] { QTest::keyClick(window->menu_short, Qt::Key_E); },
+        QVERIFY(withDialog<frmTask>([&] { QTest::keyClick(menu(*window, "menu_short"), Qt::Key_E); },
                                     [](frmTask *editor) {
                                         QCOMPARE(editor->txtTitle->text(), QStringLiteral("Gamma"));
                                         editor->Command2->click();
@@ -235,13 +244,14 @@ private slots:
         open(threeTasks());
         QVERIFY(withDialog<frmTask>(
             [&] {
-                QTest::mouseDClick(window->lstContainer, Qt::LeftButton, {}, centreOf(window->lblFor->at(3)));
+                QTest::mouseDClick(control(*window, "lstContainer"), Qt::LeftButton, {},
+                                   centreOf(labels(*window, "lblFor")->at(3)));
             },
             [](frmTask *editor) {
                 QCOMPARE(editor->txtTitle->text(), QStringLiteral("Beta"));
                 editor->Command2->click();
             }));
-        QCOMPARE(window->selectedRow, qint16(3));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(3));
     }
 
     void deleteTask_data()
@@ -269,16 +279,16 @@ private slots:
         open("; kept until the next save\r\n" + file);
         if (row > 0)
             press(row, Qt::LeftButton);
-        const QString shown = window->txtDescription->toPlainText();
+        const QString shown = control<QPlainTextEdit>(*window, "txtDescription")->toPlainText();
         if (fromContextMenu) {
             press(row, Qt::RightButton);
-            QTest::keyClick(window->menu_short, Qt::Key_D);
+            QTest::keyClick(menu(*window, "menu_short"), Qt::Key_D);
         } else {
-            window->menu_delete->trigger();
+            action(*window, "menu_delete")->trigger();
         }
         QCOMPARE(rowTitles(), left);
-        QCOMPARE(window->selectedRow, qint16(0));
-        QCOMPARE(window->txtDescription->toPlainText(), shown);
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(0));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), shown);
         const QByteArray after = readTaskFile();
         QVERIFY(!after.contains("; kept until the next save"));
         QCOMPARE(fileTitles(after), left);
@@ -292,7 +302,7 @@ private slots:
         press(2, Qt::LeftButton);
         QVERIFY(QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner));
         QString warning;
-        QVERIFY(withDialog<QMessageBox>([&] { window->menu_delete->trigger(); }, [&](QMessageBox *box) {
+        QVERIFY(withDialog<QMessageBox>([&] { action(*window, "menu_delete")->trigger(); }, [&](QMessageBox *box) {
             warning = box->text();
             box->accept();
         }));
@@ -329,7 +339,9 @@ private slots:
                                               {1, {"Beta", "Alpha", "Gamma"}},  {11, {"Gamma", "Alpha", "Beta"}},
                                               {2, {"Alpha", "Gamma", "Beta"}},  {12, {"Beta", "Gamma", "Alpha"}}};
         taskStore().sortMode = qint16(from);
-        QPushButton *header = button == "Title" ? window->cmdTitle : button == "For" ? window->cmdFor : window->cmdDue;
+        auto *header = control<QPushButton>(*window, button == "Title" ? "cmdTitle"
+                                                     : button == "For" ? "cmdFor"
+                                                                       : "cmdDue");
         QCOMPARE(header->text(), button);
         QTest::mouseClick(header, Qt::LeftButton);
         QCOMPARE(int(taskStore().sortMode), to);
@@ -342,7 +354,7 @@ private slots:
         QMessageBox::Icon icon = QMessageBox::Warning;
         QString title, text;
         qsizetype buttons = 0;
-        QVERIFY(withDialog<QMessageBox>([&] { window->menu_about->trigger(); }, [&](QMessageBox *box) {
+        QVERIFY(withDialog<QMessageBox>([&] { action(*window, "menu_about")->trigger(); }, [&](QMessageBox *box) {
             icon = box->icon();
             title = box->windowTitle();
             text = box->text();
@@ -366,13 +378,13 @@ private slots:
         open(taskFile(numberedTasks(MaxTasks)));
         const QByteArray before = readTaskFile();
         QString text;
-        QVERIFY(withDialog<QMessageBox>([&] { window->menu_new->trigger(); }, [&](QMessageBox *box) {
+        QVERIFY(withDialog<QMessageBox>([&] { action(*window, "menu_new")->trigger(); }, [&](QMessageBox *box) {
             text = box->text();
             box->accept();
         }));
         QVERIFY2(text.contains(QLatin1String("full")), qPrintable(text));
         QCOMPARE(taskStore().taskCount, qint16(MaxTasks));
-        QCOMPARE(window->lblFor->count(), MaxTasks + 1);
+        QCOMPARE(labels(*window, "lblFor")->count(), MaxTasks + 1);
         QVERIFY(!openTaskEditor());
         QCOMPARE(readTaskFile(), before);
     }
@@ -380,13 +392,13 @@ private slots:
     void colorsAndAlertsOpensOnRuleOne()
     {
         open(taskFile(numberedTasks(2), {{5, Red}, {2, Green}}));
-        QVERIFY(withDialog<frmAlerts>([&] { window->menu_manage->trigger(); }, [](frmAlerts *editor) {
+        QVERIFY(withDialog<frmAlerts>([&] { action(*window, "menu_manage")->trigger(); }, [](frmAlerts *editor) {
             QCOMPARE(editor->lblID->text(), QStringLiteral("1"));
             editor->cmdNext->click();
             QCOMPARE(editor->lblID->text(), QStringLiteral("2"));
             editor->cmdCancel->click();
         }));
-        QVERIFY(withDialog<frmAlerts>([&] { window->menu_manage->trigger(); }, [](frmAlerts *editor) {
+        QVERIFY(withDialog<frmAlerts>([&] { action(*window, "menu_manage")->trigger(); }, [](frmAlerts *editor) {
             QCOMPARE(editor->lblID->text(), QStringLiteral("1"));
             editor->cmdCancel->click();
         }));
@@ -444,11 +456,11 @@ private slots:
     {
         open(threeTasks());
         const QByteArray before = readTaskFile();
-        window->menu_exi->trigger();
+        action(*window, "menu_exi")->trigger();
         QCOMPARE(Environment::ends(), 1);
         // A hidden editor does not keep the program alive.
         press(1, Qt::LeftButton);
-        QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); },
+        QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); },
                                     [](frmTask *editor) { editor->Command2->click(); }));
         window->close();
         QCOMPARE(Environment::ends(), 2);

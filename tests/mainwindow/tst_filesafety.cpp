@@ -159,22 +159,23 @@ class tst_FileSafety : public QObject {
     QStringList rowTitles() const
     {
         QStringList titles;
-        for (int row = 1; row < window->lblTitle->count(); ++row)
-            titles << window->lblTitle->at(row).text();
+        for (int row = 1; row < labels(*window, "lblTitle")->count(); ++row)
+            titles << labels(*window, "lblTitle")->at(row).text();
         titles.sort();
         return titles;
     }
 
     void selectRow(const QString &title)
     {
-        for (int row = 1; row < window->lblTitle->count(); ++row)
-            if (window->lblTitle->at(row).text() == title)
-                window->highlight(row);
+        for (int row = 1; row < labels(*window, "lblTitle")->count(); ++row)
+            if (labels(*window, "lblTitle")->at(row).text() == title)
+                taskList(*window)->select(row);
     }
 
     QString selectedTitle() const
     {
-        return window->selectedRow > 0 ? window->lblTitle->at(window->selectedRow).text() : QString();
+        const int row = taskList(*window)->selectedRow();
+        return row > 0 ? labels(*window, "lblTitle")->at(row).text() : QString();
     }
 
 private slots:
@@ -227,19 +228,19 @@ private slots:
         };
         if (point == QLatin1String("task Ok")) {
             // The save goes through; the reload right after it fails.
-            QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [&](frmTask *editor) {
+            QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [&](frmTask *editor) {
                 editor->txtFor->setText(QStringLiteral("Kim"));
                 sabotage();
                 editor->Command1->click();
             }));
         } else if (point == QLatin1String("task Cancel")) {
-            QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [&](frmTask *editor) {
+            QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [&](frmTask *editor) {
                 editor->txtTitle->setText(QStringLiteral("typed, then cancelled"));
                 sabotage();
                 editor->Command2->click();
             }));
         } else {
-            QVERIFY(withDialog<frmAlerts>([&] { window->menu_manage->trigger(); }, [&](frmAlerts *editor) {
+            QVERIFY(withDialog<frmAlerts>([&] { action(*window, "menu_manage")->trigger(); }, [&](frmAlerts *editor) {
                 editor->txtInterval->setText(QStringLiteral("99"));
                 sabotage();
                 editor->cmdCancel->click();
@@ -258,7 +259,8 @@ private slots:
         }
 
         // Told once: a second failing reload says nothing more.
-        QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [](frmTask *editor) { editor->Command2->click(); }));
+        QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); },
+                                    [](frmTask *editor) { editor->Command2->click(); }));
         QTest::qWait(50);
         QCOMPARE(boxes.seen.size(), 1);
 
@@ -304,19 +306,19 @@ private slots:
         selectRow(QStringLiteral("B"));
         Boxes boxes;
         if (command == QLatin1String("new")) {
-            QVERIFY(withDialog<frmTask>([&] { window->menu_new->trigger(); }, [&](frmTask *editor) {
+            QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_new")->trigger(); }, [&](frmTask *editor) {
                 editor->txtTitle->setText(QStringLiteral("Mine"));
                 otherProgramSaves(theirs);
                 editor->Command1->click();
             }));
         } else if (command == QLatin1String("edit")) {
-            QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [&](frmTask *editor) {
+            QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [&](frmTask *editor) {
                 editor->txtTitle->setText(QStringLiteral("B mine"));
                 otherProgramSaves(theirs);
                 editor->Command1->click();
             }));
         } else if (command == QLatin1String("rules")) {
-            QVERIFY(withDialog<frmAlerts>([&] { window->menu_manage->trigger(); }, [&](frmAlerts *editor) {
+            QVERIFY(withDialog<frmAlerts>([&] { action(*window, "menu_manage")->trigger(); }, [&](frmAlerts *editor) {
                 editor->txtInterval->setText(QStringLiteral("4"));
                 otherProgramSaves(theirs);
                 editor->cmdOk->click();
@@ -327,7 +329,7 @@ private slots:
             // No event in between: the window has no chance to follow first.
             otherProgramSaves(theirs);
             if (command == QLatin1String("reorder"))
-                window->cmdTitle->click();
+                control<QPushButton>(*window, "cmdTitle")->click();
             selectRow(QStringLiteral("B"));
             window->deleteTask();
         }
@@ -345,12 +347,12 @@ private slots:
     {
         window = openMainWindow(taskFile(lettered({"B", "C"})));
         selectRow(QStringLiteral("C"));
-        QCOMPARE(window->selectedRow, qint16(2));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(2));
         Boxes boxes;
         otherProgramSaves({"A", "B", "C"});
         QTRY_COMPARE(rowTitles(), (QStringList{"A", "B", "C"}));
         QCOMPARE(selectedTitle(), QStringLiteral("C"));
-        QCOMPARE(window->selectedRow, qint16(3));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(3));
         // And again after a save here, which replaced the file it watched.
         window->deleteTask();
         otherProgramSaves({"A", "B", "D"});
@@ -364,11 +366,11 @@ private slots:
     {
         window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
         selectRow(QStringLiteral("B"));
-        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("About B"));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("About B"));
         otherProgramSaves({"A", "C"});
         QTRY_COMPARE(rowTitles(), (QStringList{"A", "C"}));
-        QCOMPARE(window->selectedRow, qint16(0));
-        QCOMPARE(window->txtDescription->toPlainText(), QString());
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(0));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QString());
     }
 
     // While idle, a file that can no longer be read is told once, by a box
@@ -463,8 +465,8 @@ private slots:
     {
         const QString title(100000, QLatin1Char('t'));
         window = openMainWindow(taskFile({{title, QStringLiteral("Lee"), fixedToday(), QTime(9, 0), QString()}}));
-        window->highlight(1);
-        QVERIFY(withDialog<frmTask>([&] { window->menu_modify->trigger(); }, [](frmTask *editor) {
+        taskList(*window)->select(1);
+        QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [](frmTask *editor) {
             QTest::keyClick(editor->txtFor, Qt::Key_End);
             QTest::keyClicks(editor->txtFor, QStringLiteral("x"));
             editor->Command1->click();
@@ -494,7 +496,7 @@ private slots:
         Boxes boxes;
         boxes.press = press;
         bool stillOpen = false;
-        QVERIFY(withDialog<frmTask>([&] { window->menu_new->trigger(); }, [&](frmTask *editor) {
+        QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_new")->trigger(); }, [&](frmTask *editor) {
             editor->txtTitle->setText(QString::fromUtf8("Caf\xC3\xA9 \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80"));
             editor->Command1->click();
             stillOpen = editor->isVisible();
@@ -540,7 +542,7 @@ private slots:
         }
         QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("loadWarning")});
         QVERIFY2(boxes.texts.value(0).contains(says), qPrintable(boxes.texts.value(0)));
-        QCOMPARE(window->lblTitle->count() - 1, rows);
+        QCOMPARE(labels(*window, "lblTitle")->count() - 1, rows);
     }
 };
 

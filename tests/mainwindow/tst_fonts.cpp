@@ -1,5 +1,5 @@
 // The windows with the font a user may set: at the stock font every place
-// is as designed; with a larger one the layout grows so that no text
+// is at its figure in twips; with a larger one the layout grows so that no text
 // overlaps or is cut.
 
 #include "mainwindowtest.h"
@@ -82,7 +82,7 @@ private slots:
     void layoutFollowsTheFont_data()
     {
         QTest::addColumn<double>("points");
-        QTest::addColumn<bool>("designed"); // every place exactly as designed
+        QTest::addColumn<bool>("designed"); // every place exactly at its figure
         QTest::newRow("the stock 9 point face") << 9.0 << true;
         QTest::newRow("10 points") << 10.0 << true;
         QTest::newRow("12 points") << 12.0 << false;
@@ -105,20 +105,21 @@ private slots:
         QCOMPARE(twips::scale() == 1.0, designed);
 
         const QFontMetricsF metrics(font);
-        const int rows = window->lblTitle->count() - 1;
+        const int rows = labels(*window, "lblTitle")->count() - 1;
         QCOMPARE(rows, 4);
         for (int row = 1; row <= rows; ++row) {
-            for (LabelArray *column : {window->lblTitle, window->lblFor, window->lblDue}) {
+            for (const char *name : {"lblTitle", "lblFor", "lblDue"}) {
+                LabelArray *column = labels(*window, name);
                 const ArrayLabel label = column->at(row);
                 QVERIFY2(metrics.height() <= label.height(), qPrintable(QStringLiteral("row %1 is %2 high").arg(row).arg(label.height())));
                 if (row > 1)
                     QVERIFY(column->at(row - 1).y() + column->at(row - 1).height() <= label.y());
             }
-            const ArrayLabel due = window->lblDue->at(row);
+            const ArrayLabel due = labels(*window, "lblDue")->at(row);
             QVERIFY2(metrics.horizontalAdvance(due.text()) <= due.width(), qPrintable(due.text()));
         }
         if (designed)
-            QCOMPARE(window->lblFor->at(1).height(), twips::toPixels(255));
+            QCOMPARE(labels(*window, "lblFor")->at(1).height(), twips::toPixels(255));
         captionsFit(window.get());
 
         frmTask editor([] {});

@@ -35,15 +35,15 @@ class tst_Keyboard : public QObject {
         QApplication::setActiveWindow(window.get());
         if (!QTest::qWaitForWindowActive(window.get()))
             qWarning("the main window did not become active");
-        window->lstContainer->setFocus();
+        control(*window, "lstContainer")->setFocus();
         return *window;
     }
 
     QStringList rowTitles() const
     {
         QStringList titles;
-        for (int row = 1; row < window->lblTitle->count(); ++row)
-            titles << window->lblTitle->at(row).text();
+        for (int row = 1; row < labels(*window, "lblTitle")->count(); ++row)
+            titles << labels(*window, "lblTitle")->at(row).text();
         return titles;
     }
 
@@ -105,23 +105,25 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, value);
         open(taskFile(numberedTasks(40)));
-        QCOMPARE(twips::fromPixels(window->pctContainer->contentsRect().height()), Visible);
-        QCOMPARE(window->vscroll->maximum(), 454);
+        QCOMPARE(twips::fromPixels(control<QFrame>(*window, "pctContainer")->contentsRect().height()), Visible);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->maximum(), 454);
         if (from > 0)
-            window->highlight(from);
-        window->vscroll->setValue(scrolled);
-        QCOMPARE(QApplication::focusWidget(), window->lstContainer);
+            taskList(*window)->select(from);
+        control<QScrollBar>(*window, "vscroll")->setValue(scrolled);
+        QCOMPARE(QApplication::focusWidget(), control(*window, "lstContainer"));
         key(code);
-        QCOMPARE(int(window->selectedRow), row);
-        QCOMPARE(window->vscroll->value(), value);
-        QCOMPARE(twips::top(window->lstContainer), -15.0 * value);
+        QCOMPARE(int(taskList(*window)->selectedRow()), row);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->value(), value);
+        QCOMPARE(twips::top(control(*window, "lstContainer")), -15.0 * value);
         // As a click does: the row is highlighted and its description shown.
-        QVERIFY(window->lblTitle->at(row).isOpaque());
-        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Description %1").arg(row));
+        QVERIFY(labels(*window, "lblTitle")->at(row).isOpaque());
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(),
+                 QStringLiteral("Description %1").arg(row));
         // The whole row is in view.
-        const QRect shown = window->pctContainer->contentsRect();
-        const QRect label(window->lstContainer->mapTo(window->pctContainer, window->lblFor->at(row).geometry().topLeft()),
-                          window->lblFor->at(row).geometry().size());
+        const QRect shown = control<QFrame>(*window, "pctContainer")->contentsRect();
+        const QRect painted = labels(*window, "lblFor")->at(row).geometry();
+        const QRect label(control(*window, "lstContainer")->mapTo(control(*window, "pctContainer"), painted.topLeft()),
+                          painted.size());
         QVERIFY(shown.contains(label));
     }
 
@@ -130,7 +132,7 @@ private slots:
         open(taskFile({}));
         for (int code : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Menu, Qt::Key_Delete})
             key(code);
-        QCOMPARE(window->selectedRow, qint16(0));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(0));
         QVERIFY(!QApplication::activePopupWidget());
         QVERIFY(!QApplication::activeModalWidget());
     }
@@ -155,9 +157,9 @@ private slots:
         QFETCH(int, value);
         open(taskFile(numberedTasks(40)));
         setOuterSize(*window, 8730, outerHeight);
-        window->vscroll->triggerAction(QAbstractSlider::SliderAction(action));
-        QCOMPARE(window->vscroll->value(), value);
-        QCOMPARE(twips::top(window->lstContainer), -15.0 * value);
+        control<QScrollBar>(*window, "vscroll")->triggerAction(QAbstractSlider::SliderAction(action));
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->value(), value);
+        QCOMPARE(twips::top(control(*window, "lstContainer")), -15.0 * value);
     }
 
     void enterAndF2EditTheRow_data()
@@ -183,7 +185,7 @@ private slots:
             editor->Command2->click();
         }));
         QCOMPARE(title, QStringLiteral("Task 03"));
-        QCOMPARE(window->selectedRow, qint16(3));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(3));
     }
 
     void enterWithoutASelectionEditsNothing()
@@ -218,23 +220,23 @@ private slots:
         key(code, Qt::KeyboardModifiers(modifiers));
         QVERIFY(!QApplication::activePopupWidget());
 
-        window->highlight(20);
-        window->vscroll->setValue(0);
+        taskList(*window)->select(20);
+        control<QScrollBar>(*window, "vscroll")->setValue(0);
         key(code, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(QApplication::activePopupWidget(), window->menu_short);
+        QCOMPARE(QApplication::activePopupWidget(), menu(*window, "menu_short"));
         // The row was brought into view and the menu stands just below it.
-        const QRect row = window->lblTitle->at(20).geometry();
-        const QPoint rowBottom = window->lstContainer->mapToGlobal(QPoint(row.left(), row.bottom()));
-        const QRect menu = window->menu_short->geometry();
+        const QRect row = labels(*window, "lblTitle")->at(20).geometry();
+        const QPoint rowBottom = control(*window, "lstContainer")->mapToGlobal(QPoint(row.left(), row.bottom()));
+        const QRect menu = mwtest::menu(*window, "menu_short")->geometry();
         QVERIFY2(qAbs(menu.top() - rowBottom.y()) <= 2, qPrintable(QStringLiteral("menu at %1, row ends at %2")
                                                                       .arg(menu.top())
                                                                       .arg(rowBottom.y())));
         QVERIFY(menu.left() >= rowBottom.x() && menu.left() <= rowBottom.x() + row.height());
-        QVERIFY(window->pctContainer->contentsRect().contains(
-            window->lstContainer->mapTo(window->pctContainer, row.center())));
+        QVERIFY(control<QFrame>(*window, "pctContainer")->contentsRect().contains(
+            control(*window, "lstContainer")->mapTo(control<QFrame>(*window, "pctContainer"), row.center())));
         // Its commands act on the row: Edit opens it.
         QString title;
-        QVERIFY(withDialog<frmTask>([&] { QTest::keyClick(window->menu_short, Qt::Key_E); },
+        QVERIFY(withDialog<frmTask>([&] { QTest::keyClick(mwtest::menu(*window, "menu_short"), Qt::Key_E); },
                                     [&](frmTask *editor) {
                                         title = editor->txtTitle->text();
                                         editor->Command2->click();
@@ -246,22 +248,22 @@ private slots:
     {
         const QByteArray file = taskFile(numberedTasks(5));
         open(file);
-        QVERIFY(!window->menu_undo->isEnabled());
+        QVERIFY(!action(*window, "menu_undo")->isEnabled());
         key(Qt::Key_Down);
         key(Qt::Key_Down);
         key(Qt::Key_Delete);
         QCOMPARE(rowTitles(), QStringList({"Task 01", "Task 03", "Task 04", "Task 05"}));
-        QCOMPARE(window->selectedRow, qint16(0));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(0));
         QVERIFY(!readTaskFile().contains("Task 02"));
-        QVERIFY(window->menu_undo->isEnabled());
+        QVERIFY(action(*window, "menu_undo")->isEnabled());
 
         // Ctrl+Z puts it back in its place, selected, and saves.
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(rowTitles(), QStringList({"Task 01", "Task 02", "Task 03", "Task 04", "Task 05"}));
-        QCOMPARE(window->selectedRow, qint16(2));
-        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Description 2"));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(2));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("Description 2"));
         QCOMPARE(readTaskFile(), file);
-        QVERIFY(!window->menu_undo->isEnabled());
+        QVERIFY(!action(*window, "menu_undo")->isEnabled());
 
         // Only the last deletion is kept, and only once.
         key(Qt::Key_Z, Qt::ControlModifier);
@@ -270,10 +272,10 @@ private slots:
         key(Qt::Key_Home);
         key(Qt::Key_Delete);
         QCOMPARE(rowTitles(), QStringList({"Task 03", "Task 04", "Task 05"}));
-        window->menu_undo->trigger();
+        action(*window, "menu_undo")->trigger();
         QCOMPARE(rowTitles(), QStringList({"Task 01", "Task 03", "Task 04", "Task 05"}));
-        QVERIFY(!window->menu_undo->isEnabled());
-        window->menu_undo->trigger();
+        QVERIFY(!action(*window, "menu_undo")->isEnabled());
+        action(*window, "menu_undo")->trigger();
         QCOMPARE(taskStore().taskCount, qint16(4));
     }
 
@@ -282,7 +284,7 @@ private slots:
         const QByteArray file = taskFile(numberedTasks(3));
         open(file);
         key(Qt::Key_Down);
-        window->txtDescription->setFocus();
+        control<QPlainTextEdit>(*window, "txtDescription")->setFocus();
         key(Qt::Key_Delete);
         QCOMPARE(taskStore().taskCount, qint16(3));
         QCOMPARE(readTaskFile(), file);
@@ -292,11 +294,12 @@ private slots:
     {
         const QByteArray file = taskFile(numberedTasks(3));
         open(file);
-        QTest::mouseClick(window->lstContainer, Qt::RightButton, {}, centreOf(window->lblTitle->at(3)));
-        QCOMPARE(QApplication::activePopupWidget(), window->menu_short);
-        QTest::keyClick(window->menu_short, Qt::Key_D);
+        QTest::mouseClick(control(*window, "lstContainer"), Qt::RightButton, {},
+                          centreOf(labels(*window, "lblTitle")->at(3)));
+        QCOMPARE(QApplication::activePopupWidget(), menu(*window, "menu_short"));
+        QTest::keyClick(menu(*window, "menu_short"), Qt::Key_D);
         QCOMPARE(taskStore().taskCount, qint16(2));
-        window->menu_undo->trigger();
+        action(*window, "menu_undo")->trigger();
         QCOMPARE(readTaskFile(), file);
     }
 
@@ -319,15 +322,15 @@ private slots:
         }
         key(Qt::Key_Home);
         const QStringList rows = rowTitles();
-        QMenu *menu = window->Menu_Tasks;
+        QMenu *menu = mwtest::menu(*window, "Menu_Tasks");
         menu->popup(window->mapToGlobal(QPoint(0, 0)));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         QTest::keyClick(menu, Qt::Key_E);
-        QCOMPARE(menu->activeAction(), window->menu_modify);
+        QCOMPARE(menu->activeAction(), action(*window, "menu_modify"));
         QTest::keyClick(menu, Qt::Key_E);
-        QCOMPARE(menu->activeAction(), window->menu_exi);
+        QCOMPARE(menu->activeAction(), action(*window, "menu_exi"));
         QTest::keyClick(menu, Qt::Key_Up);
-        QCOMPARE(menu->activeAction(), window->menu_undo);
+        QCOMPARE(menu->activeAction(), action(*window, "menu_undo"));
         QTest::keyClick(menu, Qt::Key_Return);
         // A disabled item keeps the menu open.
         if (!undoable)
@@ -352,7 +355,7 @@ private slots:
         QCOMPARE(taskStore().taskCount, qint16(2));
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTest::keyClick(window->lstContainer, Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(control(*window, "lstContainer"), Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(Environment::ends(), 1);
     }
 
@@ -361,16 +364,16 @@ private slots:
     void focusFrameShowsTheFocus()
     {
         open(taskFile(numberedTasks(3)));
-        const QColor highlight = window->pctContainer->palette().color(QPalette::Highlight);
+        const QColor highlight = control<QFrame>(*window, "pctContainer")->palette().color(QPalette::Highlight);
         const auto framed = [&] {
-            const QImage image = window->pctContainer->grab().toImage();
+            const QImage image = control<QFrame>(*window, "pctContainer")->grab().toImage();
             const int midY = image.height() / 2;
             return image.pixelColor(0, midY) == highlight && image.pixelColor(image.width() / 2, 0) == highlight;
         };
-        window->txtDescription->setFocus();
+        control<QPlainTextEdit>(*window, "txtDescription")->setFocus();
         QTRY_VERIFY(!framed());
-        QTest::keyClick(window->txtDescription, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), window->lstContainer);
+        QTest::keyClick(control<QPlainTextEdit>(*window, "txtDescription"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control(*window, "lstContainer"));
         QTRY_VERIFY(framed());
     }
 };

@@ -24,15 +24,15 @@ class tst_Layout : public QObject {
 
     void checkColumns(int rows)
     {
-        QCOMPARE(window->lblFor->count(), rows + 1);
+        QCOMPARE(labels(*window, "lblFor")->count(), rows + 1);
         // The template row moves with the others.
         for (int i = 0; i <= rows; ++i) {
-            QCOMPARE(twips::left(window->lblTitle->at(i)), 0.0);
-            QCOMPARE(twips::width(window->lblTitle->at(i)), 3360.0);
-            QCOMPARE(twips::left(window->lblFor->at(i)), 3360.0);
-            QCOMPARE(twips::width(window->lblFor->at(i)), 2100.0);
-            QCOMPARE(twips::left(window->lblDue->at(i)), 5460.0);
-            QCOMPARE(twips::width(window->lblDue->at(i)), 2850.0);
+            QCOMPARE(twips::left(labels(*window, "lblTitle")->at(i)), 0.0);
+            QCOMPARE(twips::width(labels(*window, "lblTitle")->at(i)), 3360.0);
+            QCOMPARE(twips::left(labels(*window, "lblFor")->at(i)), 3360.0);
+            QCOMPARE(twips::width(labels(*window, "lblFor")->at(i)), 2100.0);
+            QCOMPARE(twips::left(labels(*window, "lblDue")->at(i)), 5460.0);
+            QCOMPARE(twips::width(labels(*window, "lblDue")->at(i)), 2850.0);
         }
     }
 
@@ -61,8 +61,9 @@ private slots:
         QVERIFY(qAbs(window->frameGeometry().center().x() - screenCentre.x()) <= 1);
         QVERIFY(qAbs(window->frameGeometry().center().y() - screenCentre.y()) <= 1);
         // Laid out as it came up: the pane ends at the client area's bottom.
-        QCOMPARE(twips::width(window->pctContainer), 8520.0);
-        QCOMPARE(twips::top(window->txtDescription) + twips::height(window->txtDescription), 5010.0);
+        QCOMPARE(twips::width(control<QFrame>(*window, "pctContainer")), 8520.0);
+        QWidget *pane = control(*window, "txtDescription");
+        QCOMPARE(twips::top(pane) + twips::height(pane), 5010.0);
     }
 
     void figuresOfTheDesignedWindow_data()
@@ -85,26 +86,27 @@ private slots:
         QCOMPARE(twips::width(window->centralWidget()), 8655.0);
         QCOMPARE(twips::height(window->centralWidget()), 5625.0);
 
-        QCOMPARE(twips::left(window->pctContainer), 0.0);
-        QCOMPARE(twips::top(window->pctContainer), 0.0);
-        QCOMPARE(twips::width(window->pctContainer), 8655.0);
-        QCOMPARE(twips::height(window->pctContainer), 3900.0);
-        QCOMPARE(twips::top(window->txtDescription), 3930.0);
-        QCOMPARE(twips::width(window->txtDescription), 8655.0);
-        QCOMPARE(twips::height(window->txtDescription), 1695.0);
-        QCOMPARE(twips::left(window->txtDescription), 0.0);
-        QCOMPARE(twips::width(window->lstContainer), 8400.0);
-        QCOMPARE(twips::height(window->vscroll), 3900.0);
-        QCOMPARE(twips::left(window->vscroll), 8355.0);
-        QCOMPARE(twips::top(window->vscroll), 0.0);
-        QCOMPARE(twips::width(window->vscroll), 255.0);
+        QCOMPARE(twips::left(control<QFrame>(*window, "pctContainer")), 0.0);
+        QCOMPARE(twips::top(control<QFrame>(*window, "pctContainer")), 0.0);
+        QCOMPARE(twips::width(control<QFrame>(*window, "pctContainer")), 8655.0);
+        QCOMPARE(twips::height(control<QFrame>(*window, "pctContainer")), 3900.0);
+        QCOMPARE(twips::top(control<QPlainTextEdit>(*window, "txtDescription")), 3930.0);
+        QCOMPARE(twips::width(control<QPlainTextEdit>(*window, "txtDescription")), 8655.0);
+        QCOMPARE(twips::height(control<QPlainTextEdit>(*window, "txtDescription")), 1695.0);
+        QCOMPARE(twips::left(control<QPlainTextEdit>(*window, "txtDescription")), 0.0);
+        QCOMPARE(twips::width(control(*window, "lstContainer")), 8400.0);
+        QCOMPARE(twips::height(control<QScrollBar>(*window, "vscroll")), 3900.0);
+        QCOMPARE(twips::left(control<QScrollBar>(*window, "vscroll")), 8355.0);
+        QCOMPARE(twips::top(control<QScrollBar>(*window, "vscroll")), 0.0);
+        QCOMPARE(twips::width(control<QScrollBar>(*window, "vscroll")), 255.0);
 
         struct Span {
             QPushButton *button;
             double left, right;
         };
-        for (const Span &span : {Span{window->cmdTitle, 0, 3360}, Span{window->cmdFor, 3360, 5460},
-                                 Span{window->cmdDue, 5460, 8310}}) {
+        for (const Span &span : {Span{control<QPushButton>(*window, "cmdTitle"), 0, 3360},
+                                 Span{control<QPushButton>(*window, "cmdFor"), 3360, 5460},
+                                 Span{control<QPushButton>(*window, "cmdDue"), 5460, 8310}}) {
             QCOMPARE(twips::left(span.button), span.left);
             QCOMPARE(twips::left(span.button) + twips::width(span.button), span.right);
             QCOMPARE(twips::top(span.button), 0.0);
@@ -112,9 +114,9 @@ private slots:
         }
         checkColumns(tasks);
 
-        QCOMPARE(window->vscroll->maximum(), maximum);
-        QCOMPARE(twips::top(window->lstContainer), 0.0);
-        QCOMPARE(twips::height(window->lstContainer), finalHeight);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->maximum(), maximum);
+        QCOMPARE(twips::top(control(*window, "lstContainer")), 0.0);
+        QCOMPARE(twips::height(control(*window, "lstContainer")), finalHeight);
     }
 
     void growingBringsTheScrollValueDown()
@@ -122,16 +124,16 @@ private slots:
         open(20);
         // Lower first, so that 150 is within the range.
         setOuterSize(*window, 8730, 4800);
-        QCOMPARE(twips::height(window->pctContainer), 2400.0);
-        QCOMPARE(window->vscroll->maximum(), (5610 - 2400) / 15);
-        window->vscroll->setValue(150);
-        QCOMPARE(twips::top(window->lstContainer), -2250.0);
+        QCOMPARE(twips::height(control<QFrame>(*window, "pctContainer")), 2400.0);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->maximum(), (5610 - 2400) / 15);
+        control<QScrollBar>(*window, "vscroll")->setValue(150);
+        QCOMPARE(twips::top(control(*window, "lstContainer")), -2250.0);
 
         setOuterSize(*window, 8730, 6300);
-        QCOMPARE(window->vscroll->maximum(), 114);
-        QCOMPARE(window->vscroll->value(), 114);
-        QCOMPARE(twips::top(window->lstContainer), -1710.0);
-        QCOMPARE(twips::height(window->lstContainer), 9510.0);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->maximum(), 114);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->value(), 114);
+        QCOMPARE(twips::top(control(*window, "lstContainer")), -1710.0);
+        QCOMPARE(twips::height(control(*window, "lstContainer")), 9510.0);
     }
 
     void rowsDrawnAfterAResizeLineUp()
@@ -142,7 +144,7 @@ private slots:
         QVERIFY(loadTasks().ok());
         window->drawList();
         checkColumns(6);
-        QCOMPARE(twips::top(window->lblDue->at(6)), 6 * 255.0);
+        QCOMPARE(twips::top(labels(*window, "lblDue")->at(6)), 6 * 255.0);
     }
 
     void tinyWindowSkipsNegativeSizes()
@@ -158,19 +160,19 @@ private slots:
 
         // The panel takes the new width but keeps its height; so does
         // everything that follows from the height.
-        QCOMPARE(twips::width(window->pctContainer), clientWidth);
-        QCOMPARE(twips::height(window->pctContainer), 3900.0);
-        QCOMPARE(twips::top(window->txtDescription), 3930.0);
-        QCOMPARE(twips::width(window->txtDescription), clientWidth);
+        QCOMPARE(twips::width(control<QFrame>(*window, "pctContainer")), clientWidth);
+        QCOMPARE(twips::height(control<QFrame>(*window, "pctContainer")), 3900.0);
+        QCOMPARE(twips::top(control<QPlainTextEdit>(*window, "txtDescription")), 3930.0);
+        QCOMPARE(twips::width(control<QPlainTextEdit>(*window, "txtDescription")), clientWidth);
         // The list panel would be narrower than nothing: it keeps 8400, and
         // the buttons and columns that follow from it stay.
-        QCOMPARE(twips::width(window->lstContainer), 8400.0);
-        QCOMPARE(twips::left(window->vscroll), 8355.0);
-        QCOMPARE(twips::width(window->cmdTitle), 3360.0);
+        QCOMPARE(twips::width(control(*window, "lstContainer")), 8400.0);
+        QCOMPARE(twips::left(control<QScrollBar>(*window, "vscroll")), 8355.0);
+        QCOMPARE(twips::width(control<QPushButton>(*window, "cmdTitle")), 3360.0);
         checkColumns(20);
         // The scroll range was still worked out again.
-        QCOMPARE(window->vscroll->maximum(), 114);
-        QCOMPARE(twips::height(window->lstContainer), 9510.0);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->maximum(), 114);
+        QCOMPARE(twips::height(control(*window, "lstContainer")), 9510.0);
     }
 
     void narrowWindowKeepsTheDueButtonWidth()
@@ -182,11 +184,11 @@ private slots:
         window->resize(34, window->height());
         if (twips::width(window->centralWidget()) != 510.0)
             QSKIP("the window cannot be made this narrow here");
-        QCOMPARE(twips::width(window->lstContainer), 255.0);
-        QCOMPARE(twips::width(window->cmdTitle), 105.0);
-        QCOMPARE(twips::width(window->cmdFor), 60.0);
-        QCOMPARE(twips::width(window->cmdDue), 2850.0);
-        QCOMPARE(twips::left(window->cmdDue), 165.0);
+        QCOMPARE(twips::width(control(*window, "lstContainer")), 255.0);
+        QCOMPARE(twips::width(control<QPushButton>(*window, "cmdTitle")), 105.0);
+        QCOMPARE(twips::width(control<QPushButton>(*window, "cmdFor")), 60.0);
+        QCOMPARE(twips::width(control<QPushButton>(*window, "cmdDue")), 2850.0);
+        QCOMPARE(twips::left(control<QPushButton>(*window, "cmdDue")), 165.0);
     }
 };
 

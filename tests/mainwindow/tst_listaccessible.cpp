@@ -2,7 +2,7 @@
 // row, named by what the row shows and its alert, the selection as state,
 // and events when the selection moves or the rows are rebuilt.
 
-#include "listaccessible.h"
+#include "tasklistaccessible.h"
 #include "mainwindowtest.h"
 
 #include <QAccessible>
@@ -46,7 +46,7 @@ class tst_ListAccessible : public QObject {
 
     QAccessibleInterface *list() const
     {
-        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(window->lstContainer);
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(control(*window, "lstContainer"));
         if (!panel)
             return nullptr;
         for (int i = 0; i < panel->childCount(); ++i) {
@@ -78,9 +78,9 @@ class tst_ListAccessible : public QObject {
 
     void press(int row)
     {
-        const QPoint at = centreOf(window->lblFor->at(row));
-        QTest::mousePress(window->lstContainer, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(window->lstContainer, Qt::LeftButton, {}, at);
+        const QPoint at = centreOf(labels(*window, "lblFor")->at(row));
+        QTest::mousePress(control(*window, "lstContainer"), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(control(*window, "lstContainer"), Qt::LeftButton, {}, at);
     }
 
     // Due yesterday, in 1, 4 and 10 days; rules: 5 days red with the popup,
@@ -114,7 +114,7 @@ private slots:
     void listHasOneItemPerRowBesideTheHeaderButtons()
     {
         open(fourTasks());
-        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(window->lstContainer);
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(control(*window, "lstContainer"));
         QVERIFY(panel);
         QAccessibleInterface *rows = list();
         QVERIFY(rows);
@@ -137,8 +137,10 @@ private slots:
             QCOMPARE(rows->child(i), row); // the same item when asked again
             QVERIFY(row->state().selectable);
             // The item lies where its labels are painted.
-            const QRect labels = window->lblTitle->at(i + 1).geometry() | window->lblDue->at(i + 1).geometry();
-            QCOMPARE(row->rect(), QRect(window->lstContainer->mapToGlobal(labels.topLeft()), labels.size()));
+            const QRect painted =
+                labels(*window, "lblTitle")->at(i + 1).geometry() | labels(*window, "lblDue")->at(i + 1).geometry();
+            QCOMPARE(row->rect(),
+                     QRect(control(*window, "lstContainer")->mapToGlobal(painted.topLeft()), painted.size()));
             QCOMPARE(rows->childAt(row->rect().center().x(), row->rect().center().y()), row);
         }
         QVERIFY(!rows->child(4));
@@ -181,7 +183,7 @@ private slots:
         press(4);
         QCOMPARE(selectedRows(), QList<int>({4}));
         // A redraw selects the same row number again, now another task.
-        window->cmdTitle->click();
+        control<QPushButton>(*window, "cmdTitle")->click();
         QCOMPARE(selectedRows(), QList<int>({4}));
         QVERIFY(list()->child(3)->text(QAccessible::Name).startsWith(QLatin1String("Dues, ")));
     }
@@ -191,7 +193,7 @@ private slots:
         open(fourTasks());
         QAccessibleInterface *first = list()->child(0);
         QVERIFY(first->text(QAccessible::Name).startsWith(QLatin1String("Dues, ")));
-        window->cmdTitle->click(); // by title
+        control<QPushButton>(*window, "cmdTitle")->click(); // by title
         QVERIFY(list()->child(0)->text(QAccessible::Name).startsWith(QLatin1String("Audit, ")));
         press(1);
         window->deleteTask();
@@ -235,16 +237,17 @@ private slots:
         open(fourTasks());
         press(3);
         // The press has given the list the focus; it comes back to it.
-        window->txtDescription->setFocus();
-        QTRY_VERIFY(!window->lstContainer->hasFocus());
+        control<QPlainTextEdit>(*window, "txtDescription")->setFocus();
+        QTRY_VERIFY(!control(*window, "lstContainer")->hasFocus());
         listaccessible::announce = &record;
-        window->lstContainer->setFocusPolicy(Qt::StrongFocus);
-        window->lstContainer->setFocus();
-        QTRY_VERIFY(window->lstContainer->hasFocus());
+        control(*window, "lstContainer")->setFocusPolicy(Qt::StrongFocus);
+        control(*window, "lstContainer")->setFocus();
+        QTRY_VERIFY(control(*window, "lstContainer")->hasFocus());
         QVERIFY(std::any_of(recorded().begin(), recorded().end(), [](const Recorded &event) {
             return event.type == QAccessible::Focus && event.name.startsWith(QLatin1String("Brief, "));
         }));
-        QAccessibleInterface *focused = QAccessible::queryAccessibleInterface(window->lstContainer)->focusChild();
+        QAccessibleInterface *focused =
+            QAccessible::queryAccessibleInterface(control(*window, "lstContainer"))->focusChild();
         QVERIFY(focused);
         QCOMPARE(focused->role(), QAccessible::ListItem);
         QVERIFY(focused->state().focused);
@@ -264,14 +267,14 @@ private slots:
         QAccessibleActionInterface *actions = row->actionInterface();
         QVERIFY(actions);
         actions->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(window->selectedRow, qint16(2));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(2));
         QCOMPARE(selectedRows(), QList<int>({2}));
     }
 
     void descriptionPaneHasAName()
     {
         open(fourTasks());
-        QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(window->txtDescription);
+        QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(control(*window, "txtDescription"));
         QCOMPARE(pane->text(QAccessible::Name), QStringLiteral("Description"));
     }
 };

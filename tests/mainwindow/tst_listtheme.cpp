@@ -1,6 +1,7 @@
 // The task list on light, dark and high-contrast palettes: rows no rule
 // colours take the palette's text colour on a dark one, rule colours and the
-// selected row stay as designed, and a light palette looks as it always has.
+// selected row keep their own colours, and on a light palette plain rows
+// stay black.
 
 #include "../palettetest.h"
 #include "colorcomponent.h"
@@ -36,20 +37,20 @@ class tst_ListTheme : public QObject {
                                           {QStringLiteral("Picked row"), QStringLiteral("Anyone"),
                                            fixedToday().addDays(20), QTime(9, 0), QString()}},
                                          {{3, Red}}));
-        window->highlight(3);
+        taskList(*window)->select(3);
     }
 
     Ink inkOfRow(int row)
     {
-        const QImage image = window->lstContainer->grab().toImage();
-        return inkIn(image, window->lblTitle->at(row).geometry());
+        const QImage image = control(*window, "lstContainer")->grab().toImage();
+        return inkIn(image, labels(*window, "lblTitle")->at(row).geometry());
     }
 
     // What every palette must give: the rule's red, the selected row's white
     // on dark blue, and readable rows.
     void verifyDesignedColours()
     {
-        QCOMPARE(window->lblTitle->at(1).textColor(), colorFromBgr(Red));
+        QCOMPARE(labels(*window, "lblTitle")->at(1).textColor(), colorFromBgr(Red));
         const Ink red = inkOfRow(1);
         QCOMPARE(red.text, colorFromBgr(Red));
         const Ink selected = inkOfRow(3);
@@ -82,7 +83,7 @@ private slots:
     {
         QTest::addColumn<QPalette>("palette");
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light: black rows as designed") << original << false;
+        QTest::newRow("light: black rows") << original << false;
         QTest::newRow("dark: plain rows in the palette's text colour") << darkPalette() << true;
         QTest::newRow("high contrast: plain rows white on black") << highContrastPalette() << true;
     }
@@ -97,32 +98,32 @@ private slots:
         const Ink plain = inkOfRow(2);
         QCOMPARE(plain.background, palette.color(QPalette::Base));
         if (dark) {
-            QCOMPARE(window->lblTitle->at(2).textColor(), palette.color(QPalette::Text));
+            QCOMPARE(labels(*window, "lblTitle")->at(2).textColor(), palette.color(QPalette::Text));
             QCOMPARE(plain.text, palette.color(QPalette::Text));
             QVERIFY2(plain.contrast >= 4.5, qPrintable(QString::number(plain.contrast)));
         } else {
-            QCOMPARE(window->lblTitle->at(2).textColor(), Black);
+            QCOMPARE(labels(*window, "lblTitle")->at(2).textColor(), Black);
             QCOMPARE(plain.text, Black);
         }
         // The three columns of a row agree.
-        QCOMPARE(window->lblFor->at(2).textColor(), window->lblTitle->at(2).textColor());
-        QCOMPARE(window->lblDue->at(2).textColor(), window->lblTitle->at(2).textColor());
+        QCOMPARE(labels(*window, "lblFor")->at(2).textColor(), labels(*window, "lblTitle")->at(2).textColor());
+        QCOMPARE(labels(*window, "lblDue")->at(2).textColor(), labels(*window, "lblTitle")->at(2).textColor());
     }
 
     void rowsFollowAPaletteChange()
     {
         open();
-        QCOMPARE(window->lblTitle->at(2).textColor(), Black);
+        QCOMPARE(labels(*window, "lblTitle")->at(2).textColor(), Black);
         QApplication::setPalette(darkPalette()); // reaches the widgets through the event loop
-        QTRY_COMPARE(window->lblTitle->at(2).textColor(), darkPalette().color(QPalette::Text));
+        QTRY_COMPARE(labels(*window, "lblTitle")->at(2).textColor(), darkPalette().color(QPalette::Text));
         QCOMPARE(inkOfRow(2).text, darkPalette().color(QPalette::Text));
         verifyDesignedColours();
         QApplication::setPalette(original);
-        QTRY_COMPARE(window->lblTitle->at(2).textColor(), Black);
+        QTRY_COMPARE(labels(*window, "lblTitle")->at(2).textColor(), Black);
         verifyDesignedColours();
         // A redraw afterwards still gives the same.
         window->drawList();
-        QCOMPARE(window->lblTitle->at(2).textColor(), Black);
+        QCOMPARE(labels(*window, "lblTitle")->at(2).textColor(), Black);
         verifyDesignedColours();
     }
 };

@@ -102,9 +102,9 @@ class tst_ListView : public QObject {
     RowLook look(int row) const
     {
         // The three labels of a row always agree; report one, compare the others.
-        const ArrayLabel title = window->lblTitle->at(row);
+        const ArrayLabel title = labels(*window, "lblTitle")->at(row);
         RowLook result{title.textColor(), title.isBold(), title.isOpaque()};
-        for (LabelArray *array : {window->lblFor, window->lblDue}) {
+        for (LabelArray *array : {labels(*window, "lblFor"), labels(*window, "lblDue")}) {
             const ArrayLabel other = array->at(row);
             if (other.textColor() != title.textColor() || other.isBold() != title.isBold()
                 || other.isOpaque() != title.isOpaque() || other.backgroundColor() != title.backgroundColor())
@@ -115,9 +115,9 @@ class tst_ListView : public QObject {
 
     void press(int row, Qt::MouseButton button, LabelArray *column = nullptr)
     {
-        LabelArray *array = column ? column : window->lblTitle;
-        QTest::mousePress(window->lstContainer, button, {}, centreOf(array->at(row)));
-        QTest::mouseRelease(window->lstContainer, button, {}, centreOf(array->at(row)));
+        LabelArray *array = column ? column : labels(*window, "lblTitle");
+        QTest::mousePress(control(*window, "lstContainer"), button, {}, centreOf(array->at(row)));
+        QTest::mouseRelease(control(*window, "lstContainer"), button, {}, centreOf(array->at(row)));
     }
 
     // Four tasks given out of order, two rules: 5 days red, 2 days green.
@@ -152,32 +152,32 @@ private slots:
     void rowsShowTheStoreInDueOrder()
     {
         open(fourTasks());
-        QCOMPARE(window->lblTitle->count(), 5);
-        QCOMPARE(window->lblFor->count(), 5);
-        QCOMPARE(window->lblDue->count(), 5);
+        QCOMPARE(labels(*window, "lblTitle")->count(), 5);
+        QCOMPARE(labels(*window, "lblFor")->count(), 5);
+        QCOMPARE(labels(*window, "lblDue")->count(), 5);
         const QStringList titles = {"Dues", "Audit", "Brief", "Cake"};
         const QStringList names = {"Dee", "Bob", "Ann", "Cid"};
         for (int row = 1; row <= 4; ++row) {
-            QCOMPARE(window->lblTitle->at(row).text(), titles[row - 1]);
-            QCOMPARE(window->lblFor->at(row).text(), names[row - 1]);
-            QVERIFY(window->lblTitle->at(row).isVisible());
+            QCOMPARE(labels(*window, "lblTitle")->at(row).text(), titles[row - 1]);
+            QCOMPARE(labels(*window, "lblFor")->at(row).text(), names[row - 1]);
+            QVERIFY(labels(*window, "lblTitle")->at(row).isVisible());
             // Row i lies below the header, i rows of 255 down.
-            QCOMPARE(twips::top(window->lblFor->at(row)), row * 255.0);
-            QCOMPARE(twips::top(window->lblTitle->at(row)), row * 255.0);
-            QCOMPARE(twips::top(window->lblDue->at(row)), row * 255.0);
+            QCOMPARE(twips::top(labels(*window, "lblFor")->at(row)), row * 255.0);
+            QCOMPARE(twips::top(labels(*window, "lblTitle")->at(row)), row * 255.0);
+            QCOMPARE(twips::top(labels(*window, "lblDue")->at(row)), row * 255.0);
         }
-        QCOMPARE(window->lblDue->at(2).text(), QStringLiteral("3/16/2024 at 9:00:00 AM"));
-        QCOMPARE(window->selectedRow, qint16(0));
-        QCOMPARE(window->txtDescription->toPlainText(), QString());
+        QCOMPARE(labels(*window, "lblDue")->at(2).text(), QStringLiteral("3/16/2024 at 9:00:00 AM"));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(0));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QString());
         // The template row stays blank at the top, behind the header buttons.
-        QCOMPARE(window->lblFor->at(0).text(), QStringLiteral(" "));
-        QCOMPARE(twips::top(window->lblFor->at(0)), 0.0);
+        QCOMPARE(labels(*window, "lblFor")->at(0).text(), QStringLiteral(" "));
+        QCOMPARE(twips::top(labels(*window, "lblFor")->at(0)), 0.0);
     }
 
     void dueTextIsRegional()
     {
         open(taskFile({{QStringLiteral("Old"), QString(), QDate(2003, 9, 14), QTime(2, 57, 39), QString()}}));
-        QCOMPARE(window->lblDue->at(1).text(), QStringLiteral("9/14/2003 at 2:57:39 AM"));
+        QCOMPARE(labels(*window, "lblDue")->at(1).text(), QStringLiteral("9/14/2003 at 2:57:39 AM"));
     }
 
     void rowsTakeRuleColoursAndWeight()
@@ -219,9 +219,9 @@ private slots:
         window = std::make_unique<frmMain>();
         changeStore(change);
         if (paintFirst) {
-            const QImage image = window->lstContainer->grab().toImage();
-            const QRect overdue = window->lblTitle->at(1).geometry();
-            const QRect inFourDays = window->lblTitle->at(3).geometry();
+            const QImage image = control(*window, "lstContainer")->grab().toImage();
+            const QRect overdue = labels(*window, "lblTitle")->at(1).geometry();
+            const QRect inFourDays = labels(*window, "lblTitle")->at(3).geometry();
             QVERIFY(paintedIn(image, overdue, colorFromBgr(Green)));
             QVERIFY(paintedIn(image, inFourDays, colorFromBgr(Red)));
             QVERIFY(!paintedIn(image, overdue, colorFromBgr(Blue)));
@@ -239,8 +239,8 @@ private slots:
             QVERIFY(got.columnsAgree);
             QCOMPARE(got.color, expected[row - 1].color);
             QCOMPARE(got.bold, expected[row - 1].bold);
-            QCOMPARE(window->lblTitle->at(row).text(), titles[row - 1]);
-            QCOMPARE(window->lblDue->at(row).text(), due[row - 1]);
+            QCOMPARE(labels(*window, "lblTitle")->at(row).text(), titles[row - 1]);
+            QCOMPARE(labels(*window, "lblDue")->at(row).text(), due[row - 1]);
         }
         // The next redraw shows the store as it is now.
         window->drawList();
@@ -249,7 +249,7 @@ private slots:
         else if (change == "rule colours")
             QCOMPARE(look(3).color, colorFromBgr(Blue));
         else if (change == "due times")
-            QCOMPARE(window->lblDue->at(1).text(), QStringLiteral("3/14/2024 at 5:00:00 PM"));
+            QCOMPARE(labels(*window, "lblDue")->at(1).text(), QStringLiteral("3/14/2024 at 5:00:00 PM"));
         else if (change != QLatin1String("due days") && change != QLatin1String("slots swapped"))
             QFAIL(qPrintable(QStringLiteral("unknown change %1").arg(change)));
     }
@@ -272,7 +272,7 @@ private slots:
         QVERIFY(writeTaskFile(fourTasks()));
         window = std::make_unique<frmMain>();
         changeStore(change);
-        window->highlight(1);
+        taskList(*window)->select(1);
         const RowLook selected = look(1);
         QVERIFY(selected.columnsAgree);
         QCOMPARE(selected.color, White);
@@ -291,10 +291,10 @@ private slots:
         open(taskFile({{wide, wide, fixedToday(), QTime(9, 0), QString()}}));
         setOuterSize(*window, 8730, 6300);
         QApplication::processEvents();
-        const QImage image = window->lstContainer->grab().toImage();
-        const QColor base = window->lstContainer->palette().color(QPalette::Base);
-        const QRect forLabel = window->lblFor->at(1).geometry();
-        const QRect dueLabel = window->lblDue->at(1).geometry();
+        const QImage image = control(*window, "lstContainer")->grab().toImage();
+        const QColor base = control(*window, "lstContainer")->palette().color(QPalette::Base);
+        const QRect forLabel = labels(*window, "lblFor")->at(1).geometry();
+        const QRect dueLabel = labels(*window, "lblDue")->at(1).geometry();
         const auto inked = [&](int x) {
             for (int y = forLabel.top(); y <= forLabel.bottom(); ++y)
                 if (image.pixelColor(x, y) != base)
@@ -306,9 +306,9 @@ private slots:
             QVERIFY2(!inked(x), qPrintable(QStringLiteral("Title and For touch at x = %1").arg(x)));
         for (int x = dueLabel.left() - 1; x <= dueLabel.left(); ++x)
             QVERIFY2(!inked(x), qPrintable(QStringLiteral("For and Due touch at x = %1").arg(x)));
-        // The figures stay as designed.
-        QCOMPARE(twips::left(window->lblFor->at(1)), 3360.0);
-        QCOMPARE(twips::width(window->lblTitle->at(1)), 3360.0);
+        // The columns stay at their figures.
+        QCOMPARE(twips::left(labels(*window, "lblFor")->at(1)), 3360.0);
+        QCOMPARE(twips::width(labels(*window, "lblTitle")->at(1)), 3360.0);
     }
 
     void withoutRulesRowsAreBlackAndRegular()
@@ -335,23 +335,24 @@ private slots:
         QFETCH(bool, menu);
         open(fourTasks());
         press(1, Qt::LeftButton);
-        QCOMPARE(window->selectedRow, qint16(1));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(1));
 
-        press(3, Qt::MouseButton(button), window->lblDue);
-        QCOMPARE(window->selectedRow, qint16(3));
+        press(3, Qt::MouseButton(button), labels(*window, "lblDue"));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(3));
         // The press selected the row before the menu came up.
-        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Brief text"));
-        QCOMPARE(QApplication::activePopupWidget() == window->menu_short, menu);
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("Brief text"));
+        QMenu *shortMenu = mwtest::menu(*window, "menu_short");
+        QCOMPARE(QApplication::activePopupWidget() == shortMenu, menu);
         if (menu) {
-            QVERIFY(window->menu_short->isVisible());
-            window->menu_short->close();
+            QVERIFY(shortMenu->isVisible());
+            shortMenu->close();
         }
 
         const RowLook selected = look(3);
         QVERIFY(selected.columnsAgree);
         QCOMPARE(selected.color, White);
         QCOMPARE(selected.opaque, true);
-        QCOMPARE(window->lblTitle->at(3).backgroundColor(), DarkBlue);
+        QCOMPARE(labels(*window, "lblTitle")->at(3).backgroundColor(), DarkBlue);
         // The row selected before is back to transparent and its rule colour.
         QCOMPARE(look(1).opaque, false);
         QCOMPARE(look(1).color, colorFromBgr(Green));
@@ -361,12 +362,12 @@ private slots:
     void selectedBoldRowStaysBold()
     {
         open(fourTasks());
-        press(1, Qt::LeftButton, window->lblFor);
+        press(1, Qt::LeftButton, labels(*window, "lblFor"));
         QCOMPARE(look(1).color, White);
         QCOMPARE(look(1).bold, true);
         // Pressing it again keeps it selected.
         press(1, Qt::LeftButton);
-        QCOMPARE(window->selectedRow, qint16(1));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(1));
         QCOMPARE(look(1).opaque, true);
     }
 
@@ -375,11 +376,12 @@ private slots:
         open(fourTasks());
         press(2, Qt::LeftButton);
         // Below the last row, and on the Due column's free right edge.
-        QTest::mousePress(window->lstContainer, Qt::LeftButton, {},
-                          QPoint(5, window->lblTitle->at(4).geometry().bottom() + 20));
-        QTest::mousePress(window->lstContainer, Qt::RightButton, {},
-                          QPoint(window->lblDue->at(3).geometry().right() + 2, centreOf(window->lblDue->at(3)).y()));
-        QCOMPARE(window->selectedRow, qint16(2));
+        QTest::mousePress(control(*window, "lstContainer"), Qt::LeftButton, {},
+                          QPoint(5, labels(*window, "lblTitle")->at(4).geometry().bottom() + 20));
+        QTest::mousePress(control(*window, "lstContainer"), Qt::RightButton, {},
+                          QPoint(labels(*window, "lblDue")->at(3).geometry().right() + 2,
+                                 centreOf(labels(*window, "lblDue")->at(3)).y()));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(2));
         QVERIFY(!QApplication::activePopupWidget());
     }
 
@@ -387,22 +389,23 @@ private slots:
     {
         open(fourTasks());
         press(2, Qt::LeftButton);
-        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Line one\nLine two"));
-        QCOMPARE(window->txtDescription->document()->blockCount(), 2);
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(),
+                 QStringLiteral("Line one\nLine two"));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->document()->blockCount(), 2);
     }
 
     void selectionKeepsItsRowAcrossAReorder()
     {
         open(fourTasks());
         press(3, Qt::LeftButton);
-        QCOMPARE(window->lblTitle->at(3).text(), QStringLiteral("Brief"));
+        QCOMPARE(labels(*window, "lblTitle")->at(3).text(), QStringLiteral("Brief"));
         // By title: Audit, Brief, Cake, Dues; row 3 is now Cake.
-        window->cmdTitle->click();
-        QCOMPARE(window->lblTitle->at(3).text(), QStringLiteral("Cake"));
-        QCOMPARE(window->selectedRow, qint16(3));
+        control<QPushButton>(*window, "cmdTitle")->click();
+        QCOMPARE(labels(*window, "lblTitle")->at(3).text(), QStringLiteral("Cake"));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(3));
         QCOMPARE(look(3).opaque, true);
         QCOMPARE(look(3).color, White);
-        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Cake text"));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("Cake text"));
         for (int row : {1, 2, 4})
             QCOMPARE(look(row).opaque, false);
     }
@@ -411,35 +414,37 @@ private slots:
     {
         open(taskFile(numberedTasks(5)));
         press(5, Qt::LeftButton);
-        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Description 5"));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("Description 5"));
         writeTaskFile(taskFile(numberedTasks(3)));
         QVERIFY(loadTasks().ok());
         window->drawList();
-        QCOMPARE(window->lblFor->count(), 4);
-        QCOMPARE(window->selectedRow, qint16(0));
+        QCOMPARE(labels(*window, "lblFor")->count(), 4);
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(0));
         for (int row = 1; row <= 3; ++row)
             QCOMPARE(look(row).opaque, false);
-        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Description 5"));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("Description 5"));
     }
 
     void cleanListKeepsTheTemplateAndThePane()
     {
         open(fourTasks());
         press(2, Qt::LeftButton);
-        window->cleanList();
-        QCOMPARE(window->lblTitle->count(), 1);
-        QCOMPARE(window->lblFor->count(), 1);
-        QCOMPARE(window->lblDue->count(), 1);
-        QCOMPARE(window->selectedRow, qint16(0));
-        QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Line one\nLine two"));
+        taskList(*window)->clear();
+        QCOMPARE(labels(*window, "lblTitle")->count(), 1);
+        QCOMPARE(labels(*window, "lblFor")->count(), 1);
+        QCOMPARE(labels(*window, "lblDue")->count(), 1);
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(0));
+        QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(),
+                 QStringLiteral("Line one\nLine two"));
     }
 
     void emptyStoreHasNoRows()
     {
         open(taskFile({}));
-        QCOMPARE(window->lblFor->count(), 1);
-        QCOMPARE(twips::height(window->lstContainer), 2 * 255 + twips::height(window->pctContainer));
-        QCOMPARE(window->vscroll->maximum(), 0);
+        QCOMPARE(labels(*window, "lblFor")->count(), 1);
+        QCOMPARE(twips::height(control(*window, "lstContainer")),
+                 2 * 255 + twips::height(control(*window, "pctContainer")));
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->maximum(), 0);
     }
 
     void descriptionPaneRefusesChanges_data()
@@ -458,7 +463,7 @@ private slots:
         QFETCH(QString, how);
         open(fourTasks());
         press(2, Qt::LeftButton);
-        QPlainTextEdit *pane = window->txtDescription;
+        QPlainTextEdit *pane = control<QPlainTextEdit>(*window, "txtDescription");
         pane->setFocus();
         QTest::keyClick(pane, Qt::Key_End);
         QApplication::clipboard()->setText(QStringLiteral("pasted"));
@@ -493,7 +498,7 @@ private slots:
     {
         open(fourTasks());
         press(2, Qt::LeftButton);
-        QPlainTextEdit *pane = window->txtDescription;
+        QPlainTextEdit *pane = control<QPlainTextEdit>(*window, "txtDescription");
         pane->setFocus();
         QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClick(pane, Qt::Key_Right);
@@ -508,32 +513,35 @@ private slots:
         open(fourTasks());
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->txtDescription));
+        QCOMPARE(QApplication::focusWidget(), control(*window, "txtDescription"));
         // The list panel takes the focus for the list; its outer panel does not.
-        QWidget *order[] = {window->txtDescription, window->lstContainer, window->vscroll, window->cmdTitle,
-                            window->cmdFor,         window->cmdDue,       window->txtDescription};
+        QWidget *order[] = {control(*window, "txtDescription"), control(*window, "lstContainer"),
+                            control(*window, "vscroll"),        control(*window, "cmdTitle"),
+                            control(*window, "cmdFor"),         control(*window, "cmdDue"),
+                            control(*window, "txtDescription")};
         for (size_t i = 0; i + 1 < std::size(order); ++i) {
             QCOMPARE(QApplication::focusWidget(), order[i]);
             QTest::keyClick(order[i], Qt::Key_Tab);
         }
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->txtDescription));
-        QVERIFY(window->txtDescription->font().pointSizeF() > 9.7);
-        QVERIFY(window->txtDescription->font().pointSizeF() < 9.8);
+        QCOMPARE(QApplication::focusWidget(), control(*window, "txtDescription"));
+        QVERIFY(control<QPlainTextEdit>(*window, "txtDescription")->font().pointSizeF() > 9.7);
+        QVERIFY(control<QPlainTextEdit>(*window, "txtDescription")->font().pointSizeF() < 9.8);
     }
 
     void scrollingMovesTheListPanel()
     {
         // 1001 rows scroll far beyond the 16-bit range of twips.
         open(taskFile(numberedTasks(MaxTasks)));
-        QVERIFY(window->vscroll->maximum() > 3000);
-        window->vscroll->setValue(3000);
-        QCOMPARE(twips::top(window->lstContainer), -45000.0);
-        window->vscroll->setValue(7);
-        QCOMPARE(twips::top(window->lstContainer), -105.0);
+        QVERIFY(control<QScrollBar>(*window, "vscroll")->maximum() > 3000);
+        control<QScrollBar>(*window, "vscroll")->setValue(3000);
+        QCOMPARE(twips::top(control(*window, "lstContainer")), -45000.0);
+        control<QScrollBar>(*window, "vscroll")->setValue(7);
+        QCOMPARE(twips::top(control(*window, "lstContainer")), -105.0);
         // An arrow is one row; a page is the visible part, inside the panel's border.
-        QCOMPARE(window->vscroll->singleStep(), 17);
-        QCOMPARE(window->vscroll->pageStep(), window->pctContainer->contentsRect().height());
-        QCOMPARE(window->vscroll->minimum(), 0);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->singleStep(), 17);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->pageStep(),
+                 control<QFrame>(*window, "pctContainer")->contentsRect().height());
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->minimum(), 0);
     }
 
     void wheelScrollsThreeRowsANotch_data()
@@ -547,8 +555,8 @@ private slots:
     {
         QFETCH(bool, overScrollBar);
         open(taskFile(numberedTasks(40)));
-        QWidget *target = overScrollBar ? static_cast<QWidget *>(window->vscroll) : window->lstContainer;
-        const QPoint at = overScrollBar ? window->vscroll->rect().center() : centreOf(window->lblTitle->at(2));
+        QWidget *target = control(*window, overScrollBar ? "vscroll" : "lstContainer");
+        const QPoint at = overScrollBar ? target->rect().center() : centreOf(labels(*window, "lblTitle")->at(2));
         auto wheel = [&](int delta) {
             QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, {},
                               Qt::NoScrollPhase, false);
@@ -556,31 +564,32 @@ private slots:
         };
         wheel(-120);
         // Three rows of 255 twips are 51 scroll units.
-        QCOMPARE(window->vscroll->value(), 51);
-        QCOMPARE(twips::top(window->lstContainer), -765.0);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->value(), 51);
+        QCOMPARE(twips::top(control(*window, "lstContainer")), -765.0);
         wheel(-60);
         wheel(-60);
-        QCOMPARE(window->vscroll->value(), 102);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->value(), 102);
         wheel(120 * 5);
-        QCOMPARE(window->vscroll->value(), 0);
-        QCOMPARE(twips::top(window->lstContainer), 0.0);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->value(), 0);
+        QCOMPARE(twips::top(control(*window, "lstContainer")), 0.0);
     }
 
     void redrawClampsTheScrollValue()
     {
         open(taskFile(numberedTasks(40)));
-        window->vscroll->setValue(window->vscroll->maximum());
+        control<QScrollBar>(*window, "vscroll")->setValue(control<QScrollBar>(*window, "vscroll")->maximum());
         writeTaskFile(taskFile(numberedTasks(25)));
         QVERIFY(loadTasks().ok());
         window->drawList();
         // The value comes down with the maximum and the list follows.
-        QCOMPARE(window->vscroll->value(), window->vscroll->maximum());
-        QCOMPARE(twips::top(window->lstContainer), -15.0 * window->vscroll->maximum());
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->value(), control<QScrollBar>(*window, "vscroll")->maximum());
+        QCOMPARE(twips::top(control(*window, "lstContainer")),
+                 -15.0 * control<QScrollBar>(*window, "vscroll")->maximum());
         writeTaskFile(taskFile(numberedTasks(2)));
         QVERIFY(loadTasks().ok());
         window->drawList();
-        QCOMPARE(window->vscroll->maximum(), 0);
-        QCOMPARE(twips::top(window->lstContainer), 0.0);
+        QCOMPARE(control<QScrollBar>(*window, "vscroll")->maximum(), 0);
+        QCOMPARE(twips::top(control(*window, "lstContainer")), 0.0);
     }
 
     // Four days on, the task due in four days is due tomorrow: red turns green.
@@ -615,7 +624,7 @@ private slots:
             QApplication::sendEvent(window.get(), &activate);
         }
         QTRY_COMPARE(look(3).color, colorFromBgr(Green));
-        QCOMPARE(window->lblTitle->at(3).text(), QStringLiteral("Brief"));
+        QCOMPARE(labels(*window, "lblTitle")->at(3).text(), QStringLiteral("Brief"));
         // Armed again for the next midnight.
         QVERIFY(midnight->isActive());
         QVERIFY(midnight->remainingTime() > 1000 || toMidnight < 2000);
@@ -626,7 +635,7 @@ private slots:
     void aNewDayWaitsForAnOpenDialog()
     {
         open(fourTasks());
-        window->highlight(1);
+        taskList(*window)->select(1);
         auto *midnight = window->findChild<QTimer *>(QStringLiteral("midnight"));
         QColor duringDialog;
         bool closed = false;
@@ -649,7 +658,7 @@ private slots:
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(window.get(), &activate);
         QCOMPARE(look(3).color, colorFromBgr(Green));
-        QCOMPARE(window->selectedRow, qint16(1));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(1));
         calendar::setClock(&fixedToday);
     }
 
@@ -694,7 +703,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(boxes, 1);
         if (file == "toomany")
-            QCOMPARE(window->lblFor->count(), MaxTasks + 1);
+            QCOMPARE(labels(*window, "lblFor")->count(), MaxTasks + 1);
     }
 
     void goodOrMissingFileOpensSilently()

@@ -68,7 +68,7 @@ private slots:
         WorkDir work;
         QVERIFY(work.isValid());
         const std::unique_ptr<frmMain> window = openMainWindow(taskFile({}));
-        QCOMPARE(window->Menu_Tasks->title(), tasksMenu);
+        QCOMPARE(menu(*window, "Menu_Tasks")->title(), tasksMenu);
 
         frmTask editor({}, window.get());
         QCOMPARE(editor.lstMonth->itemText(0), firstMonth);

@@ -1,9 +1,9 @@
-#include "listaccessible.h"
+#include "tasklistaccessible.h"
 
 #include "calendar.h"
-#include "frmmain.h"
 #include "labelarray.h"
 #include "rulematch.h"
+#include "tasklist.h"
 #include "taskstore.h"
 
 #include <QAccessible>
@@ -11,9 +11,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QStringList>
 #include <QWindow>
 
@@ -64,21 +62,22 @@ public:
 // panel below the header buttons.
 class ListAccessible : public QAccessibleInterface {
 public:
-    explicit ListAccessible(frmMain *window)
-        : main(window)
+    explicit ListAccessible(const Parts &parts)
+        : main(parts.list)
+        , parts(parts)
     {
     }
     ~ListAccessible() override { dropRows(); }
 
-    bool isValid() const override { return main && main->lstContainer; }
+    bool isValid() const override { return !main.isNull(); }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return main ? main->windowHandle() : nullptr; }
+    QWindow *window() const override { return main ? main->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override
     {
-        return main ? QAccessible::queryAccessibleInterface(main->lstContainer) : nullptr;
+        return main ? QAccessible::queryAccessibleInterface(parts.panel) : nullptr;
     }
     QAccessibleInterface *child(int index) const override { return rowInterface(index + 1); }
-    int childCount() const override { return main ? std::max(0, main->lblTitle->count() - 1) : 0; }
+    int childCount() const override { return main ? std::max(0, parts.title->count() - 1) : 0; }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         const auto *item = dynamic_cast<const RowAccessible *>(child);
@@ -88,8 +87,8 @@ public:
     {
         if (!isValid())
             return nullptr;
-        const QPoint local = main->lstContainer->mapFromGlobal(QPoint(x, y));
-        for (LabelArray *array : {main->lblTitle, main->lblFor, main->lblDue}) {
+        const QPoint local = parts.panel->mapFromGlobal(QPoint(x, y));
+        for (LabelArray *array : {parts.title, parts.forName, parts.due}) {
             const int index = array->indexAt(local);
             if (index >= 1)
                 return rowInterface(index);
@@ -98,9 +97,9 @@ public:
     }
     QAccessibleInterface *focusChild() const override
     {
-        if (!isValid() || !main->lstContainer->hasFocus())
+        if (!isValid() || !parts.panel->hasFocus())
             return nullptr;
-        return rowInterface(main->selectedRow);
+        return rowInterface(main->selectedRow());
     }
     QString text(QAccessible::Text t) const override
     {
@@ -112,9 +111,9 @@ public:
         if (!isValid())
             return QRect();
         // Below the header buttons, as far as the outer panel lets it be seen.
-        QWidget *panel = main->lstContainer;
+        QWidget *panel = parts.panel;
         QRect rows = panel->rect();
-        rows.setTop(main->cmdFor->geometry().bottom() + 1);
+        rows.setTop(parts.header->geometry().bottom() + 1);
         QRect global(panel->mapToGlobal(rows.topLeft()), rows.size());
         if (QWidget *outer = panel->parentWidget())
             global &= QRect(outer->mapToGlobal(QPoint(0, 0)), outer->size());
@@ -126,7 +125,7 @@ public:
         QAccessible::State state;
         if (!isValid())
             return state;
-        const QWidget *panel = main->lstContainer;
+        const QWidget *panel = parts.panel;
         state.invisible = !panel->isVisible();
         state.focusable = panel->focusPolicy() != Qt::NoFocus;
         state.focused = panel->hasFocus();
@@ -137,7 +136,7 @@ public:
     // The interface of row `row` (1-based), created when first asked for.
     RowAccessible *rowInterface(int row) const
     {
-        if (!isValid() || row < 1 || row >= main->lblTitle->count())
+        if (!isValid() || row < 1 || row >= parts.title->count())
             return nullptr;
         if (rowIds.size() <= size_t(row))
             rowIds.resize(size_t(row) + 1, 0);
@@ -156,7 +155,9 @@ public:
         rowIds.clear();
     }
 
-    QPointer<frmMain> main;
+    // The parts live as long as the list: with it, they are gone.
+    QPointer<TaskList> main;
+    const Parts parts;
     int announcedRow = 0; // the selected row last told about
 
 private:
@@ -165,7 +166,7 @@ private:
 
 bool RowAccessible::isValid() const
 {
-    return list->isValid() && row >= 1 && row < list->main->lblTitle->count();
+    return list->isValid() && row >= 1 && row < list->parts.title->count();
 }
 
 QWindow *RowAccessible::window() const { return list->window(); }
@@ -176,9 +177,9 @@ QString RowAccessible::text(QAccessible::Text t) const
 {
     if (!isValid() || t != QAccessible::Name)
         return QString();
-    frmMain *main = list->main;
+    const Parts &columns = list->parts;
     QStringList parts;
-    for (LabelArray *array : {main->lblTitle, main->lblFor, main->lblDue}) {
+    for (LabelArray *array : {columns.title, columns.forName, columns.due}) {
         const QString shown = array->at(row).text().trimmed();
         if (!shown.isEmpty())
             parts << shown;
@@ -195,11 +196,11 @@ QRect RowAccessible::rect() const
 {
     if (!isValid())
         return QRect();
-    frmMain *main = list->main;
+    const Parts &parts = list->parts;
     QRect local;
-    for (LabelArray *array : {main->lblTitle, main->lblFor, main->lblDue})
+    for (LabelArray *array : {parts.title, parts.forName, parts.due})
         local |= array->at(row).geometry();
-    return QRect(main->lstContainer->mapToGlobal(local.topLeft()), local.size());
+    return QRect(parts.panel->mapToGlobal(local.topLeft()), local.size());
 }
 
 QAccessible::State RowAccessible::state() const
@@ -207,15 +208,15 @@ QAccessible::State RowAccessible::state() const
     QAccessible::State state;
     if (!isValid())
         return state;
-    frmMain *main = list->main;
-    const bool selected = main->selectedRow == row;
+    const Parts &parts = list->parts;
+    const bool selected = list->main->selectedRow() == row;
     state.selectable = true;
     state.selected = selected;
-    state.focusable = main->lstContainer->focusPolicy() != Qt::NoFocus;
-    state.focused = selected && main->lstContainer->hasFocus();
+    state.focusable = parts.panel->focusPolicy() != Qt::NoFocus;
+    state.focused = selected && parts.panel->hasFocus();
     state.readOnly = true;
     const QRect shown = list->rect();
-    state.invisible = !main->lstContainer->isVisible();
+    state.invisible = !parts.panel->isVisible();
     state.offscreen = state.invisible || !shown.intersects(rect());
     return state;
 }
@@ -224,15 +225,15 @@ void RowAccessible::doAction(const QString &name)
 {
     // Pressed as a mouse would: the row is selected.
     if (name == pressAction() && isValid())
-        list->main->highlight(row);
+        list->main->select(row);
 }
 
 // The list panel: its header buttons, then the list.
 class PanelAccessible : public QAccessibleWidget {
 public:
-    PanelAccessible(QWidget *panel, frmMain *window)
+    PanelAccessible(QWidget *panel, const Parts &parts)
         : QAccessibleWidget(panel, QAccessible::Pane)
-        , list(new ListAccessible(window))
+        , list(new ListAccessible(parts))
     {
         listId = QAccessible::registerAccessibleInterface(list);
     }
@@ -269,23 +270,23 @@ private:
     QAccessible::Id listId = 0;
 };
 
-ListAccessible *listOf(frmMain *window);
+ListAccessible *listOf(const QWidget *panel);
 
 // Focus arriving on the list panel is focus on its selected row.
 class FocusOnRow : public QObject {
 public:
-    explicit FocusOnRow(frmMain *window)
-        : QObject(window->lstContainer)
-        , window(window)
+    explicit FocusOnRow(QWidget *panel)
+        : QObject(panel)
+        , panel(panel)
     {
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn && window) {
-            if (ListAccessible *list = listOf(window)) {
-                if (QAccessibleInterface *row = list->rowInterface(window->selectedRow)) {
+        if (event->type() == QEvent::FocusIn) {
+            if (ListAccessible *list = listOf(panel); list && list->main) {
+                if (QAccessibleInterface *row = list->rowInterface(list->main->selectedRow())) {
                     QAccessibleEvent focus(row, QAccessible::Focus);
                     announce(&focus);
                 }
@@ -295,29 +296,30 @@ protected:
     }
 
 private:
-    QPointer<frmMain> window;
+    QWidget *const panel; // the parent, so never gone before this
 };
 
-QHash<const QObject *, QPointer<frmMain>> &panels()
+QHash<const QObject *, Parts> &panels()
 {
-    static QHash<const QObject *, QPointer<frmMain>> known;
+    static QHash<const QObject *, Parts> known;
     return known;
 }
 
 QAccessibleInterface *factory(const QString &, QObject *object)
 {
     const auto found = panels().constFind(object);
-    if (found == panels().constEnd() || !*found)
+    if (found == panels().constEnd())
         return nullptr;
     return new PanelAccessible(static_cast<QWidget *>(object), *found);
 }
 
-ListAccessible *listOf(frmMain *window)
+ListAccessible *listOf(const QWidget *panel)
 {
-    if (!window || !panels().contains(window->lstContainer))
+    if (!panel || !panels().contains(panel))
         return nullptr;
-    auto *panel = dynamic_cast<PanelAccessible *>(QAccessible::queryAccessibleInterface(window->lstContainer));
-    return panel ? panel->list : nullptr;
+    auto *accessible =
+        dynamic_cast<PanelAccessible *>(QAccessible::queryAccessibleInterface(const_cast<QWidget *>(panel)));
+    return accessible ? accessible->list : nullptr;
 }
 
 QString daysWords(qint64 days)
@@ -337,30 +339,33 @@ QString daysWords(qint64 days)
 
 void (*announce)(QAccessibleEvent *event) = &QAccessible::updateAccessibility;
 
-void install(frmMain *window)
+void install(const Parts &parts)
 {
     static bool installed = false;
     if (!installed) {
         installed = true;
         QAccessible::installFactory(&factory);
     }
-    QWidget *panel = window->lstContainer;
-    panels().insert(panel, window);
+    QWidget *panel = parts.panel;
+    panels().insert(panel, parts);
     QObject::connect(panel, &QObject::destroyed, [panel] { panels().remove(panel); });
-    panel->installEventFilter(new FocusOnRow(window));
+    panel->installEventFilter(new FocusOnRow(panel));
     // Building the window may already have asked for the panel's interface,
     // before the factory knew it; that one goes.
     if (QAccessibleInterface *early = QAccessible::queryAccessibleInterface(panel);
         early && !dynamic_cast<PanelAccessible *>(early))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
-
-    if (window->txtDescription->accessibleName().isEmpty())
-        window->txtDescription->setAccessibleName(QCoreApplication::translate("listaccessible", "Description"));
 }
 
-void rowsChanged(frmMain *window)
+void nameDescription(QWidget *pane)
 {
-    ListAccessible *list = listOf(window);
+    if (pane->accessibleName().isEmpty())
+        pane->setAccessibleName(QCoreApplication::translate("listaccessible", "Description"));
+}
+
+void rowsChanged(QWidget *panel)
+{
+    ListAccessible *list = listOf(panel);
     if (!list)
         return;
     list->announcedRow = 0;
@@ -371,21 +376,21 @@ void rowsChanged(frmMain *window)
     announce(&event);
 }
 
-void selectionChanged(frmMain *window)
+void selectionChanged(QWidget *panel)
 {
-    ListAccessible *list = listOf(window);
-    if (!list || list->announcedRow == window->selectedRow)
+    ListAccessible *list = listOf(panel);
+    if (!list || !list->main || list->announcedRow == list->main->selectedRow())
         return;
     const int before = list->announcedRow;
-    list->announcedRow = window->selectedRow;
+    list->announcedRow = list->main->selectedRow();
     if (QAccessibleInterface *left = list->rowInterface(before)) {
         QAccessibleEvent event(left, QAccessible::SelectionRemove);
         announce(&event);
     }
-    if (QAccessibleInterface *chosen = list->rowInterface(window->selectedRow)) {
+    if (QAccessibleInterface *chosen = list->rowInterface(list->announcedRow)) {
         QAccessibleEvent event(chosen, QAccessible::Selection);
         announce(&event);
-        if (window->lstContainer->hasFocus()) {
+        if (panel->hasFocus()) {
             QAccessibleEvent focus(chosen, QAccessible::Focus);
             announce(&focus);
         }

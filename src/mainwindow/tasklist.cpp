@@ -1,0 +1,441 @@
+// The list's controls and rows, where they go as the panel changes size,
+// and scrolling.
+//
+// draw orders the store and makes one row of three labels per task; what a
+// row shows is kept as a snapshot of the task's due moment and of the rule
+// set (shared between rows while it is unchanged), and its due text, colour
+// and weight are worked out only when the row is first painted or read.
+// That is safe because the snapshot holds exactly what draw and
+// setColorFrom would have used at that moment: a later edit of the store
+// does not reach a row until the next draw or setColorFrom, just as it would
+// not have reached labels set at once. Only "today" is read when the row is
+// evaluated, and highlight re-evaluates every row, so a row never shows a
+// day older than the last redraw.
+
+#include "tasklist.h"
+
+#include "labelarray.h"
+#include "mainlayout.h"
+#include "ordering.h"
+#include "systemcolors.h"
+#include "tasklistaccessible.h"
+#include "twips.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace mainlayout;
+
+namespace {
+
+const QColor SelectedBackground(0, 0, 100);
+const QColor SelectedText(255, 255, 255);
+
+} // namespace
+
+TaskList::TaskList(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("pctContainer"));
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setSystemBackground(this, SystemColor::ApplicationWorkspace);
+    twips::setGeometry(this, 0, 0, 6255, 3015);
+    // The panel's controls are placed inside its border, so that they never
+    // cover the border or the focus frame drawn on it.
+    pctClient = new QWidget(this);
+    pctClient->setObjectName(QStringLiteral("pctContainerClient"));
+    pctClient->setGeometry(contentsRect());
+    pctClient->installEventFilter(this);
+
+    lstContainer = new QWidget(pctClient);
+    lstContainer->setObjectName(QStringLiteral("lstContainer"));
+    setSystemBackground(lstContainer, SystemColor::WindowBackground);
+    twips::setGeometry(lstContainer, 0, 0, 3855, 2295);
+    lstContainer->installEventFilter(this);
+
+    // Above the list panel, whose right edge it overlaps.
+    vscroll = new QScrollBar(Qt::Vertical, pctClient);
+    vscroll->setObjectName(QStringLiteral("vscroll"));
+    twips::setGeometry(vscroll, 5880, 0, 255, 1935);
+    // Its steps follow the row height and the visible page.
+    vscroll->setRange(0, 0);
+    vscroll->setFocusPolicy(Qt::TabFocus);
+    vscroll->installEventFilter(this);
+    connect(vscroll, &QScrollBar::valueChanged, this, &TaskList::vscroll_Change);
+
+    // The rows are drawn on the list panel, so the template row lies behind
+    // the header buttons.
+    lblTitle = new LabelArray(QStringLiteral("lblTitle"), lstContainer, this);
+    lblFor = new LabelArray(QStringLiteral("lblFor"), lstContainer, this);
+    lblDue = new LabelArray(QStringLiteral("lblDue"), lstContainer, this);
+    twips::setGeometry(lblTitle->at(0), 0, 0, 975, 255);
+    twips::setGeometry(lblFor->at(0), 960, 0, 855, 255);
+    twips::setGeometry(lblDue->at(0), 1800, 0, 975, 255);
+    for (LabelArray *array : {lblTitle, lblFor, lblDue}) {
+        array->at(0).setText(QStringLiteral(" "));
+        // The columns meet edge to edge; a long text must not run into the next.
+        array->setTextMargin(twips::toPixels(30));
+        array->setResolver([this](ArrayLabel label, quint8 parts) { resolveRow(label, parts); });
+        connect(array, &LabelArray::mouseDown, this, &TaskList::row_MouseDown);
+        // Queued: the editor it opens redraws the list, which removes the
+        // label that is still handling the click.
+        connect(array, &LabelArray::doubleClicked, this, &TaskList::row_DblClick, Qt::QueuedConnection);
+    }
+
+    // The captions are the main window's texts for translators.
+    auto header = [this](const char *name, const char *caption, double left, double width) {
+        auto *button = new QPushButton(QCoreApplication::translate("frmMain", caption), lstContainer);
+        button->setObjectName(QLatin1String(name));
+        twips::setGeometry(button, left, 0, width, 255);
+        return button;
+    };
+    cmdTitle = header("cmdTitle", QT_TRANSLATE_NOOP("frmMain", "Title"), 0, 855);
+    cmdFor = header("cmdFor", QT_TRANSLATE_NOOP("frmMain", "For"), 840, 735);
+    cmdDue = header("cmdDue", QT_TRANSLATE_NOOP("frmMain", "Due"), 1560, 735);
+    const auto sortBy = [this](SortColumn column) {
+        chooseSortColumn(column);
+        draw();
+    };
+    connect(cmdTitle, &QPushButton::clicked, this, [sortBy] { sortBy(SortColumn::Title); });
+    connect(cmdFor, &QPushButton::clicked, this, [sortBy] { sortBy(SortColumn::For); });
+    connect(cmdDue, &QPushButton::clicked, this, [sortBy] { sortBy(SortColumn::Due); });
+
+    // The list panel takes the focus for the keyboard; this panel shows it
+    // with a focus frame.
+    lstContainer->setFocusPolicy(Qt::StrongFocus);
+    updateScrollSteps();
+    listaccessible::install({this, lstContainer, cmdFor, lblTitle, lblFor, lblDue});
+}
+
+TaskList::~TaskList()
+{
+    // The labels outlive the rows they would ask about.
+    for (LabelArray *array : {lblTitle, lblFor, lblDue})
+        array->setResolver(nullptr);
+}
+
+void TaskList::followInTabOrder(QWidget *previous)
+{
+    QWidget *order[] = {previous, lstContainer, vscroll, cmdTitle, cmdFor, cmdDue};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+bool TaskList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstContainer) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (list_KeyDown(static_cast<QKeyEvent *>(event)))
+                return true;
+            break;
+        case QEvent::ContextMenu:
+            // The window system may send one for the Menu key besides the
+            // key itself, which already opens the menu at the row.
+            if (static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard)
+                return true;
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            update();
+            break;
+        case QEvent::PaletteChange: {
+            // Rows no rule colours follow the palette's text colour; the
+            // selected row keeps its own colours.
+            const std::shared_ptr<const RuleSet> rules = currentRules();
+            for (int r = 1; r < lblFor->count(); ++r) {
+                if (r != selected)
+                    setColorFrom(r, rules);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (watched == pctClient && event->type() == QEvent::Resize) {
+        updateScrollSteps();
+    }
+    if (event->type() == QEvent::Wheel && (watched == lstContainer || watched == pctClient || watched == vscroll)) {
+        scrollByWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TaskList::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    pctClient->setGeometry(contentsRect());
+}
+
+// The layout's figures are those of a form in single-precision twips with
+// 16-bit sizes; the float() and qint16() steps keep that precision, so that
+// every control lands on the pixel the figures give.
+void TaskList::layOut()
+{
+    const TaskStore &store = taskStore();
+    setWidthUnlessNegative(lstContainer, float(twips::width(this) - twips::width(vscroll)));
+    setHeightUnlessNegative(lstContainer, qint16(store.taskCount + 2) * float(twips::height(lblFor->at(0))));
+    setHeightUnlessNegative(vscroll, twips::height(this));
+    twips::setLeft(vscroll, float(twips::width(lstContainer) - 45));
+    twips::setLeft(cmdTitle, 0);
+    twips::setTop(cmdTitle, 0);
+    twips::setTop(cmdFor, 0);
+    twips::setTop(cmdDue, 0);
+    setWidthUnlessNegative(cmdTitle, float(twips::width(lstContainer) * 0.4));
+    twips::setLeft(cmdFor, twips::width(cmdTitle));
+    setWidthUnlessNegative(cmdFor, float(twips::width(lstContainer) * 0.25));
+    twips::setLeft(cmdDue, float(twips::left(cmdFor) + twips::width(cmdFor)));
+    setWidthUnlessNegative(cmdDue, float(twips::width(lstContainer) * 0.35 - 90));
+
+    // Every row's labels follow their column's header button. Each array is
+    // a column of its own, so they can follow one at a time.
+    const int labels = lblFor->count();
+    lblFor->setColumn(labels, twips::toPixels(twips::left(cmdFor)), twips::toPixels(twips::width(cmdFor)));
+    lblTitle->setColumn(labels, std::nullopt, twips::toPixels(twips::width(cmdTitle)));
+    lblDue->setColumn(labels, twips::toPixels(twips::left(cmdDue)), twips::toPixels(twips::width(cmdDue)));
+
+    const double listHeight = twips::height(lstContainer);
+    const double panelHeight = twips::height(this);
+    updateScrollRange(listHeight, panelHeight);
+    // A panel's height more, so that the list's background fills the panel
+    // however few rows there are.
+    setHeightUnlessNegative(lstContainer, float(listHeight + panelHeight));
+}
+
+// The scroll bar covers what of the list lies below the panel; without any,
+// the list stands at the top.
+void TaskList::updateScrollRange(double listHeight, double panelHeight)
+{
+    if (listHeight > panelHeight) {
+        // A lower maximum brings the value down with it, which moves the list.
+        vscroll->setMaximum(int(std::fabs(listHeight - panelHeight) / ScrollUnit));
+        twips::setTop(lstContainer, -ScrollUnit * vscroll->value());
+    } else {
+        twips::setTop(lstContainer, 0);
+        vscroll->setMaximum(0);
+    }
+}
+
+void TaskList::vscroll_Change(int value)
+{
+    // In 32 bits: long lists scroll past the 16-bit range of twips.
+    twips::setTop(lstContainer, -ScrollUnit * value);
+}
+
+void TaskList::scrollByWheel(int angleDelta)
+{
+    // Three rows a notch, in scroll units; partial notches add up.
+    const int unitsPerNotch = WheelRows * int(twips::height(lblFor->at(0)) / ScrollUnit);
+    wheelRemainder += angleDelta * unitsPerNotch;
+    const int units = wheelRemainder / WheelNotch;
+    wheelRemainder -= units * WheelNotch;
+    if (units != 0)
+        vscroll->setValue(vscroll->value() - units);
+}
+
+void TaskList::draw()
+{
+    TaskStore &store = taskStore();
+    const qint16 savedRow = selected;
+    clear();
+    sortTasks();
+    if (savedRow <= store.taskCount)
+        selected = savedRow;
+
+    const std::shared_ptr<const RuleSet> rules = currentRules();
+    const int count = std::min<int>(store.taskCount, MaxTasks);
+    rows.reserve(size_t(count) + 1);
+    for (int k = 0; k < count; ++k)
+        addRow(store.tasks[k], rules);
+
+    // In the form's single precision and 16-bit sizes, as in layOut.
+    const double rowHeight = twips::height(lblFor->at(0));
+    twips::setHeight(lstContainer, qint16(store.taskCount + 2) * float(rowHeight));
+    const double listHeight = twips::height(lstContainer);
+    const double panelHeight = twips::height(this);
+    updateScrollRange(listHeight, panelHeight);
+    twips::setHeight(lstContainer, listHeight + panelHeight);
+    listaccessible::rowsChanged(lstContainer);
+
+    if (selected > 0)
+        highlight(selected);
+}
+
+// A new row for the task, coloured by the rules: what it shows is kept and
+// worked out when it is painted or read.
+void TaskList::addRow(const Task &task, const std::shared_ptr<const RuleSet> &rules)
+{
+    constexpr quint8 style = LabelArray::TextColor | LabelArray::Weight;
+    const int index = addLabels(task.title, task.forName, QString(), style | LabelArray::Text, style);
+    if (!index)
+        return;
+    listRow(index) = ListRow{task.year, task.month, task.day, task.hour, task.minute, task.second,
+                             task.year, task.month, task.day, rules, std::nullopt};
+}
+
+// Each label of the new row is a copy of its template, shown at the row's
+// top with its caption.
+int TaskList::addLabels(const QString &wtitle, const QString &wfor, const QString &wdue, quint8 dueDeferred,
+                        quint8 deferred)
+{
+    const int index = lblFor->count();
+    if (lblTitle->count() != index || lblDue->count() != index)
+        return 0;
+    const int top = twips::toPixels((index - 1) * twips::height(lblFor->at(0)) + twips::height(cmdFor));
+    (void)lblFor->loadVisible(index, top, wfor, deferred);
+    (void)lblDue->loadVisible(index, top, wdue, dueDeferred);
+    (void)lblTitle->loadVisible(index, top, wtitle, deferred);
+    return index;
+}
+
+void TaskList::clear()
+{
+    selected = 0;
+    for (int i = lblFor->count() - 1; i >= 1; --i) {
+        lblFor->unload(i);
+        lblTitle->unload(i);
+        lblDue->unload(i);
+    }
+    rows.resize(std::min<size_t>(rows.size(), 1));
+}
+
+void TaskList::select(int row) { highlight(row); }
+
+void TaskList::deselect()
+{
+    selected = 0;
+    draw();
+    emit selectionChanged();
+}
+
+const Task *TaskList::currentTask() const
+{
+    if (selected < 1 || selected >= lblFor->count() || selected > MaxTasks)
+        return nullptr;
+    return &taskStore().tasks[size_t(selected - 1)];
+}
+
+int TaskList::rowCount() const { return std::min(lblFor->count() - 1, MaxTasks); }
+
+void TaskList::highlight(int index)
+{
+    // Only rows that exist can be selected; each row has its own slot.
+    if (index < 1 || index >= lblFor->count() || index > MaxTasks)
+        return;
+    selected = qint16(index);
+    const std::shared_ptr<const RuleSet> rules = currentRules();
+    for (int r = 1; r < lblFor->count(); ++r) {
+        lblFor->at(r).setOpaque(false);
+        lblTitle->at(r).setOpaque(false);
+        lblDue->at(r).setOpaque(false);
+        setColorFrom(r, rules);
+    }
+    for (LabelArray *array : {lblFor, lblTitle, lblDue})
+        array->at(index).setOpaque(true);
+    for (LabelArray *array : {lblFor, lblTitle, lblDue})
+        array->at(index).setBackgroundColor(SelectedBackground);
+    for (LabelArray *array : {lblFor, lblTitle, lblDue})
+        array->at(index).setTextColor(SelectedText);
+    emit selectionChanged();
+    listaccessible::selectionChanged(lstContainer);
+}
+
+// The colour and weight are those of matchRules on the task and the rules as
+// they are now; they are worked out when the row is painted or read.
+void TaskList::setColorFrom(int index, const std::shared_ptr<const RuleSet> &rules)
+{
+    if (index < 1 || index >= lblFor->count() || index > MaxTasks)
+        return;
+    const Task &task = taskStore().tasks[index - 1];
+    ArrayLabel labels[] = {lblFor->at(index), lblTitle->at(index), lblDue->at(index)};
+    ListRow &row = listRow(index);
+    if (row.rules != rules || row.ruleYear != task.year || row.ruleMonth != task.month || row.ruleDay != task.day) {
+        // A weight still owed by an earlier colouring stands wherever the new
+        // one leaves the weight unchanged, so it is settled first.
+        for (ArrayLabel &label : labels)
+            label.resolve(LabelArray::Weight);
+        row.rules = rules;
+        row.ruleYear = task.year;
+        row.ruleMonth = task.month;
+        row.ruleDay = task.day;
+    }
+    // Evaluated afresh, as today may have moved on.
+    row.match.reset();
+    for (ArrayLabel &label : labels)
+        label.defer(LabelArray::TextColor | LabelArray::Weight);
+}
+
+// The rules as they stand; an unchanged set is shared with the rows that
+// already hold it.
+std::shared_ptr<const TaskList::RuleSet> TaskList::currentRules()
+{
+    const TaskStore &store = taskStore();
+    const int count = std::clamp<int>(store.ruleCount, 0, MaxRules);
+    const auto same = [&](const AlertRule &a, const AlertRule &b) {
+        return a.value == b.value && a.unit == b.unit && a.color == b.color && a.popup == b.popup;
+    };
+    if (!rulesSeen || int(rulesSeen->size()) != count
+        || !std::equal(rulesSeen->begin(), rulesSeen->end(), store.rules.begin(), same))
+        rulesSeen = std::make_shared<const RuleSet>(store.rules.begin(), store.rules.begin() + count);
+    return rulesSeen;
+}
+
+TaskList::ListRow &TaskList::listRow(int index)
+{
+    if (rows.size() <= size_t(index))
+        rows.resize(size_t(index) + 1);
+    return rows[size_t(index)];
+}
+
+void TaskList::resolveRow(ArrayLabel label, quint8 parts)
+{
+    const int index = label.index();
+    if (index < 1 || size_t(index) >= rows.size())
+        return;
+    ListRow &row = rows[size_t(index)];
+    if (parts & LabelArray::Text) {
+        Task due;
+        due.year = row.year;
+        due.month = row.month;
+        due.day = row.day;
+        due.hour = row.hour;
+        due.minute = row.minute;
+        due.second = row.second;
+        label.setText(dueText(due));
+    }
+    if (!(parts & (LabelArray::TextColor | LabelArray::Weight)) || !row.rules)
+        return;
+    if (!row.match) {
+        Task task;
+        task.year = row.ruleYear;
+        task.month = row.ruleMonth;
+        task.day = row.ruleDay;
+        row.match = matchRules(row.rules->data(), int(row.rules->size()), task);
+    }
+    if (parts & LabelArray::TextColor)
+        label.setTextColor(rowTextColor(row.match->listColor, lstContainer->palette()));
+    if ((parts & LabelArray::Weight) && row.match->emphasis != RuleMatch::Emphasis::Unchanged)
+        label.setBold(row.match->emphasis == RuleMatch::Emphasis::Bold);
+}
+
+void TaskList::row_MouseDown(int index, Qt::MouseButton button, const QPoint &globalPos)
+{
+    highlight(index);
+    if (button == Qt::RightButton)
+        emit contextMenuRequested(globalPos);
+}
+
+void TaskList::row_DblClick(int index, Qt::MouseButton button)
+{
+    // The press has selected the row.
+    if (button == Qt::LeftButton && index == selected)
+        emit activated(index);
+}

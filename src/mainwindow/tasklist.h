@@ -1,0 +1,124 @@
+#pragma once
+
+#include "rulematch.h"
+#include "taskstore.h"
+
+#include <QFrame>
+#include <QPoint>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ArrayLabel;
+class LabelArray;
+class QKeyEvent;
+class QPushButton;
+class QScrollBar;
+
+// The task list of the main window: pctContainer itself, the sunken panel
+// that holds the rows on lstContainer under their header buttons, and
+// vscroll. It draws the store's tasks in its order, keeps the selection and
+// takes the keyboard; what a row's commands do is the window's business.
+class TaskList : public QFrame {
+    Q_OBJECT
+public:
+    // At 0, 0 on `parent`, 6255 x 3015 twips, with no rows.
+    explicit TaskList(QWidget *parent);
+    ~TaskList() override;
+
+    // Orders the store and builds one row per task, keeping the selected
+    // row number where it still exists.
+    void draw();
+    // Removes every row but the template; nothing is selected.
+    void clear();
+
+    // Selects and highlights the row (1-based); other numbers are ignored.
+    void select(int row);
+    // Forgets the selection and draws the rows again.
+    void deselect();
+    // 1-based row number of the selection; 0 for none.
+    qint16 selectedRow() const { return selected; }
+    // The task the selected row stands for, if a row is selected.
+    const Task *currentTask() const;
+    int rowCount() const;
+    // Scrolls as little as shows the whole row.
+    void scrollTo(int row);
+
+    // Places the controls inside the panel after its size changed.
+    void layOut();
+    // The list's controls come after `previous` in the tab order.
+    void followInTabOrder(QWidget *previous);
+
+signals:
+    // A double click, Enter or F2 on the selected row.
+    void activated(int row);
+    // A right-button press on a row, the Menu key or Shift+F10, at the
+    // point where the menu opens.
+    void contextMenuRequested(const QPoint &globalPos);
+    // The Delete key.
+    void deleteRequested();
+    // A row was highlighted, or the selection was dropped. Also said when
+    // the same row is highlighted again, since its task may have changed.
+    void selectionChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void highlight(int index);
+    void updateScrollRange(double listHeight, double panelHeight);
+    void vscroll_Change(int value);
+    void scrollByWheel(int angleDelta);
+    void row_MouseDown(int index, Qt::MouseButton button, const QPoint &globalPos);
+    void row_DblClick(int index, Qt::MouseButton button);
+
+    // The keyboard and the focus frame (tasklistkeys.cpp).
+    bool list_KeyDown(QKeyEvent *event);
+    void selectFromKeyboard(int row);
+    int rowsPerPage() const;
+    void updateScrollSteps();
+    void popUpShortMenu();
+    void paintFocusFrame();
+
+    // What a row was given to show, kept so that its due text, colour and
+    // weight can be worked out when it is first painted or read, exactly as
+    // they would have been at the draw or setColorFrom that set them.
+    using RuleSet = std::vector<AlertRule>;
+    struct ListRow {
+        // The due moment at draw, for the due text.
+        qint16 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        // The due day and the rules at the last setColorFrom.
+        qint16 ruleYear = 0, ruleMonth = 0, ruleDay = 0;
+        std::shared_ptr<const RuleSet> rules;
+        std::optional<RuleMatch> match; // worked out once for the three labels
+    };
+    std::shared_ptr<const RuleSet> currentRules();
+    void addRow(const Task &task, const std::shared_ptr<const RuleSet> &rules);
+    // Loads a new row's labels, returning its index or 0; the parts given
+    // are left to resolveRow.
+    int addLabels(const QString &wtitle, const QString &wfor, const QString &wdue, quint8 dueDeferred,
+                  quint8 deferred);
+    void setColorFrom(int index, const std::shared_ptr<const RuleSet> &rules);
+    void resolveRow(ArrayLabel label, quint8 parts);
+    ListRow &listRow(int index);
+
+    // The controls. The inside of the panel's border holds the others.
+    QWidget *pctClient = nullptr;
+    QWidget *lstContainer = nullptr;
+    QScrollBar *vscroll = nullptr;
+    QPushButton *cmdTitle = nullptr;
+    QPushButton *cmdFor = nullptr;
+    QPushButton *cmdDue = nullptr;
+    LabelArray *lblTitle = nullptr;
+    LabelArray *lblFor = nullptr;
+    LabelArray *lblDue = nullptr;
+
+    qint16 selected = 0;
+    int wheelRemainder = 0;
+    std::vector<ListRow> rows; // by row number; 0 is the template row
+    std::shared_ptr<const RuleSet> rulesSeen;
+};
