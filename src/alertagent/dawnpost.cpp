@@ -2,8 +2,8 @@
 
 #include "ordering.h"
 #include "popup.h"
-#include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -581,23 +581,6 @@ QByteArray serializeTasks(const TaskStore &store)
     return out.finish();
 }
 
-SaveResult writeTasks(const TaskStore &store, QIODevice &device)
-{
-    const QByteArray bytes = serializeTasks(store);
-    SaveResult result;
-    // A short write is not yet an error: the next write tells why it stopped.
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            result.errorString = device.errorString();
-            return result;
-        }
-        done += written;
-    }
-    result.saved = true;
-    return result;
-}
-
 SaveResult saveTasksTo(const TaskStore &store, const QString &path)
 {
     return writeFileSafely(path, serializeTasks(store));

@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QIODevice;
-
 inline constexpr char TaskFileName[] = "tasks.txt";
 
 // Far above what a full store of long texts takes, and far below what would
@@ -59,18 +57,12 @@ struct LoadResult {
     bool ok() const { return (status == Status::Loaded || status == Status::Missing) && !tooManyRecords; }
 };
 
-// Fill the store from "tasks.txt" in the current directory; a missing file is
-// an empty store and no error. A file that cannot be read leaves the store as
-// it was. Remembers what was read, for saveChange and taskFileChanged.
-[[nodiscard]] LoadResult loadTasks();
-// Replace "tasks.txt" atomically with the whole store, whatever the file
-// holds now; the commands save through saveChange, which looks first.
-[[nodiscard]] SaveResult saveTasks();
-
-// The reader and writer without the path, for tests and tools.
+// The reader and writer of the bytes alone.
 [[nodiscard]] LoadResult readTasks(TaskStore &store, const QByteArray &bytes);
 QByteArray serializeTasks(const TaskStore &store);
-[[nodiscard]] SaveResult writeTasks(const TaskStore &store, QIODevice &device);
+// Replaces the file at `path` with the whole of `store` through
+// writeFileSafely, whatever the file holds now. The commands save through
+// saveChange (tasksync.h), which looks at the file first.
 [[nodiscard]] SaveResult saveTasksTo(const TaskStore &store, const QString &path);
 // Only a regular file is read, without ever blocking (a pipe or a device
 // is refused), and no more than MaxTaskFileSize bytes of it. On success the

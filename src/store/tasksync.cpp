@@ -602,11 +602,6 @@ void refreshDerived(TaskStore &store)
 
 LoadResult loadTasks() { return processSync().load(); }
 
-SaveResult saveTasks()
-{
-    return writeFileSafely(QString::fromLatin1(TaskFileName), serializeTasks(taskStore()));
-}
-
 SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer)
 {
     return processSync().saveChange(change, answer);

@@ -1,14 +1,14 @@
 // tolvane and dawnpost on one tasks.txt at the same time, many rounds over.
 // The main window of this process does tolvane's saving (the same frmMain
-// and saveTasks the program runs; its dialogs only add the typing), a second
+// and saveChange the program runs; its dialogs only add the typing), a second
 // process saves as another tolvane would, and real dawnpost processes start,
 // read the file and write their page alongside. Whenever the file is looked
 // at it must be whole: a store as one writer saved it, or the window's
 // merge of its own on top of the other's, loadable, with no temporary file
 // left over.
 #include "frmmain.h"
-#include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "testfiles.h"
 
 #include <QApplication>

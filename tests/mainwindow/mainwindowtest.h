@@ -9,8 +9,8 @@
 #include "mainlayout.h"
 #include "modal.h"
 #include "testfiles.h"
-#include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "twips.h"
 
 #include <QApplication>

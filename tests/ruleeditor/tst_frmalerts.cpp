@@ -5,6 +5,7 @@
 #include "colorcomponent.h"
 #include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "twips.h"
 
 #include "modal.h"

@@ -81,30 +81,6 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// A device that takes `capacity` bytes and then fails like a full disk.
-class FullDevice : public QIODevice {
-public:
-    explicit FullDevice(qint64 capacity) : capacity(capacity) { open(QIODevice::WriteOnly); }
-    QByteArray written;
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        const qint64 room = capacity - written.size();
-        if (room <= 0) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        const qint64 taken = qMin(room, size);
-        written.append(data, taken);
-        return taken;
-    }
-
-private:
-    qint64 capacity;
-};
-
 // Starts a new peak of resident memory (VmHWM); false where the kernel does
 // not let this process do so.
 bool resetPeakMemory()
@@ -405,27 +381,6 @@ private slots:
         if (tasks == 1)
             QCOMPARE(store.tasks[0].title, QStringLiteral("Marked"));
         QCOMPARE(readTasks(*makeStore(0, 0, QString()), bytes).status, status);
-    }
-
-    // The writer on a device that fills up: the failure and the device's
-    // own reason come back.
-    void fullDeviceIsReported_data()
-    {
-        QTest::addColumn<qint64>("capacity");
-        QTest::newRow("full from the first byte") << qint64(0);
-        QTest::newRow("full in the header") << qint64(20);
-        QTest::newRow("full in the last task") << qint64(serializeTasks(*makeStore(5, 2, QStringLiteral("New"))).size() - 200);
-        QTest::newRow("one byte short") << qint64(serializeTasks(*makeStore(5, 2, QStringLiteral("New"))).size() - 1);
-    }
-
-    void fullDeviceIsReported()
-    {
-        QFETCH(qint64, capacity);
-        FullDevice device(capacity);
-        const SaveResult saved = writeTasks(*next, device);
-        QVERIFY(!saved);
-        QCOMPARE(saved.errorString, QStringLiteral("No space left on device"));
-        QCOMPARE(device.written, serializeTasks(*next).left(capacity));
     }
 
     // A real file system that refuses more bytes half way through a save,

@@ -1,7 +1,7 @@
 #include "ordering.h"
 #include "taskfile.h"
+#include "tasksync.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -79,17 +79,6 @@ AlertRule makeRule(int value, const QString &unit, qint32 color, int popup)
     rule.popup = qint16(popup);
     return rule;
 }
-
-// A device that takes nothing, as a full disk would.
-class FailDevice : public QIODevice {
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override
-    {
-        setErrorString(QStringLiteral("No space left on device"));
-        return -1;
-    }
-};
 
 } // namespace
 
@@ -385,15 +374,6 @@ private slots:
         QVERIFY(!result.errorString.isEmpty());
     }
 
-    void failingDeviceIsReported()
-    {
-        FailDevice device;
-        QVERIFY(device.open(QIODevice::WriteOnly));
-        const SaveResult result = writeTasks(*store, device);
-        QVERIFY(!result.saved);
-        QCOMPARE(result.errorString, QStringLiteral("No space left on device"));
-    }
-
     void taskFileInTheCurrentFolder()
     {
         QTemporaryDir dir;
@@ -404,13 +384,14 @@ private slots:
         global.rules[0] = makeRule(3, "d", 255, -1);
         global.taskCount = 1;
         global.ruleCount = 1;
-        const SaveResult saved = saveTasks();
+        resetTaskSync();
+        const SyncResult saved = saveChange(TaskChange());
         const QByteArray written = fileBytes(dir.filePath("tasks.txt"));
         global.taskCount = 0;
         global.ruleCount = 0;
         const LoadResult loaded = loadTasks();
         QVERIFY(QDir::setCurrent(previous));
-        QVERIFY(saved.saved);
+        QVERIFY(saved.save.saved);
         QCOMPARE(written, fixture("golden-one-task.txt"));
         QCOMPARE(loaded.status, LoadResult::Status::Loaded);
         QCOMPARE(describe(global),

@@ -2,6 +2,7 @@
 
 #include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "twips.h"
 
 #include "modal.h"
