@@ -152,7 +152,7 @@ private slots:
         QVERIFY(saveTasksTo(*full, path));
         auto store = std::make_unique<TaskStore>(*full);
         TaskFileSync sync(*store, path);
-        QVERIFY(sync.load().ok());
+        QVERIFY(sync.load().loaded());
         bool saved = true;
         QBENCHMARK {
             if (synced)

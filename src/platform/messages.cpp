@@ -45,7 +45,7 @@ void warnNotSaved(QWidget *parent, const QString &why)
 QString reloadFailureToTell(const LoadResult &result)
 {
     QString &told = reloadFailureTold();
-    if (result.ok()) {
+    if (result.nothingLost()) {
         told.clear();
         return {};
     }

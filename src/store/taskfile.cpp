@@ -23,7 +23,7 @@ namespace {
 
 // The values that key lines set and "act" lines copy into a new record. They
 // are never reset, so a record inherits what its own lines leave out.
-struct Pending {
+struct Carried {
     Task task;
     QString description;
     AlertRule rule;
@@ -60,31 +60,31 @@ public:
             return;
         const auto key = [&](const char *k) { return std::memcmp(data, k, 3) == 0; };
         if (key("ttl"))
-            pending.task.title = fromCodePage(value, valueSize);
+            carried.task.title = fromCodePage(value, valueSize);
         else if (key("for"))
-            pending.task.forName = fromCodePage(value, valueSize);
+            carried.task.forName = fromCodePage(value, valueSize);
         else if (key("des"))
-            pending.description = fromCodePage(value, valueSize);
+            carried.description = fromCodePage(value, valueSize);
         else if (key("unt"))
-            pending.rule.unit = fromCodePage(value, valueSize);
+            carried.rule.unit = fromCodePage(value, valueSize);
         else if (key("day"))
-            pending.task.day = number16(value, valueSize);
+            carried.task.day = number16(value, valueSize);
         else if (key("mon"))
-            pending.task.month = number16(value, valueSize);
+            carried.task.month = number16(value, valueSize);
         else if (key("yea"))
-            pending.task.year = number16(value, valueSize);
+            carried.task.year = number16(value, valueSize);
         else if (key("hou"))
-            pending.task.hour = number16(value, valueSize);
+            carried.task.hour = number16(value, valueSize);
         else if (key("min"))
-            pending.task.minute = number16(value, valueSize);
+            carried.task.minute = number16(value, valueSize);
         else if (key("sec"))
-            pending.task.second = number16(value, valueSize);
+            carried.task.second = number16(value, valueSize);
         else if (key("val"))
-            pending.rule.value = number16(value, valueSize);
+            carried.rule.value = number16(value, valueSize);
         else if (key("clr"))
-            pending.rule.color = toInt32Clamped(leadingNumber(QLatin1String(value, valueSize)));
+            carried.rule.color = toInt32Clamped(leadingNumber(QLatin1String(value, valueSize)));
         else if (key("alr"))
-            pending.rule.popup = (valueSize == 2 && std::memcmp(value, "on", 2) == 0) ? -1 : 0;
+            carried.rule.popup = (valueSize == 2 && std::memcmp(value, "on", 2) == 0) ? -1 : 0;
         else if (key("act")) {
             if (valueSize == 8 && std::memcmp(value, "addalert", 8) == 0)
                 addRule();
@@ -111,8 +111,8 @@ private:
             return;
         }
         Task &slot = store.tasks[store.taskCount];
-        slot = pending.task;
-        slot.description = decodeBreaks(pending.description);
+        slot = carried.task;
+        slot.description = decodeBreaks(carried.description);
         slot.dueText = dueText(slot);
         slot.sortKey = sortKey(slot);
         ++store.taskCount;
@@ -125,12 +125,12 @@ private:
             tooMany = true;
             return;
         }
-        store.rules[store.ruleCount] = pending.rule;
+        store.rules[store.ruleCount] = carried.rule;
         ++store.ruleCount;
     }
 
     TaskStore &store;
-    Pending pending;
+    Carried carried;
 };
 
 // Splits bytes into lines at CR LF, a lone LF or a lone CR. Returns how many

@@ -42,6 +42,7 @@ struct FileStamp {
 };
 
 struct LoadResult {
+    // Missing: there is no file, and so nothing to read; the store is empty.
     // NotTaskFile: the file was read but does not look like ours (no record
     // and no section of a task file, or a leading UTF-8 byte order mark).
     enum class Status { Loaded, Missing, Unreadable, NotTaskFile };
@@ -54,7 +55,11 @@ struct LoadResult {
     // moment ago: nothing was read (status Unreadable).
     bool busy = false;
 
-    bool ok() const { return (status == Status::Loaded || status == Status::Missing) && !tooManyRecords; }
+    // A task file was read and every record of it is in the store.
+    bool loaded() const { return status == Status::Loaded && !tooManyRecords; }
+    // The store holds all there is: the file was loaded, or there is none.
+    // Anything else lost something that the next save would replace.
+    bool nothingLost() const { return loaded() || status == Status::Missing; }
 };
 
 // The reader and writer of the bytes alone.

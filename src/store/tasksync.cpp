@@ -359,7 +359,7 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
         writeOurs();
         return result;
     }
-    if (!onDisk.ok()) {
+    if (!onDisk.loaded()) {
         TaskConflict conflict;
         conflict.kind = TaskConflict::Kind::NotATaskFile;
         conflict.reason = onDisk.tooManyRecords ? QStringLiteral("It holds more records than Tolvane can keep.")
@@ -441,7 +441,7 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
         result.errorString = qt_error_string(ENOENT);
     }
     // Gone, unreadable or not ours: what the user sees stays.
-    if (result.status != LoadResult::Status::Loaded || result.tooManyRecords)
+    if (!result.loaded())
         return result;
     if (d->stamp.exists && result.stamp.sameContents(d->stamp)) {
         d->stamp = result.stamp; // no longer racily clean

@@ -68,7 +68,7 @@ QByteArray fileBytes(const QString &path) { return testsupport::readFile(path); 
 int wholeVersion(const QByteArray &bytes)
 {
     auto store = std::make_unique<TaskStore>();
-    if (!readTasks(*store, bytes).ok() || store->taskCount == 0)
+    if (!readTasks(*store, bytes).loaded() || store->taskCount == 0)
         return -1;
     static const QRegularExpression title(QStringLiteral("^Version (\\d+) task 1$"));
     const QRegularExpressionMatch match = title.match(store->tasks[0].title);
@@ -103,7 +103,7 @@ int wholeVersion(const QByteArray &bytes)
 bool wholeFile(const QByteArray &bytes, bool *hasOthers = nullptr)
 {
     auto store = std::make_unique<TaskStore>();
-    if (!readTasks(*store, bytes).ok() || store->taskCount == 0 || serializeTasks(*store) != bytes)
+    if (!readTasks(*store, bytes).loaded() || store->taskCount == 0 || serializeTasks(*store) != bytes)
         return false;
     static const QRegularExpression title(QStringLiteral("^Version (\\d+) task (\\d+)$"));
     auto expected = std::make_unique<TaskStore>();
@@ -228,7 +228,7 @@ private slots:
                     // What the task editor does right after its save; the
                     // other writer may have saved in between.
                     const LoadResult result = loadTasks();
-                    if (!result.ok())
+                    if (!result.nothingLost())
                         return QStringLiteral("round %1: the file did not load: %2").arg(round).arg(result.errorString);
                     // The window's version goes on top of the other writer's
                     // when that one saved since the window last read.

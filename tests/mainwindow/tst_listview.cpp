@@ -413,7 +413,7 @@ private slots:
         press(5, Qt::LeftButton);
         QCOMPARE(window->txtDescription->toPlainText(), QStringLiteral("Description 5"));
         writeTaskFile(taskFile(numberedTasks(3)));
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().nothingLost());
         window->drawList();
         QCOMPARE(window->lblFor->count(), 4);
         QCOMPARE(window->selectedRow, qint16(0));
@@ -571,13 +571,13 @@ private slots:
         open(taskFile(numberedTasks(40)));
         window->vscroll->setValue(window->vscroll->maximum());
         writeTaskFile(taskFile(numberedTasks(25)));
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().nothingLost());
         window->drawList();
         // The value comes down with the maximum and the list follows.
         QCOMPARE(window->vscroll->value(), window->vscroll->maximum());
         QCOMPARE(twips::top(window->lstContainer), -15.0 * window->vscroll->maximum());
         writeTaskFile(taskFile(numberedTasks(2)));
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().nothingLost());
         window->drawList();
         QCOMPARE(window->vscroll->maximum(), 0);
         QCOMPARE(twips::top(window->lstContainer), 0.0);

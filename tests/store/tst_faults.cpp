@@ -290,7 +290,7 @@ private slots:
         const QByteArray held = serializeTasks(store);
         const LoadResult loaded = loadTasksFrom(store, path);
         QCOMPARE(loaded.status, LoadResult::Status::Unreadable);
-        QVERIFY(!loaded.ok());
+        QVERIFY(!loaded.nothingLost());
         QVERIFY(!loaded.errorString.isEmpty());
         QCOMPARE(serializeTasks(store), held);
         if (setup == QLatin1String("no-permission")) {
@@ -375,7 +375,7 @@ private slots:
         TaskStore &store = *next;
         const LoadResult loaded = loadTasksFrom(store, path);
         QCOMPARE(loaded.status, status);
-        QCOMPARE(loaded.ok(), status == LoadResult::Status::Loaded);
+        QCOMPARE(loaded.loaded(), status == LoadResult::Status::Loaded);
         QCOMPARE(int(store.taskCount), tasks);
         // The mark is skipped: the first key line still counts.
         if (tasks == 1)
@@ -444,7 +444,7 @@ private slots:
             if (entries(dir->path()) != QStringList{QString::fromLatin1(TaskFileName)})
                 ::_exit(Litter);
             auto reread = std::make_unique<TaskStore>();
-            if (!loadTasksFrom(*reread, path).ok() || serializeTasks(*reread) != previousBytes)
+            if (!loadTasksFrom(*reread, path).nothingLost() || serializeTasks(*reread) != previousBytes)
                 ::_exit(NotLoadable);
             ::_exit(Kept);
         }
@@ -590,7 +590,7 @@ private slots:
         QCOMPARE(loaded.status, status);
         if (tasks >= 0) {
             QCOMPARE(loaded.tooManyRecords, tooMany);
-            QCOMPARE(loaded.ok(), !tooMany);
+            QCOMPARE(loaded.loaded(), !tooMany);
             QCOMPARE(int(store.taskCount), tasks);
             QCOMPARE(int(store.ruleCount), rules);
         }
@@ -613,7 +613,7 @@ private slots:
         QCOMPARE(serializeTasks(*inMemory), first);
 
         const auto again = std::make_unique<TaskStore>();
-        QVERIFY(readTasks(*again, first).ok());
+        QVERIFY(readTasks(*again, first).loaded());
         QCOMPARE(serializeTasks(*again), first);
     }
 
@@ -674,7 +674,7 @@ private slots:
         QCOMPARE(loadTasksFrom(store, file).status, LoadResult::Status::Loaded);
         const QByteArray first = serializeTasks(store);
         const auto again = std::make_unique<TaskStore>();
-        QVERIFY(readTasks(*again, first).ok());
+        QVERIFY(readTasks(*again, first).loaded());
         QCOMPARE(serializeTasks(*again), first);
     }
 

@@ -107,7 +107,7 @@ private slots:
     void readsTheOneTaskExample()
     {
         const LoadResult result = readTasks(*store, fixture("golden-one-task.txt"));
-        QVERIFY(result.ok());
+        QVERIFY(result.loaded());
         QCOMPARE(describe(*store),
                  QStringList({"T:Quarterly report|Sales team|2003-5-7|14:30:0|Line one<br>Line two", "R:3|d|255|-1"}));
         QCOMPARE(store->tasks[0].dueText, QStringLiteral("5/7/2003 at 2:30:00 PM"));
@@ -209,7 +209,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QStringList, expected);
         const LoadResult result = readTasks(*store, file);
-        QVERIFY(result.ok());
+        QVERIFY(result.loaded());
         QCOMPARE(describe(*store), expected);
     }
 
@@ -220,7 +220,7 @@ private slots:
         store->taskCount = 5;
         store->rules[1].unit = QStringLiteral("kept");
         store->ruleCount = 2;
-        QVERIFY(readTasks(*store, "ttl=a\r\nact\r\nttl=b\r\nact\r\nact=addalert\r\n").ok());
+        QVERIFY(readTasks(*store, "ttl=a\r\nact\r\nttl=b\r\nact\r\nact=addalert\r\n").loaded());
         QCOMPARE(store->taskCount, 2);
         QCOMPARE(store->ruleCount, 1);
         QCOMPARE(store->tasks[1].title, QStringLiteral("b"));
@@ -251,7 +251,7 @@ private slots:
             file += "val=" + QByteArray::number(i) + "\r\nact=addalert\r\n";
         const LoadResult result = readTasks(*store, file);
         QCOMPARE(result.tooManyRecords, tooMany);
-        QCOMPARE(result.ok(), !tooMany);
+        QCOMPARE(result.loaded(), !tooMany);
         QCOMPARE(int(store->taskCount), qMin(tasks, MaxTasks));
         QCOMPARE(int(store->ruleCount), qMin(rules, MaxRules));
         if (tasks > 0)
@@ -268,7 +268,7 @@ private slots:
         QVERIFY(writeFile(path, fixture("hand-edited.txt")));
         const LoadResult loaded = loadTasksFrom(*store, path);
         QCOMPARE(loaded.status, LoadResult::Status::Loaded);
-        QVERIFY(loaded.ok());
+        QVERIFY(loaded.loaded());
         store->sortMode = 2;
         sortTasks(*store);
         const SaveResult saved = saveTasksTo(*store, path);
@@ -293,7 +293,7 @@ private slots:
 
         const QByteArray first = serializeTasks(*store);
         TaskStore reloaded;
-        QVERIFY(readTasks(reloaded, first).ok());
+        QVERIFY(readTasks(reloaded, first).loaded());
         QStringList expected = before;
         expected[5] = QStringLiteral("R:32767|YYYY|2147483647|-1"); // any popup other than 0 is written as on
         QCOMPARE(describe(reloaded), expected);
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(bytes.count('\r'), 27);
         QCOMPARE(bytes.count('\n'), 27);
         TaskStore reloaded;
-        QVERIFY(readTasks(reloaded, bytes).ok());
+        QVERIFY(readTasks(reloaded, bytes).loaded());
         QCOMPARE(describe(reloaded), QStringList({"T:a b|c d|2003-5-7|0:0:0|lone CR and lone LF", "R:1|d|0|0"}));
     }
 
@@ -329,7 +329,8 @@ private slots:
         store->ruleCount = 2;
         const LoadResult result = loadTasksFrom(*store, dir.filePath("tasks.txt"));
         QCOMPARE(result.status, LoadResult::Status::Missing);
-        QVERIFY(result.ok());
+        QVERIFY(!result.loaded()); // nothing was read...
+        QVERIFY(result.nothingLost()); // ...and nothing is missed
         QCOMPARE(store->taskCount, 0);
         QCOMPARE(store->ruleCount, 0);
     }
@@ -343,7 +344,7 @@ private slots:
         store->ruleCount = 1;
         const LoadResult result = loadTasksFrom(*store, path);
         QCOMPARE(result.status, LoadResult::Status::Unreadable);
-        QVERIFY(!result.ok());
+        QVERIFY(!result.nothingLost());
         QVERIFY(!result.errorString.isEmpty());
         // What the store held stays: it may be the only copy left.
         QCOMPARE(store->taskCount, 3);
@@ -410,9 +411,9 @@ private slots:
         const QString path = dir.filePath("tasks.txt");
         QVERIFY(writeFile(path, file));
         TaskStore fromBytes;
-        QVERIFY(readTasks(fromBytes, file).ok());
+        QVERIFY(readTasks(fromBytes, file).loaded());
         QCOMPARE(fromBytes.taskCount, 700);
-        QVERIFY(loadTasksFrom(*store, path).ok());
+        QVERIFY(loadTasksFrom(*store, path).loaded());
         QCOMPARE(describe(*store), describe(fromBytes));
     }
 };

@@ -98,7 +98,7 @@ private slots:
         QVERIFY(dir->isValid());
         QVERIFY(QDir::setCurrent(dir->path()));
         writeFixture(fixture);
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().loaded());
         QCOMPARE(taskStore().taskCount, 3);
         drawCount = 0;
         hiddenWhenDrawn = false;
