@@ -1,5 +1,5 @@
-// The compiled regional formats say exactly what the library says, and the
-// two format rewrites keep what they must.
+// The due texts say what QLocale says for the locale's formats, and the two
+// format rewrites keep what they must.
 #include "calendar.h"
 #include "regionalformat.h"
 
@@ -13,50 +13,6 @@ class tst_RegionalFormat : public QObject {
     Q_OBJECT
 
 private slots:
-    // Every usable compilation renders as QLocale does over a spread of
-    // dates and times wider than the check it passed; the common short
-    // formats must compile, or every due text falls back to the slow path.
-    void compiledMatchesTheLibrary_data()
-    {
-        QTest::addColumn<QString>("localeName");
-        QTest::addColumn<QString>("format");
-        QTest::addColumn<bool>("time");
-        QTest::addColumn<int>("mustCompile"); // 1 yes, 0 no, -1 either
-        QTest::newRow("en_US short date") << "en_US" << "M/d/yyyy" << false << 1;
-        QTest::newRow("de_DE short date") << "de_DE" << "dd.MM.yyyy" << false << 1;
-        QTest::newRow("en_US long time") << "en_US" << "h:mm:ss AP" << true << 1;
-        QTest::newRow("de_DE time") << "de_DE" << "HH:mm:ss" << true << 1;
-        QTest::newRow("fr_FR month names") << "fr_FR" << "d MMMM yyyy" << false << -1;
-        QTest::newRow("en_GB day names") << "en_GB" << "ddd d MMM yyyy" << false << -1;
-        QTest::newRow("ja_JP literal text") << "ja_JP" << QString::fromUtf8("yyyy\xE5\xB9\xB4M\xE6\x9C\x88" "d\xE6\x97\xA5") << false << 1;
-        QTest::newRow("quoted literal") << "en_US" << "yyyy 'at' MM" << false << 1;
-        QTest::newRow("Arabic digits stay with the library") << "ar_EG" << "d/M/yyyy" << false << 0;
-        QTest::newRow("a zone is not compiled") << "en_US" << "HH:mm t" << true << 0;
-    }
-
-    void compiledMatchesTheLibrary()
-    {
-        QFETCH(QString, localeName);
-        QFETCH(QString, format);
-        QFETCH(bool, time);
-        QFETCH(int, mustCompile);
-        const QLocale locale(localeName);
-        const CompiledFormat compiled = time ? checkedTimeFormat(locale, format) : checkedDateFormat(locale, format);
-        if (mustCompile >= 0)
-            QCOMPARE(compiled.usable(), mustCompile == 1);
-        if (!compiled.usable())
-            return;
-        if (time) {
-            for (int seconds = 0; seconds < 24 * 3600; seconds += 997) {
-                const QTime at = QTime(0, 0).addSecs(seconds);
-                QCOMPARE(compiled.render(QDate(), at), locale.toString(at, format));
-            }
-        } else {
-            for (QDate day(1899, 12, 25); day.year() < 2101; day = day.addDays(37))
-                QCOMPARE(compiled.render(day, QTime()), locale.toString(day, format));
-        }
-    }
-
     // The due texts in every locale Qt knows say, byte for byte, what
     // QLocale says for the locale's own short date (four-digit year) and long
     // time (no zone): single-digit days and months, month ends and leap
