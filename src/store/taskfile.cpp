@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <csignal>
 #include <ctime>
@@ -370,50 +371,55 @@ LoadResult readFile(TaskStore &store, const QString &path, const FileStamp *know
     return result;
 }
 
-// Writes into a buffer sized for the worst case up front: no text takes more
-// bytes than it has UTF-16 units, so nothing grows while writing.
+// Appends to bytes reserved for the worst case up front (no text takes more
+// bytes than it has UTF-16 units), so nothing grows while writing, and a
+// bound that came out short would cost a reallocation, never a stray write.
+// An append costs more than the few bytes it copies, so lines that follow
+// each other go in one where they can.
 class Writer {
 public:
-    explicit Writer(qsizetype bound) : bytes(bound, Qt::Uninitialized), at(bytes.data()) {}
+    explicit Writer(qsizetype bound) { bytes.reserve(bound); }
 
-    void line(const char *text)
+    // Whole lines, each with its CR LF.
+    template <qsizetype N>
+    void lines(const char (&text)[N])
     {
-        at = std::copy_n(text, std::strlen(text), at);
-        endLine();
+        bytes.append(text, N - 1);
     }
 
     void key(const char *key, const QString &value)
     {
-        at = std::copy_n(key, 4, at);
-        char *const start = at;
-        at = writeCodePage(at, value);
+        // Grown once to what the line can take, then cut to what it took.
+        const qsizetype start = bytes.size();
+        bytes.resize(start + 4 + value.size() + 2);
+        char *const text = std::copy_n(key, 4, bytes.data() + start);
+        char *at = writeCodePage(text, value);
         // Text keeps its own line; stray line ends would split the record.
-        std::replace_if(start, at, [](char c) { return c == '\r' || c == '\n'; }, ' ');
-        endLine();
-    }
-
-    void key(const char *key, qint64 value)
-    {
-        at = std::copy_n(key, 4, at);
-        at = std::to_chars(at, at + 20, value).ptr;
-        endLine();
-    }
-
-    QByteArray finish()
-    {
-        bytes.truncate(at - bytes.constData());
-        return std::move(bytes);
-    }
-
-private:
-    void endLine()
-    {
+        std::replace_if(text, at, [](char c) { return c == '\r' || c == '\n'; }, ' ');
         *at++ = '\r';
         *at++ = '\n';
+        bytes.truncate(at - bytes.constData());
     }
 
+    // Lines of numbers, put together here and appended at once.
+    template <size_t N>
+    void keys(const std::pair<const char *, qint64> (&numbers)[N])
+    {
+        char text[N * (4 + 20 + 2)];
+        char *at = text;
+        for (const auto &[key, value] : numbers) {
+            at = std::copy_n(key, 4, at);
+            at = std::to_chars(at, at + 20, value).ptr;
+            *at++ = '\r';
+            *at++ = '\n';
+        }
+        bytes.append(text, at - text);
+    }
+
+    QByteArray finish() { return std::move(bytes); }
+
+private:
     QByteArray bytes;
-    char *at;
 };
 
 qsizetype sizeBound(const TaskStore &store)
@@ -545,39 +551,44 @@ FileStamp stampOfWritten(const QString &path, const QByteArray &bytes)
 QByteArray serializeTasks(const TaskStore &store)
 {
     Writer out(sizeBound(store));
-    out.line("; Tolvane");
-    out.line("; ----------");
-    out.line("; Tasks and settings");
-    out.line("; DO NOT MODIFY THIS FILE");
-    out.line("");
-    out.line("[Tasks]");
-    out.line("");
+    out.lines("; Tolvane\r\n"
+              "; ----------\r\n"
+              "; Tasks and settings\r\n"
+              "; DO NOT MODIFY THIS FILE\r\n"
+              "\r\n"
+              "[Tasks]\r\n"
+              "\r\n");
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
         out.key("ttl=", task.title);
         out.key("for=", task.forName);
-        out.key("day=", task.day);
-        out.key("mon=", task.month);
-        out.key("yea=", task.year);
-        out.key("hou=", task.hour);
-        out.key("min=", task.minute);
-        out.key("sec=", task.second);
+        out.keys({{"day=", task.day},
+                  {"mon=", task.month},
+                  {"yea=", task.year},
+                  {"hou=", task.hour},
+                  {"min=", task.minute},
+                  {"sec=", task.second}});
         out.key("des=", encodeBreaks(task.description));
-        out.line("act=addtask");
-        out.line("");
+        out.lines("act=addtask\r\n"
+                  "\r\n");
     }
-    out.line("[Alerts]");
-    out.line("");
+    out.lines("[Alerts]\r\n"
+              "\r\n");
     for (int i = 0; i < store.ruleCount; ++i) {
         const AlertRule &rule = store.rules[i];
-        out.key("val=", rule.value);
+        out.keys({{"val=", rule.value}});
         out.key("unt=", rule.unit);
-        out.key("clr=", rule.color);
-        out.line(rule.popup != 0 ? "alr=on" : "alr=off");
-        out.line("act=addalert");
-        out.line("");
+        out.keys({{"clr=", rule.color}});
+        if (rule.popup != 0)
+            out.lines("alr=on\r\n"
+                      "act=addalert\r\n"
+                      "\r\n");
+        else
+            out.lines("alr=off\r\n"
+                      "act=addalert\r\n"
+                      "\r\n");
     }
-    out.line("");
+    out.lines("\r\n");
     return out.finish();
 }
 
