@@ -387,18 +387,29 @@ public:
         bytes.append(text, N - 1);
     }
 
-    void key(const char *key, const QString &value)
+    // Text keeps its own line: a CR LF becomes "|~" where `breaks` says so
+    // (as encodeBreaks would have it), and any other CR or LF a blank, since
+    // stray line ends would split the record. CR and LF are one byte each in
+    // the code page, so this is done on the bytes, without a copy of the text.
+    void key(const char *key, const QString &value, bool breaks = false)
     {
         // Grown once to what the line can take, then cut to what it took.
         const qsizetype start = bytes.size();
         bytes.resize(start + 4 + value.size() + 2);
         char *const text = std::copy_n(key, 4, bytes.data() + start);
-        char *at = writeCodePage(text, value);
-        // Text keeps its own line; stray line ends would split the record.
-        std::replace_if(text, at, [](char c) { return c == '\r' || c == '\n'; }, ' ');
-        *at++ = '\r';
-        *at++ = '\n';
-        bytes.truncate(at - bytes.constData());
+        char *const end = writeCodePage(text, value);
+        for (char *c = std::find_if(text, end, isLineEnd); c != end; c = std::find_if(c + 1, end, isLineEnd)) {
+            if (breaks && c[0] == '\r' && c + 1 != end && c[1] == '\n') {
+                c[0] = '|';
+                c[1] = '~';
+                ++c;
+            } else {
+                *c = ' ';
+            }
+        }
+        end[0] = '\r';
+        end[1] = '\n';
+        bytes.truncate(end + 2 - bytes.constData());
     }
 
     // Lines of numbers, put together here and appended at once.
@@ -419,6 +430,8 @@ public:
     QByteArray finish() { return std::move(bytes); }
 
 private:
+    static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
     QByteArray bytes;
 };
 
@@ -568,7 +581,7 @@ QByteArray serializeTasks(const TaskStore &store)
                   {"hou=", task.hour},
                   {"min=", task.minute},
                   {"sec=", task.second}});
-        out.key("des=", encodeBreaks(task.description));
+        out.key("des=", task.description, true);
         out.lines("act=addtask\r\n"
                   "\r\n");
     }

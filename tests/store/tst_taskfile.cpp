@@ -315,6 +315,36 @@ private slots:
         QCOMPARE(describe(reloaded), QStringList({"T:a b|c d|2003-5-7|0:0:0|lone CR and lone LF", "R:1|d|0|0"}));
     }
 
+    // A CR LF in a description is a break, "|~"; every other CR or LF in a
+    // text is a blank, a CR LF in a title two of them.
+    void savingWritesLineEndsInTexts_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QByteArray>("titleLine");
+        QTest::addColumn<QByteArray>("descriptionLine");
+        QTest::newRow("CR LF") << "a\r\nb" << "a\r\nb" << QByteArray("ttl=a  b") << QByteArray("des=a|~b");
+        QTest::newRow("CR before CR LF") << "\r\r\n" << "\r\r\n" << QByteArray("ttl=   ") << QByteArray("des= |~");
+        QTest::newRow("LF before CR LF") << "\n\r\n" << "\n\r\n" << QByteArray("ttl=   ") << QByteArray("des= |~");
+        QTest::newRow("LF CR") << "x\n\ry" << "x\n\ry" << QByteArray("ttl=x  y") << QByteArray("des=x  y");
+        QTest::newRow("CR at the end") << "end\r" << "end\r" << QByteArray("ttl=end ") << QByteArray("des=end ");
+        QTest::newRow("after a character the page lacks")
+            << QString::fromUtf16(u"\U0001F600\r\n") << QString::fromUtf16(u"\U0001F600\r\n\u4E2D\r")
+            << QByteArray("ttl=?  ") << QByteArray("des=?|~? ");
+    }
+    void savingWritesLineEndsInTexts()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        QFETCH(QByteArray, titleLine);
+        QFETCH(QByteArray, descriptionLine);
+        store->tasks[0] = makeTask(title, "", 2003, 5, 7, 0, 0, 0, description);
+        store->taskCount = 1;
+        const QByteArray bytes = serializeTasks(*store);
+        QVERIFY2(bytes.contains("\r\n" + titleLine + "\r\nfor=\r\n"), bytes.constData());
+        QVERIFY2(bytes.contains("\r\n" + descriptionLine + "\r\nact=addtask\r\n"), bytes.constData());
+    }
+
     void savingWritesUnmappableAsQuestionMark()
     {
         store->tasks[0] = makeTask(QString::fromUtf16(u"\u4E2D\U0001F600\u00E9"), "", 2003, 5, 7, 0, 0, 0, "");
