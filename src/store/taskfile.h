@@ -66,8 +66,8 @@ struct LoadResult {
 [[nodiscard]] LoadResult readTasks(TaskStore &store, const QByteArray &bytes);
 QByteArray serializeTasks(const TaskStore &store);
 // Replaces the file at `path` with the whole of `store` through
-// writeFileSafely, whatever the file holds now. The commands save through
-// saveChange (tasksync.h), which looks at the file first.
+// writeFileSafely, without looking at what the file holds now: for a file
+// that no one else writes.
 [[nodiscard]] SaveResult saveTasksTo(const TaskStore &store, const QString &path);
 // Only a regular file is read, without ever blocking (a pipe or a device
 // is refused), and no more than MaxTaskFileSize bytes of it. On success the
