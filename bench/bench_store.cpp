@@ -97,6 +97,16 @@ private slots:
         QCOMPARE(store->taskCount, MaxTasks);
     }
 
+    // The writer alone, without the file system's share of a save.
+    void serialize()
+    {
+        qsizetype size = 0;
+        QBENCHMARK {
+            size = serializeTasks(*full).size();
+        }
+        QCOMPARE(size, fileBytes.size());
+    }
+
     void save()
     {
         const QString path = dir.filePath("save.txt");
@@ -152,7 +162,7 @@ private slots:
         QVERIFY(saveTasksTo(*full, path));
         auto store = std::make_unique<TaskStore>(*full);
         TaskFileSync sync(*store, path);
-        QVERIFY(sync.load().ok());
+        QVERIFY(sync.load().loaded());
         bool saved = true;
         QBENCHMARK {
             if (synced)

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray first = serializeTasks(*store);
 
     const LoadResult reloaded = readTasks(*again, first);
-    if (!reloaded.ok() || !withinCapacity(*again))
+    if (!reloaded.loaded() || !withinCapacity(*again))
         fail("a saved file did not load cleanly", first, {});
     if (again->taskCount != store->taskCount || again->ruleCount != store->ruleCount)
         fail("a saved file loaded with other counts", first, {});

@@ -78,9 +78,11 @@
         <source>&amp;Ok</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>The list of rules is full: no more than %1 rules can be kept.</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>The list of rules is full: no more than %n rules can be kept.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -390,11 +392,6 @@ The list stays as it was, and the next save writes it back.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source> A task you deleted had been changed there, so it was kept.</source>
-        <extracomment>Each of these follows the sentence before it, hence the leading blank.</extracomment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Another program has put a file in place of %1 that is not a task list.<byte value="xd"/>
 %2<byte value="xd"/>
 Replace it with your tasks?</source>
@@ -437,14 +434,6 @@ Keep Both keeps that version and adds yours.</source>
         <source>%1 had been changed by another program.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source> A task you deleted had already been deleted there.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> A task you changed had been deleted there; your version was kept.</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message numerus="yes">
         <source>Another program has emptied %1; it held %n task(s) when Tolvane last read it.<byte value="xd"/>
 Write your list back, or take the file as it is now?</source>
@@ -471,6 +460,25 @@ Write your list back, or take the file as it is now?</source>
         <source>A rule you changed was changed differently in %1 by another program.<byte value="xd"/>
 Keep Both keeps that version and adds yours.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you deleted had been changed there, and so kept.</source>
+        <extracomment>Each of these follows the sentence before it, hence the leading blank.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you deleted had already been deleted there.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you changed had been deleted there, and so kept as you changed them.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -38,6 +38,10 @@ void countdownLine(QByteArray &out, qint32 daysLeft)
     }
 }
 
+// The texts go in unescaped, as the user wrote them: markup or an entity
+// typed into a title or description shows as such. The page is only shown
+// by PageViewer, which follows no link, runs nothing and loads nothing from
+// the network, and it lies in the user's private runtime directory.
 void taskTable(QByteArray &out, const Task &task, qint32 markColor, qint32 daysLeft)
 {
     line(out, "<table width=100% align=center border=0 cellspacing=15 bgcolor=#", colorText(markColor), ">");

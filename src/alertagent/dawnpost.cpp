@@ -2,8 +2,8 @@
 
 #include "ordering.h"
 #include "popup.h"
-#include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +26,7 @@ AlertReport prepareAlertReport(LoadResult *loaded)
     // A file that cannot be read leaves the store empty, so nothing is
     // marked and no window comes up; a logon must never wait on the file.
     const LoadResult result = loadTasks();
-    if (!result.ok()) {
+    if (!result.nothingLost()) {
         const QString why = result.tooManyRecords ? QStringLiteral("it holds more records than Tolvane can keep")
                                                   : result.errorString;
         std::fprintf(stderr, "dawnpost: %s %s: %s\n", TaskFileName,

@@ -23,8 +23,9 @@ void PageViewer::navigate(const QString &path)
 
 void PageViewer::styleForPalette()
 {
-    // Only the dark case: on a light desktop the page's own dark text already
-    // stands out on its white cells.
+    // The page's text sits in white cells whatever the desktop, so on a dark
+    // one the light default text would not show; on a light one the page
+    // needs no style and is shown as its bytes say.
     document()->setDefaultStyleSheet(isDark(palette()) ? QStringLiteral("td { color: #000000; }") : QString());
 }
 

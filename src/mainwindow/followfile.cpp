@@ -50,7 +50,7 @@ void frmMain::followOutsideChange()
     }
     if (shrinkBox)
         shrinkBox->close(); // whole again, or read as it is: nothing left to ask
-    if (!reread.ok() || reread.status != LoadResult::Status::Loaded) {
+    if (!reread.nothingLost() || reread.status != LoadResult::Status::Loaded) {
         // Told once, and only while this window is the active one, so that
         // no other application loses the focus to it.
         const QString text = reloadFailureToTell(reread);

@@ -210,7 +210,7 @@ void frmMain::showEvent(QShowEvent *event)
     centreOnScreen();
     frameUnknown = windowHandle() && windowHandle()->frameMargins().isNull();
     centredAt = pos();
-    if (!opening.ok())
+    if (!opening.nothingLost())
         QTimer::singleShot(0, this, &frmMain::warnAboutLoad);
 }
 

@@ -45,7 +45,7 @@ void warnNotSaved(QWidget *parent, const QString &why)
 QString reloadFailureToTell(const LoadResult &result)
 {
     QString &told = reloadFailureTold();
-    if (result.ok()) {
+    if (result.nothingLost()) {
         told.clear();
         return {};
     }
@@ -94,12 +94,15 @@ void noteMerged(QWidget *parent, const SyncResult &result)
     }
     //: Each of these follows the sentence before it, hence the leading blank.
     if (result.keptChanged > 0)
-        text += QCoreApplication::translate("messages", " A task you deleted had been changed there, so it was kept.");
+        text += QCoreApplication::translate("messages", " %n task(s) you deleted had been changed there, and so kept.",
+                                            nullptr, result.keptChanged);
     if (result.alreadyGone > 0)
-        text += QCoreApplication::translate("messages", " A task you deleted had already been deleted there.");
+        text += QCoreApplication::translate("messages", " %n task(s) you deleted had already been deleted there.",
+                                            nullptr, result.alreadyGone);
     if (result.keptEdited > 0)
-        text += QCoreApplication::translate("messages",
-                                            " A task you changed had been deleted there; your version was kept.");
+        text += QCoreApplication::translate(
+            "messages", " %n task(s) you changed had been deleted there, and so kept as you changed them.", nullptr,
+            result.keptEdited);
     QMessageBox box(QMessageBox::Information, QCoreApplication::translate("messages", "Tolvane"), text,
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("mergeNote"));

@@ -6,12 +6,11 @@
 
 class QWidget;
 
-// The desktop colours the windows are drawn with, numbered by their system
-// colour index.
+// The desktop colours that the windows' backgrounds take.
 enum class SystemColor {
-    WindowBackground = 5,
-    ApplicationWorkspace = 12,
-    ButtonFace = 15,
+    WindowBackground,
+    ApplicationWorkspace,
+    ButtonFace,
 };
 
 // The palette role the desktop uses for each:
@@ -30,8 +29,8 @@ void setSystemBackground(QWidget *widget, SystemColor color);
 // would stay the old colour under the new palette's text.
 void setSystemFieldBackground(QWidget *field, SystemColor color);
 
-// A dark desktop: its window background is darker than its text. Colours
-// chosen for a light desktop change only there.
+// A dark desktop: its window background is darker than its text. The fixed
+// colours of the windows are chosen for a light desktop and change only here.
 bool isDark(const QPalette &palette);
 
 // The text colour of a list row from the alert rules' colour (0x00BBGGRR).

@@ -8,16 +8,16 @@
 class QFont;
 class QWidget;
 
-// Places and sizes are kept in twips, the unit of the windows' figures; 15
-// twips are one logical pixel, times the layout's scale.
+// Places and sizes are kept in twips, the unit the windows' figures are given
+// in; 15 twips are one logical pixel, times the layout's scale.
 namespace twips {
 
 constexpr double PerPixel = 15.0;
 
-// 1 while the application's font fits the designed rows, as the fonts of a
-// stock desktop do: then every place is exactly at its figure. A larger font
-// (a user's choice, or a higher font DPI) scales the whole layout by what
-// its text needs, as dialog units would, so nothing overlaps or clips.
+// 1 while the application's font fits the rows as laid out, as the fonts of
+// a stock desktop do: then every place is its figure in twips over 15. A
+// larger font (a user's choice, or a higher font DPI) scales the whole layout
+// by what its text needs, as dialog units would, so nothing overlaps or clips.
 double scale();
 double scaleFor(const QFont &font);
 // Each window takes the scale of the application's font as it is made.

@@ -211,8 +211,7 @@ void frmAlerts::cmdNew_Click()
     TaskStore &store = taskStore();
     if (store.ruleCount >= MaxRules) {
         QMessageBox::information(this, windowTitle(),
-                                 tr("The list of rules is full: no more than %1 rules can be kept.")
-                                     .arg(MaxRules));
+                                 tr("The list of rules is full: no more than %n rules can be kept.", nullptr, MaxRules));
         return;
     }
     ++store.ruleCount;

@@ -165,8 +165,6 @@ struct Formats {
     QLocale locale;
     QString date;
     QString time;
-    CompiledFormat compiledDate;
-    CompiledFormat compiledTime;
 };
 
 const Formats &formats()
@@ -177,8 +175,6 @@ const Formats &formats()
         cached.locale = locale;
         cached.date = widenYear(locale.dateFormat(QLocale::ShortFormat));
         cached.time = dropTimeZone(locale.timeFormat(QLocale::LongFormat));
-        cached.compiledDate = checkedDateFormat(locale, cached.date);
-        cached.compiledTime = checkedTimeFormat(locale, cached.time);
     }
     return cached;
 }
@@ -187,36 +183,22 @@ const Formats &formats()
 QString regionalDate(QDate date)
 {
     const Formats &f = formats();
-    // The shortcut is checked on the years that dates from parts can have.
-    return inPartsYears(date) && f.compiledDate.usable() ? f.compiledDate.render(date, QTime())
-                                                         : f.locale.toString(date, f.date);
+    return f.locale.toString(date, f.date);
 }
 
 QString regionalTime(QTime time)
 {
     const Formats &f = formats();
-    return time.isValid() && f.compiledTime.usable() ? f.compiledTime.render(QDate(), time)
-                                                      : f.locale.toString(time, f.time);
+    return f.locale.toString(time, f.time);
 }
 
 QString regionalDateAndTime(std::optional<QDate> date, QLatin1String between, QTime time)
 {
     const Formats &f = formats();
-    if ((date && !(inPartsYears(*date) && f.compiledDate.usable())) || !time.isValid() || !f.compiledTime.usable()) {
-        QString text = date ? regionalDate(*date) : QString();
-        text += between;
-        text += regionalTime(time);
-        return text;
-    }
-    FormatBuffer out;
-    if (date)
-        f.compiledDate.render(out, *date, QTime());
-    for (const char c : between) {
-        const char16_t unit = uchar(c);
-        out.append(&unit, 1);
-    }
-    f.compiledTime.render(out, QDate(), time);
-    return out.text();
+    QString text = date ? f.locale.toString(*date, f.date) : QString();
+    text += between;
+    text += f.locale.toString(time, f.time);
+    return text;
 }
 
 QString regionalDateFormat() { return formats().date; }

@@ -36,8 +36,8 @@ void sortTasks(TaskStore &store)
     std::vector<QString> keys(n);
     for (int i = 0; i < n; ++i) {
         const QString &text = field(store.tasks[i], mode);
-        // Only the ascending text orders ignore case; the descending ones
-        // compare the text as typed, so they are not the ascending reversed.
+        // The ascending text orders ignore case; the descending ones compare
+        // the texts as they are, so they are not the ascending ones reversed.
         keys[i] = (mode == SortMode::TitleAscending || mode == SortMode::ForAscending) ? text.toLower() : text;
     }
     std::vector<int> byKey(n);

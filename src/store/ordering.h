@@ -18,9 +18,11 @@ enum : qint16 {
 constexpr qint16 Descending = 10;
 } // namespace SortMode
 
-// Orders tasks 0..taskCount-1 of the store in place by sortMode, with exactly
-// the outcome of exchange passes, ties included: the file keeps the order
-// shown, and any other sort would move tasks whose keys are equal.
+// Orders tasks 0..taskCount-1 of the store in place by sortMode. The result
+// is that of exchange passes (each slot swapped with every later one that
+// sorts before it), which is not stable: tasks with equal keys end up where
+// those passes leave them, and the file and the alert page are written in
+// that order.
 void sortTasks();
 struct TaskStore;
 void sortTasks(TaskStore &store);

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <csignal>
 #include <ctime>
@@ -23,7 +24,7 @@ namespace {
 
 // The values that key lines set and "act" lines copy into a new record. They
 // are never reset, so a record inherits what its own lines leave out.
-struct Pending {
+struct Carried {
     Task task;
     QString description;
     AlertRule rule;
@@ -60,31 +61,31 @@ public:
             return;
         const auto key = [&](const char *k) { return std::memcmp(data, k, 3) == 0; };
         if (key("ttl"))
-            pending.task.title = fromCodePage(value, valueSize);
+            carried.task.title = fromCodePage(value, valueSize);
         else if (key("for"))
-            pending.task.forName = fromCodePage(value, valueSize);
+            carried.task.forName = fromCodePage(value, valueSize);
         else if (key("des"))
-            pending.description = fromCodePage(value, valueSize);
+            carried.description = fromCodePage(value, valueSize);
         else if (key("unt"))
-            pending.rule.unit = fromCodePage(value, valueSize);
+            carried.rule.unit = fromCodePage(value, valueSize);
         else if (key("day"))
-            pending.task.day = number16(value, valueSize);
+            carried.task.day = number16(value, valueSize);
         else if (key("mon"))
-            pending.task.month = number16(value, valueSize);
+            carried.task.month = number16(value, valueSize);
         else if (key("yea"))
-            pending.task.year = number16(value, valueSize);
+            carried.task.year = number16(value, valueSize);
         else if (key("hou"))
-            pending.task.hour = number16(value, valueSize);
+            carried.task.hour = number16(value, valueSize);
         else if (key("min"))
-            pending.task.minute = number16(value, valueSize);
+            carried.task.minute = number16(value, valueSize);
         else if (key("sec"))
-            pending.task.second = number16(value, valueSize);
+            carried.task.second = number16(value, valueSize);
         else if (key("val"))
-            pending.rule.value = number16(value, valueSize);
+            carried.rule.value = number16(value, valueSize);
         else if (key("clr"))
-            pending.rule.color = toInt32Clamped(leadingNumber(QLatin1String(value, valueSize)));
+            carried.rule.color = toInt32Clamped(leadingNumber(QLatin1String(value, valueSize)));
         else if (key("alr"))
-            pending.rule.popup = (valueSize == 2 && std::memcmp(value, "on", 2) == 0) ? -1 : 0;
+            carried.rule.popup = (valueSize == 2 && std::memcmp(value, "on", 2) == 0) ? -1 : 0;
         else if (key("act")) {
             if (valueSize == 8 && std::memcmp(value, "addalert", 8) == 0)
                 addRule();
@@ -111,8 +112,8 @@ private:
             return;
         }
         Task &slot = store.tasks[store.taskCount];
-        slot = pending.task;
-        slot.description = decodeBreaks(pending.description);
+        slot = carried.task;
+        slot.description = decodeBreaks(carried.description);
         slot.dueText = dueText(slot);
         slot.sortKey = sortKey(slot);
         ++store.taskCount;
@@ -125,12 +126,12 @@ private:
             tooMany = true;
             return;
         }
-        store.rules[store.ruleCount] = pending.rule;
+        store.rules[store.ruleCount] = carried.rule;
         ++store.ruleCount;
     }
 
     TaskStore &store;
-    Pending pending;
+    Carried carried;
 };
 
 // Splits bytes into lines at CR LF, a lone LF or a lone CR. Returns how many
@@ -376,50 +377,68 @@ LoadResult readFile(TaskStore &store, const QString &path, const FileStamp *know
     return result;
 }
 
-// Writes into a buffer sized for the worst case up front: no text takes more
-// bytes than it has UTF-16 units, so nothing grows while writing.
+// Appends to bytes reserved for the worst case up front (no text takes more
+// bytes than it has UTF-16 units), so nothing grows while writing, and a
+// bound that came out short would cost a reallocation, never a stray write.
+// An append costs more than the few bytes it copies, so lines that follow
+// each other go in one where they can.
 class Writer {
 public:
-    explicit Writer(qsizetype bound) : bytes(bound, Qt::Uninitialized), at(bytes.data()) {}
+    explicit Writer(qsizetype bound) { bytes.reserve(bound); }
 
-    void line(const char *text)
+    // Whole lines, each with its CR LF.
+    template <qsizetype N>
+    void lines(const char (&text)[N])
     {
-        at = std::copy_n(text, std::strlen(text), at);
-        endLine();
+        bytes.append(text, N - 1);
     }
 
-    void key(const char *key, const QString &value)
+    // Text keeps its own line: a CR LF becomes "|~" where `breaks` says so
+    // (as encodeBreaks would have it), and any other CR or LF a blank, since
+    // stray line ends would split the record. CR and LF are one byte each in
+    // the code page, so this is done on the bytes, without a copy of the text.
+    void key(const char *key, const QString &value, bool breaks = false)
     {
-        at = std::copy_n(key, 4, at);
-        char *const start = at;
-        at = writeCodePage(at, value);
-        // Text keeps its own line; stray line ends would split the record.
-        std::replace_if(start, at, [](char c) { return c == '\r' || c == '\n'; }, ' ');
-        endLine();
+        // Grown once to what the line can take, then cut to what it took.
+        const qsizetype start = bytes.size();
+        bytes.resize(start + 4 + value.size() + 2);
+        char *const text = std::copy_n(key, 4, bytes.data() + start);
+        char *const end = writeCodePage(text, value);
+        for (char *c = std::find_if(text, end, isLineEnd); c != end; c = std::find_if(c + 1, end, isLineEnd)) {
+            if (breaks && c[0] == '\r' && c + 1 != end && c[1] == '\n') {
+                c[0] = '|';
+                c[1] = '~';
+                ++c;
+            } else {
+                *c = ' ';
+            }
+        }
+        end[0] = '\r';
+        end[1] = '\n';
+        bytes.truncate(end + 2 - bytes.constData());
     }
 
-    void key(const char *key, qint64 value)
+    // Lines of numbers, put together here and appended at once.
+    template <size_t N>
+    void keys(const std::pair<const char *, qint64> (&numbers)[N])
     {
-        at = std::copy_n(key, 4, at);
-        at = std::to_chars(at, at + 20, value).ptr;
-        endLine();
+        char text[N * (4 + 20 + 2)];
+        char *at = text;
+        for (const auto &[key, value] : numbers) {
+            at = std::copy_n(key, 4, at);
+            at = std::to_chars(at, at + 20, value).ptr;
+            *at++ = '\r';
+            *at++ = '\n';
+        }
+        bytes.append(text, at - text);
     }
 
-    QByteArray finish()
-    {
-        bytes.truncate(at - bytes.constData());
-        return std::move(bytes);
-    }
+    QByteArray finish() { return std::move(bytes); }
 
 private:
-    void endLine()
-    {
-        *at++ = '\r';
-        *at++ = '\n';
-    }
+    static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
     QByteArray bytes;
-    char *at;
 };
 
 qsizetype sizeBound(const TaskStore &store)
@@ -551,57 +570,45 @@ FileStamp stampOfWritten(const QString &path, const QByteArray &bytes)
 QByteArray serializeTasks(const TaskStore &store)
 {
     Writer out(sizeBound(store));
-    out.line("; Tolvane");
-    out.line("; ----------");
-    out.line("; Tasks and settings");
-    out.line("; DO NOT MODIFY THIS FILE");
-    out.line("");
-    out.line("[Tasks]");
-    out.line("");
+    out.lines("; Tolvane\r\n"
+              "; ----------\r\n"
+              "; Tasks and settings\r\n"
+              "; DO NOT MODIFY THIS FILE\r\n"
+              "\r\n"
+              "[Tasks]\r\n"
+              "\r\n");
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
         out.key("ttl=", task.title);
         out.key("for=", task.forName);
-        out.key("day=", task.day);
-        out.key("mon=", task.month);
-        out.key("yea=", task.year);
-        out.key("hou=", task.hour);
-        out.key("min=", task.minute);
-        out.key("sec=", task.second);
-        out.key("des=", encodeBreaks(task.description));
-        out.line("act=addtask");
-        out.line("");
+        out.keys({{"day=", task.day},
+                  {"mon=", task.month},
+                  {"yea=", task.year},
+                  {"hou=", task.hour},
+                  {"min=", task.minute},
+                  {"sec=", task.second}});
+        out.key("des=", task.description, true);
+        out.lines("act=addtask\r\n"
+                  "\r\n");
     }
-    out.line("[Alerts]");
-    out.line("");
+    out.lines("[Alerts]\r\n"
+              "\r\n");
     for (int i = 0; i < store.ruleCount; ++i) {
         const AlertRule &rule = store.rules[i];
-        out.key("val=", rule.value);
+        out.keys({{"val=", rule.value}});
         out.key("unt=", rule.unit);
-        out.key("clr=", rule.color);
-        out.line(rule.popup != 0 ? "alr=on" : "alr=off");
-        out.line("act=addalert");
-        out.line("");
+        out.keys({{"clr=", rule.color}});
+        if (rule.popup != 0)
+            out.lines("alr=on\r\n"
+                      "act=addalert\r\n"
+                      "\r\n");
+        else
+            out.lines("alr=off\r\n"
+                      "act=addalert\r\n"
+                      "\r\n");
     }
-    out.line("");
+    out.lines("\r\n");
     return out.finish();
-}
-
-SaveResult writeTasks(const TaskStore &store, QIODevice &device)
-{
-    const QByteArray bytes = serializeTasks(store);
-    SaveResult result;
-    // A short write is not yet an error: the next write tells why it stopped.
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            result.errorString = device.errorString();
-            return result;
-        }
-        done += written;
-    }
-    result.saved = true;
-    return result;
 }
 
 SaveResult saveTasksTo(const TaskStore &store, const QString &path)

@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QIODevice;
-
 inline constexpr char TaskFileName[] = "tasks.txt";
 
 // Far above what a full store of long texts takes, and far below what would
@@ -44,6 +42,7 @@ struct FileStamp {
 };
 
 struct LoadResult {
+    // Missing: there is no file, and so nothing to read; the store is empty.
     // NotTaskFile: the file was read but does not look like ours (no record
     // and no section of a task file, or a leading UTF-8 byte order mark).
     enum class Status { Loaded, Missing, Unreadable, NotTaskFile };
@@ -56,21 +55,19 @@ struct LoadResult {
     // moment ago: nothing was read (status Unreadable).
     bool busy = false;
 
-    bool ok() const { return (status == Status::Loaded || status == Status::Missing) && !tooManyRecords; }
+    // A task file was read and every record of it is in the store.
+    bool loaded() const { return status == Status::Loaded && !tooManyRecords; }
+    // The store holds all there is: the file was loaded, or there is none.
+    // Anything else lost something that the next save would replace.
+    bool nothingLost() const { return loaded() || status == Status::Missing; }
 };
 
-// Fill the store from "tasks.txt" in the current directory; a missing file is
-// an empty store and no error. A file that cannot be read leaves the store as
-// it was. Remembers what was read, for saveChange and taskFileChanged.
-[[nodiscard]] LoadResult loadTasks();
-// Replace "tasks.txt" atomically with the whole store, whatever the file
-// holds now; the commands save through saveChange, which looks first.
-[[nodiscard]] SaveResult saveTasks();
-
-// The reader and writer without the path, for tests and tools.
+// The reader and writer of the bytes alone.
 [[nodiscard]] LoadResult readTasks(TaskStore &store, const QByteArray &bytes);
 QByteArray serializeTasks(const TaskStore &store);
-[[nodiscard]] SaveResult writeTasks(const TaskStore &store, QIODevice &device);
+// Replaces the file at `path` with the whole of `store` through
+// writeFileSafely, without looking at what the file holds now: for a file
+// that no one else writes.
 [[nodiscard]] SaveResult saveTasksTo(const TaskStore &store, const QString &path);
 // Only a regular file is read, without ever blocking (a pipe or a device
 // is refused), and no more than MaxTaskFileSize bytes of it. On success the

@@ -59,22 +59,7 @@ QString encodeBreaks(const QString &text)
 
 QString decodeBreaks(const QString &text)
 {
-    // Both are two characters, so each pair is replaced where it stands,
-    // left to right as a search and replace would.
-    const qsizetype size = text.size();
-    const QChar *const chars = text.constData();
-    QString out;
-    QChar *at = nullptr;
-    for (qsizetype i = 0; i + 1 < size; ++i) {
-        if (chars[i] != QLatin1Char('|') || chars[i + 1] != QLatin1Char('~'))
-            continue;
-        if (!at) {
-            out = text;
-            at = out.data();
-        }
-        at[i] = QLatin1Char('\r');
-        at[i + 1] = QLatin1Char('\n');
-        ++i;
-    }
-    return at ? out : text;
+    QString out = text;
+    out.replace(QLatin1String("|~"), QLatin1String("\r\n"));
+    return out;
 }

@@ -368,7 +368,7 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
         writeOurs();
         return result;
     }
-    if (!onDisk.ok()) {
+    if (!onDisk.loaded()) {
         TaskConflict conflict;
         conflict.kind = TaskConflict::Kind::NotATaskFile;
         conflict.reason = onDisk.tooManyRecords ? QStringLiteral("It holds more records than Tolvane can keep.")
@@ -461,7 +461,7 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
         result.errorString = qt_error_string(ENOENT);
     }
     // Gone, unreadable or not ours: what the user sees stays.
-    if (result.status != LoadResult::Status::Loaded || result.tooManyRecords)
+    if (!result.loaded())
         return result;
     if (d->stamp.exists && result.stamp.sameContents(d->stamp)) {
         d->stamp = result.stamp; // no longer racily clean
@@ -628,11 +628,6 @@ void refreshDerived(TaskStore &store)
 }
 
 LoadResult loadTasks() { return processSync().load(); }
-
-SaveResult saveTasks()
-{
-    return writeFileSafely(QString::fromLatin1(TaskFileName), serializeTasks(taskStore()));
-}
 
 SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer)
 {

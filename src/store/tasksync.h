@@ -72,6 +72,12 @@ struct SyncResult {
     explicit operator bool() const { return save.saved; }
 };
 
+// Fills the process's store from "tasks.txt" in the current directory; a
+// missing file is an empty store and no error. A file that cannot be read
+// leaves the store as it was. Remembers what was read, for saveChange and
+// taskFileChanged.
+[[nodiscard]] LoadResult loadTasks();
+
 // Saves the store after `change`. The file must first have settled (no
 // other writer has it open, nothing written a moment ago); a save waits a
 // few seconds for that and otherwise saves nothing. When the file differs

@@ -1,6 +1,6 @@
 // tolvane and dawnpost on one tasks.txt at the same time, many rounds over.
 // The main window of this process does tolvane's saving (the same frmMain
-// and saveTasks the program runs; its dialogs only add the typing), a second
+// and saveChange the program runs; its dialogs only add the typing), a second
 // process saves as another tolvane would, and real dawnpost processes start,
 // read the file and write their page alongside. Whenever the file is looked
 // at it must be whole: a store as one writer saved it, or the window's
@@ -8,8 +8,8 @@
 // left over.
 #include "frmmain.h"
 #include "tasklist.h"
-#include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "testfiles.h"
 
 #include <QApplication>
@@ -69,7 +69,7 @@ QByteArray fileBytes(const QString &path) { return testsupport::readFile(path); 
 int wholeVersion(const QByteArray &bytes)
 {
     auto store = std::make_unique<TaskStore>();
-    if (!readTasks(*store, bytes).ok() || store->taskCount == 0)
+    if (!readTasks(*store, bytes).loaded() || store->taskCount == 0)
         return -1;
     static const QRegularExpression title(QStringLiteral("^Version (\\d+) task 1$"));
     const QRegularExpressionMatch match = title.match(store->tasks[0].title);
@@ -104,7 +104,7 @@ int wholeVersion(const QByteArray &bytes)
 bool wholeFile(const QByteArray &bytes, bool *hasOthers = nullptr)
 {
     auto store = std::make_unique<TaskStore>();
-    if (!readTasks(*store, bytes).ok() || store->taskCount == 0 || serializeTasks(*store) != bytes)
+    if (!readTasks(*store, bytes).loaded() || store->taskCount == 0 || serializeTasks(*store) != bytes)
         return false;
     static const QRegularExpression title(QStringLiteral("^Version (\\d+) task (\\d+)$"));
     auto expected = std::make_unique<TaskStore>();
@@ -233,7 +233,7 @@ private slots:
                     // What the task editor does right after its save; the
                     // other writer may have saved in between.
                     const LoadResult result = loadTasks();
-                    if (!result.ok())
+                    if (!result.nothingLost())
                         return QStringLiteral("round %1: the file did not load: %2").arg(round).arg(result.errorString);
                     // The window's version goes on top of the other writer's
                     // when that one saved since the window last read.

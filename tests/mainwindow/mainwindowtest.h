@@ -10,8 +10,8 @@
 #include "modal.h"
 #include "tasklist.h"
 #include "testfiles.h"
-#include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "twips.h"
 
 #include <QApplication>

@@ -38,7 +38,7 @@ std::vector<TaskLine> lettered(const QStringList &titles)
 QStringList fileTitles()
 {
     auto store = std::make_unique<TaskStore>();
-    if (!loadTasksFrom(*store, QString::fromLatin1(TaskFileName)).ok())
+    if (!loadTasksFrom(*store, QString::fromLatin1(TaskFileName)).nothingLost())
         return {QStringLiteral("<not loadable>")};
     QStringList titles;
     for (int i = 0; i < store->taskCount; ++i)
@@ -51,7 +51,7 @@ QStringList fileTitles()
 void otherProgramSaves(const QStringList &titles)
 {
     auto store = std::make_unique<TaskStore>();
-    QVERIFY(readTasks(*store, taskFile(lettered(titles))).ok());
+    QVERIFY(readTasks(*store, taskFile(lettered(titles))).nothingLost());
     QVERIFY(saveTasksTo(*store, QString::fromLatin1(TaskFileName)));
 }
 
@@ -472,7 +472,7 @@ private slots:
             editor->Command1->click();
         }));
         auto store = std::make_unique<TaskStore>();
-        QVERIFY(loadTasksFrom(*store, QString::fromLatin1(TaskFileName)).ok());
+        QVERIFY(loadTasksFrom(*store, QString::fromLatin1(TaskFileName)).nothingLost());
         QCOMPARE(store->tasks[0].title, title);
         QCOMPARE(store->tasks[0].forName, QStringLiteral("Leex"));
     }

@@ -141,7 +141,7 @@ private slots:
         open(3);
         setOuterSize(*window, 8730, 6300);
         writeTaskFile(taskFile(numberedTasks(6)));
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().nothingLost());
         window->drawList();
         checkColumns(6);
         QCOMPARE(twips::top(labels(*window, "lblDue")->at(6)), 6 * 255.0);

@@ -416,7 +416,7 @@ private slots:
         press(5, Qt::LeftButton);
         QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("Description 5"));
         writeTaskFile(taskFile(numberedTasks(3)));
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().nothingLost());
         window->drawList();
         QCOMPARE(labels(*window, "lblFor")->count(), 4);
         QCOMPARE(taskList(*window)->selectedRow(), qint16(0));
@@ -579,14 +579,14 @@ private slots:
         open(taskFile(numberedTasks(40)));
         control<QScrollBar>(*window, "vscroll")->setValue(control<QScrollBar>(*window, "vscroll")->maximum());
         writeTaskFile(taskFile(numberedTasks(25)));
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().nothingLost());
         window->drawList();
         // The value comes down with the maximum and the list follows.
         QCOMPARE(control<QScrollBar>(*window, "vscroll")->value(), control<QScrollBar>(*window, "vscroll")->maximum());
         QCOMPARE(twips::top(control(*window, "lstContainer")),
                  -15.0 * control<QScrollBar>(*window, "vscroll")->maximum());
         writeTaskFile(taskFile(numberedTasks(2)));
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().nothingLost());
         window->drawList();
         QCOMPARE(control<QScrollBar>(*window, "vscroll")->maximum(), 0);
         QCOMPARE(twips::top(control(*window, "lstContainer")), 0.0);

@@ -5,6 +5,7 @@
 #include "colorcomponent.h"
 #include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "twips.h"
 
 #include "modal.h"
@@ -110,7 +111,7 @@ class tst_frmAlerts : public QObject {
         const QByteArray bytes = fixture(rules);
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().loaded());
         dialog->drawAlert(0);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));

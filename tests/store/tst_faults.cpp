@@ -81,30 +81,6 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// A device that takes `capacity` bytes and then fails like a full disk.
-class FullDevice : public QIODevice {
-public:
-    explicit FullDevice(qint64 capacity) : capacity(capacity) { open(QIODevice::WriteOnly); }
-    QByteArray written;
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        const qint64 room = capacity - written.size();
-        if (room <= 0) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        const qint64 taken = qMin(room, size);
-        written.append(data, taken);
-        return taken;
-    }
-
-private:
-    qint64 capacity;
-};
-
 // Starts a new peak of resident memory (VmHWM); false where the kernel does
 // not let this process do so.
 bool resetPeakMemory()
@@ -314,7 +290,7 @@ private slots:
         const QByteArray held = serializeTasks(store);
         const LoadResult loaded = loadTasksFrom(store, path);
         QCOMPARE(loaded.status, LoadResult::Status::Unreadable);
-        QVERIFY(!loaded.ok());
+        QVERIFY(!loaded.nothingLost());
         QVERIFY(!loaded.errorString.isEmpty());
         QCOMPARE(serializeTasks(store), held);
         if (setup == QLatin1String("no-permission")) {
@@ -399,33 +375,12 @@ private slots:
         TaskStore &store = *next;
         const LoadResult loaded = loadTasksFrom(store, path);
         QCOMPARE(loaded.status, status);
-        QCOMPARE(loaded.ok(), status == LoadResult::Status::Loaded);
+        QCOMPARE(loaded.loaded(), status == LoadResult::Status::Loaded);
         QCOMPARE(int(store.taskCount), tasks);
         // The mark is skipped: the first key line still counts.
         if (tasks == 1)
             QCOMPARE(store.tasks[0].title, QStringLiteral("Marked"));
         QCOMPARE(readTasks(*makeStore(0, 0, QString()), bytes).status, status);
-    }
-
-    // The writer on a device that fills up: the failure and the device's
-    // own reason come back.
-    void fullDeviceIsReported_data()
-    {
-        QTest::addColumn<qint64>("capacity");
-        QTest::newRow("full from the first byte") << qint64(0);
-        QTest::newRow("full in the header") << qint64(20);
-        QTest::newRow("full in the last task") << qint64(serializeTasks(*makeStore(5, 2, QStringLiteral("New"))).size() - 200);
-        QTest::newRow("one byte short") << qint64(serializeTasks(*makeStore(5, 2, QStringLiteral("New"))).size() - 1);
-    }
-
-    void fullDeviceIsReported()
-    {
-        QFETCH(qint64, capacity);
-        FullDevice device(capacity);
-        const SaveResult saved = writeTasks(*next, device);
-        QVERIFY(!saved);
-        QCOMPARE(saved.errorString, QStringLiteral("No space left on device"));
-        QCOMPARE(device.written, serializeTasks(*next).left(capacity));
     }
 
     // A real file system that refuses more bytes half way through a save,
@@ -489,7 +444,7 @@ private slots:
             if (entries(dir->path()) != QStringList{QString::fromLatin1(TaskFileName)})
                 ::_exit(Litter);
             auto reread = std::make_unique<TaskStore>();
-            if (!loadTasksFrom(*reread, path).ok() || serializeTasks(*reread) != previousBytes)
+            if (!loadTasksFrom(*reread, path).nothingLost() || serializeTasks(*reread) != previousBytes)
                 ::_exit(NotLoadable);
             ::_exit(Kept);
         }
@@ -635,7 +590,7 @@ private slots:
         QCOMPARE(loaded.status, status);
         if (tasks >= 0) {
             QCOMPARE(loaded.tooManyRecords, tooMany);
-            QCOMPARE(loaded.ok(), !tooMany);
+            QCOMPARE(loaded.loaded(), !tooMany);
             QCOMPARE(int(store.taskCount), tasks);
             QCOMPARE(int(store.ruleCount), rules);
         }
@@ -658,7 +613,7 @@ private slots:
         QCOMPARE(serializeTasks(*inMemory), first);
 
         const auto again = std::make_unique<TaskStore>();
-        QVERIFY(readTasks(*again, first).ok());
+        QVERIFY(readTasks(*again, first).loaded());
         QCOMPARE(serializeTasks(*again), first);
     }
 
@@ -719,7 +674,7 @@ private slots:
         QCOMPARE(loadTasksFrom(store, file).status, LoadResult::Status::Loaded);
         const QByteArray first = serializeTasks(store);
         const auto again = std::make_unique<TaskStore>();
-        QVERIFY(readTasks(*again, first).ok());
+        QVERIFY(readTasks(*again, first).loaded());
         QCOMPARE(serializeTasks(*again), first);
     }
 

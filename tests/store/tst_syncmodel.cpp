@@ -197,7 +197,7 @@ public:
         setSettleWait(SettledWait);
         for (Side *s : {&a, &b}) {
             s->sync = std::make_unique<TaskFileSync>(*s->store, path);
-            if (!s->sync->load().ok())
+            if (!s->sync->load().nothingLost())
                 return s->name + QStringLiteral(" could not load the first file");
             s->base = s->ours = file;
         }
@@ -297,7 +297,7 @@ public:
     QStringList tasksOnDisk() const
     {
         auto disk = std::make_unique<TaskStore>();
-        if (!loadTasksFrom(*disk, path).ok())
+        if (!loadTasksFrom(*disk, path).nothingLost())
             return {QStringLiteral("<not loadable>")};
         QStringList out;
         for (int i = 0; i < disk->taskCount; ++i) {
@@ -560,7 +560,7 @@ private:
             return {};
         }
         const ReloadResult reread = s.sync->reload(takeShrunk, SettledWait);
-        if (!reread.ok())
+        if (!reread.nothingLost())
             return s.name + QStringLiteral(" could not reload: ") + reread.errorString;
         const bool shrank = !takeShrunk && shrinks(s);
         if (reread.shrank != shrank)
@@ -601,7 +601,7 @@ private:
             file.clear();
             return writeFileSafely(path, QByteArray()) ? QString() : QStringLiteral("could not empty the file");
         }
-        if (!loadTasksFrom(*disk, path).ok())
+        if (!loadTasksFrom(*disk, path).nothingLost())
             return QStringLiteral("the other program could not read the file");
         const int count = op.startsWith(QLatin1Char('r')) ? disk->ruleCount : disk->taskCount;
         const bool indexed = op != QLatin1String("+") && op != QLatin1String("r+");
@@ -634,7 +634,7 @@ private:
         } else {
             auto disk = std::make_unique<TaskStore>();
             const LoadResult read = loadTasksFrom(*disk, path);
-            const QString diff = read.ok() ? differences(file, bagOf(*disk)) : QStringLiteral("it does not load");
+            const QString diff = read.nothingLost() ? differences(file, bagOf(*disk)) : QStringLiteral("it does not load");
             if (!diff.isEmpty())
                 problems << QStringLiteral("file: ") + diff;
         }

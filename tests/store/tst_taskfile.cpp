@@ -1,7 +1,7 @@
 #include "ordering.h"
 #include "taskfile.h"
+#include "tasksync.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -80,17 +80,6 @@ AlertRule makeRule(int value, const QString &unit, qint32 color, int popup)
     return rule;
 }
 
-// A device that takes nothing, as a full disk would.
-class FailDevice : public QIODevice {
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override
-    {
-        setErrorString(QStringLiteral("No space left on device"));
-        return -1;
-    }
-};
-
 } // namespace
 
 class tst_TaskFile : public QObject {
@@ -118,7 +107,7 @@ private slots:
     void readsTheOneTaskExample()
     {
         const LoadResult result = readTasks(*store, fixture("golden-one-task.txt"));
-        QVERIFY(result.ok());
+        QVERIFY(result.loaded());
         QCOMPARE(describe(*store),
                  QStringList({"T:Quarterly report|Sales team|2003-5-7|14:30:0|Line one<br>Line two", "R:3|d|255|-1"}));
         QCOMPARE(store->tasks[0].dueText, QStringLiteral("5/7/2003 at 2:30:00 PM"));
@@ -220,7 +209,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QStringList, expected);
         const LoadResult result = readTasks(*store, file);
-        QVERIFY(result.ok());
+        QVERIFY(result.loaded());
         QCOMPARE(describe(*store), expected);
     }
 
@@ -231,7 +220,7 @@ private slots:
         store->taskCount = 5;
         store->rules[1].unit = QStringLiteral("kept");
         store->ruleCount = 2;
-        QVERIFY(readTasks(*store, "ttl=a\r\nact\r\nttl=b\r\nact\r\nact=addalert\r\n").ok());
+        QVERIFY(readTasks(*store, "ttl=a\r\nact\r\nttl=b\r\nact\r\nact=addalert\r\n").loaded());
         QCOMPARE(store->taskCount, 2);
         QCOMPARE(store->ruleCount, 1);
         QCOMPARE(store->tasks[1].title, QStringLiteral("b"));
@@ -262,7 +251,7 @@ private slots:
             file += "val=" + QByteArray::number(i) + "\r\nact=addalert\r\n";
         const LoadResult result = readTasks(*store, file);
         QCOMPARE(result.tooManyRecords, tooMany);
-        QCOMPARE(result.ok(), !tooMany);
+        QCOMPARE(result.loaded(), !tooMany);
         QCOMPARE(int(store->taskCount), qMin(tasks, MaxTasks));
         QCOMPARE(int(store->ruleCount), qMin(rules, MaxRules));
         if (tasks > 0)
@@ -279,7 +268,7 @@ private slots:
         QVERIFY(writeFile(path, fixture("hand-edited.txt")));
         const LoadResult loaded = loadTasksFrom(*store, path);
         QCOMPARE(loaded.status, LoadResult::Status::Loaded);
-        QVERIFY(loaded.ok());
+        QVERIFY(loaded.loaded());
         store->sortMode = 2;
         sortTasks(*store);
         const SaveResult saved = saveTasksTo(*store, path);
@@ -304,7 +293,7 @@ private slots:
 
         const QByteArray first = serializeTasks(*store);
         TaskStore reloaded;
-        QVERIFY(readTasks(reloaded, first).ok());
+        QVERIFY(readTasks(reloaded, first).loaded());
         QStringList expected = before;
         expected[5] = QStringLiteral("R:32767|YYYY|2147483647|-1"); // any popup other than 0 is written as on
         QCOMPARE(describe(reloaded), expected);
@@ -322,8 +311,38 @@ private slots:
         QCOMPARE(bytes.count('\r'), 27);
         QCOMPARE(bytes.count('\n'), 27);
         TaskStore reloaded;
-        QVERIFY(readTasks(reloaded, bytes).ok());
+        QVERIFY(readTasks(reloaded, bytes).loaded());
         QCOMPARE(describe(reloaded), QStringList({"T:a b|c d|2003-5-7|0:0:0|lone CR and lone LF", "R:1|d|0|0"}));
+    }
+
+    // A CR LF in a description is a break, "|~"; every other CR or LF in a
+    // text is a blank, a CR LF in a title two of them.
+    void savingWritesLineEndsInTexts_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QByteArray>("titleLine");
+        QTest::addColumn<QByteArray>("descriptionLine");
+        QTest::newRow("CR LF") << "a\r\nb" << "a\r\nb" << QByteArray("ttl=a  b") << QByteArray("des=a|~b");
+        QTest::newRow("CR before CR LF") << "\r\r\n" << "\r\r\n" << QByteArray("ttl=   ") << QByteArray("des= |~");
+        QTest::newRow("LF before CR LF") << "\n\r\n" << "\n\r\n" << QByteArray("ttl=   ") << QByteArray("des= |~");
+        QTest::newRow("LF CR") << "x\n\ry" << "x\n\ry" << QByteArray("ttl=x  y") << QByteArray("des=x  y");
+        QTest::newRow("CR at the end") << "end\r" << "end\r" << QByteArray("ttl=end ") << QByteArray("des=end ");
+        QTest::newRow("after a character the page lacks")
+            << QString::fromUtf16(u"\U0001F600\r\n") << QString::fromUtf16(u"\U0001F600\r\n\u4E2D\r")
+            << QByteArray("ttl=?  ") << QByteArray("des=?|~? ");
+    }
+    void savingWritesLineEndsInTexts()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        QFETCH(QByteArray, titleLine);
+        QFETCH(QByteArray, descriptionLine);
+        store->tasks[0] = makeTask(title, "", 2003, 5, 7, 0, 0, 0, description);
+        store->taskCount = 1;
+        const QByteArray bytes = serializeTasks(*store);
+        QVERIFY2(bytes.contains("\r\n" + titleLine + "\r\nfor=\r\n"), bytes.constData());
+        QVERIFY2(bytes.contains("\r\n" + descriptionLine + "\r\nact=addtask\r\n"), bytes.constData());
     }
 
     void savingWritesUnmappableAsQuestionMark()
@@ -340,7 +359,8 @@ private slots:
         store->ruleCount = 2;
         const LoadResult result = loadTasksFrom(*store, dir.filePath("tasks.txt"));
         QCOMPARE(result.status, LoadResult::Status::Missing);
-        QVERIFY(result.ok());
+        QVERIFY(!result.loaded()); // nothing was read...
+        QVERIFY(result.nothingLost()); // ...and nothing is missed
         QCOMPARE(store->taskCount, 0);
         QCOMPARE(store->ruleCount, 0);
     }
@@ -354,7 +374,7 @@ private slots:
         store->ruleCount = 1;
         const LoadResult result = loadTasksFrom(*store, path);
         QCOMPARE(result.status, LoadResult::Status::Unreadable);
-        QVERIFY(!result.ok());
+        QVERIFY(!result.nothingLost());
         QVERIFY(!result.errorString.isEmpty());
         // What the store held stays: it may be the only copy left.
         QCOMPARE(store->taskCount, 3);
@@ -385,15 +405,6 @@ private slots:
         QVERIFY(!result.errorString.isEmpty());
     }
 
-    void failingDeviceIsReported()
-    {
-        FailDevice device;
-        QVERIFY(device.open(QIODevice::WriteOnly));
-        const SaveResult result = writeTasks(*store, device);
-        QVERIFY(!result.saved);
-        QCOMPARE(result.errorString, QStringLiteral("No space left on device"));
-    }
-
     void taskFileInTheCurrentFolder()
     {
         QTemporaryDir dir;
@@ -404,13 +415,14 @@ private slots:
         global.rules[0] = makeRule(3, "d", 255, -1);
         global.taskCount = 1;
         global.ruleCount = 1;
-        const SaveResult saved = saveTasks();
+        resetTaskSync();
+        const SyncResult saved = saveChange(TaskChange());
         const QByteArray written = fileBytes(dir.filePath("tasks.txt"));
         global.taskCount = 0;
         global.ruleCount = 0;
         const LoadResult loaded = loadTasks();
         QVERIFY(QDir::setCurrent(previous));
-        QVERIFY(saved.saved);
+        QVERIFY(saved.save.saved);
         QCOMPARE(written, fixture("golden-one-task.txt"));
         QCOMPARE(loaded.status, LoadResult::Status::Loaded);
         QCOMPARE(describe(global),
@@ -429,9 +441,9 @@ private slots:
         const QString path = dir.filePath("tasks.txt");
         QVERIFY(writeFile(path, file));
         TaskStore fromBytes;
-        QVERIFY(readTasks(fromBytes, file).ok());
+        QVERIFY(readTasks(fromBytes, file).loaded());
         QCOMPARE(fromBytes.taskCount, 700);
-        QVERIFY(loadTasksFrom(*store, path).ok());
+        QVERIFY(loadTasksFrom(*store, path).loaded());
         QCOMPARE(describe(*store), describe(fromBytes));
     }
 };

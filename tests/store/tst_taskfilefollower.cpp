@@ -55,7 +55,7 @@ private slots:
         resetTaskSync();
         taskStore() = TaskStore();
         QVERIFY(testsupport::writeFile(path(), version(0)));
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().loaded());
         follower = std::make_unique<TaskFileFollower>();
         // What a window does on the signal.
         connect(follower.get(), &TaskFileFollower::changed, this, [this] {

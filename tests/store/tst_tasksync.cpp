@@ -105,7 +105,7 @@ QStringList titlesOf(const TaskStore &store)
 QStringList titlesOnDisk()
 {
     auto store = std::make_unique<TaskStore>();
-    if (!loadTasksFrom(*store, path()).ok())
+    if (!loadTasksFrom(*store, path()).nothingLost())
         return {QStringLiteral("<not loadable>")};
     return titlesOf(*store);
 }
@@ -114,7 +114,7 @@ QStringList titlesOnDisk()
 void openWith(const QStringList &titles)
 {
     otherProgramSaves(titles);
-    QVERIFY(loadTasks().ok());
+    QVERIFY(loadTasks().loaded());
 }
 
 int indexOf(const QString &title)
@@ -365,7 +365,7 @@ private slots:
         taskStore().tasks[0].title = QStringLiteral("typed");
         taskStore().tasks[taskStore().taskCount++] = makeTask(QStringLiteral("new slot"));
         discardEdits();
-        QVERIFY(!reloadTasks().ok());
+        QVERIFY(!reloadTasks().nothingLost());
         QCOMPARE(serializeTasks(taskStore()), held);
         QCOMPARE(taskStore().sortMode, qint16(12));
     }
@@ -382,7 +382,7 @@ private slots:
         QVERIFY(QDir().mkdir(path()));
         taskStore().tasks[0].title = QStringLiteral("typed");
         discardEdits();
-        QVERIFY(!reloadTasks().ok());
+        QVERIFY(!reloadTasks().nothingLost());
         QCOMPARE(titlesOf(taskStore()), (QStringList{"A", "B", "Mine"}));
         QVERIFY(QDir().rmdir(path()));
         QVERIFY(QFile::rename(QStringLiteral("aside"), path()));
@@ -402,7 +402,7 @@ private slots:
         otherProgramSaves({"A", "B", "Theirs"});
         // The outside change shows, without bringing the deleted task back.
         QVERIFY(taskFileChanged());
-        QVERIFY(reloadTasks().ok());
+        QVERIFY(reloadTasks().loaded());
         QCOMPARE(titlesOf(taskStore()), (QStringList{"A", "Theirs"}));
         const SyncResult saved = saveChange(command(QStringLiteral("add")));
         QVERIFY2(saved, qPrintable(saved.save.errorString));
@@ -503,7 +503,7 @@ private slots:
         QFETCH(QString, told);
         QFETCH(bool, onTop);
         otherProgramSavesTasks(base);
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().loaded());
         const TaskChange change = command(which);
         otherProgramSavesTasks(theirs);
         int questions = 0;
@@ -516,7 +516,7 @@ private slots:
         QCOMPARE(questions, asked);
         QCOMPARE(QStringLiteral("%1 %2 %3").arg(saved.keptChanged).arg(saved.alreadyGone).arg(saved.keptEdited), told);
         auto disk = std::make_unique<TaskStore>();
-        QVERIFY(loadTasksFrom(*disk, path()).ok());
+        QVERIFY(loadTasksFrom(*disk, path()).loaded());
         QStringList onDisk;
         for (int i = 0; i < disk->taskCount; ++i) {
             const Task &task = disk->tasks[i];
@@ -555,7 +555,7 @@ private slots:
             three->rules[i].color = 255 << (8 * i);
         }
         QVERIFY(saveTasksTo(*three, path()));
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().loaded());
         TaskStore &store = taskStore();
         if (mineAt >= 0) {
             store.rules[mineAt].value = 30;
@@ -575,7 +575,7 @@ private slots:
         QVERIFY2(saved, qPrintable(saved.save.errorString));
         QCOMPARE(questions, asked);
         auto disk = std::make_unique<TaskStore>();
-        QVERIFY(loadTasksFrom(*disk, path()).ok());
+        QVERIFY(loadTasksFrom(*disk, path()).loaded());
         QList<qint16> values;
         for (int i = 0; i < disk->ruleCount; ++i)
             values << disk->rules[i].value;
@@ -644,7 +644,7 @@ private slots:
         setSettleWait(3000);
         QVERIFY(QFile::rename(path(), QStringLiteral("aside")));
         QVERIFY(QDir().mkdir(path()));
-        QVERIFY(!reloadTasks().ok());
+        QVERIFY(!reloadTasks().nothingLost());
         discardEdits();
         QCOMPARE(titlesOf(taskStore()), (QStringList{"A", "B", "Mine"}));
         discardEdits();
@@ -826,7 +826,7 @@ private slots:
         }
         QCOMPARE(taskFileChanged(), looked);
         const ReloadResult reread = reloadTasks(false, 1000);
-        QVERIFY(reread.ok());
+        QVERIFY(reread.loaded());
         QCOMPARE(reread.changed, changed);
         QCOMPARE(titlesOf(taskStore()).contains(QStringLiteral("Z")), changed);
     }

@@ -2,6 +2,7 @@
 
 #include "taskfile.h"
 #include "taskstore.h"
+#include "tasksync.h"
 #include "twips.h"
 
 #include "modal.h"
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(dir->isValid());
         QVERIFY(QDir::setCurrent(dir->path()));
         writeFixture(fixture);
-        QVERIFY(loadTasks().ok());
+        QVERIFY(loadTasks().loaded());
         QCOMPARE(taskStore().taskCount, 3);
         drawCount = 0;
         hiddenWhenDrawn = false;
