@@ -8,8 +8,9 @@
 #      title arriving as text;
 #   b) run again: no notification;
 #   c) a newly marked task: a notification for it alone;
-#   d) no server on the bus: the popup window appears;
-#   e) no server and no display: one line, status 1, nothing recorded;
+#   d) the server's action on the notification (Show): the popup;
+#   e) no server on the bus: the popup window appears;
+#   f) no server and no display: one line, status 1, nothing recorded;
 #      the next run with a server reminds of that task.
 # tasks.txt is byte-identical after every run. Every step is bounded.
 set -uo pipefail
@@ -202,21 +203,40 @@ if remind_once c; then
 fi
 if unchanged; then pass "c) tasks.txt is unchanged"; else fail "c) tasks.txt is unchanged"; fi
 
-# --- d) no server: the popup ---------------------------------------------------------
+# --- d) Show: the popup -----------------------------------------------------------
+write_tasks "Dentist" "Licence"
+start_remind "$tmp/remind-show.log"
+if within 20 displayed; then
+    # The server's own action on the notification at the top.
+    dunstctl action 0
+    if window=$(find_window '^Tolvane Alert!$' 30) && [ -n "$window" ]; then
+        pass "d) Show on the notification opens the popup"
+    else
+        fail "d) Show on the notification opens the popup" "$(log_tail "$tmp/remind-show.log")"
+    fi
+else
+    fail "d) a notification is shown for Show" "$(log_tail "$tmp/remind-show.log")"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+dunstctl close-all
+if unchanged; then pass "d) tasks.txt is unchanged"; else fail "d) tasks.txt is unchanged"; fi
+
+# --- e) no server: the popup ---------------------------------------------------------
 if stop_server; then
-    write_tasks "Dentist" "Passport"
+    write_tasks "Dentist" "Licence" "Passport"
     start_remind "$tmp/remind-d.log"
     if window=$(find_window '^Tolvane Alert!$' 30) && [ -n "$window" ]; then
-        pass "d) no server on the bus: the popup window appears"
+        pass "e) no server on the bus: the popup window appears"
     else
-        fail "d) no server on the bus: the popup window appears" "$(log_tail "$tmp/remind-d.log")"
+        fail "e) no server on the bus: the popup window appears" "$(log_tail "$tmp/remind-d.log")"
     fi
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    if unchanged; then pass "d) tasks.txt is unchanged"; else fail "d) tasks.txt is unchanged"; fi
+    if unchanged; then pass "e) tasks.txt is unchanged"; else fail "e) tasks.txt is unchanged"; fi
 
-    # --- e) no server, no display ---------------------------------------------------
-    write_tasks "Dentist" "Passport" "Visa"
+    # --- f) no server, no display ---------------------------------------------------
+    write_tasks "Dentist" "Licence" "Passport" "Visa"
     cp "$state" "$tmp/state-before-e"
     start_remind "$tmp/remind-e.log" -u DISPLAY -u WAYLAND_DISPLAY
     reap "$pid" 20
@@ -225,17 +245,17 @@ if stop_server; then
     if [ "$rc" -eq 1 ] && [ "$(wc -l <<<"$err")" -eq 1 ] \
             && [[ "$err" == "dawnpost: cannot remind of 1 task: no notification service answered"*"cannot open a window"* ]] \
             && cmp -s "$state" "$tmp/state-before-e"; then
-        pass "e) no server and no display: one line, status 1, nothing recorded: $err"
+        pass "f) no server and no display: one line, status 1, nothing recorded: $err"
     else
-        fail "e) no server and no display: one line, status 1, nothing recorded" "exit status $rc"$'\n'"$err"
+        fail "f) no server and no display: one line, status 1, nothing recorded" "exit status $rc"$'\n'"$err"
     fi
-    if unchanged; then pass "e) tasks.txt is unchanged"; else fail "e) tasks.txt is unchanged"; fi
-    if start_server && remind_once e2; then
+    if unchanged; then pass "f) tasks.txt is unchanged"; else fail "f) tasks.txt is unchanged"; fi
+    if start_server && remind_once f2; then
         h=$(history_of | awk '/^--$/ { exit } { print }')
         if grep -qx 'summary=1 task needs your attention' <<<"$h" && grep -qx 'line=Visa (due .*)' <<<"$h"; then
-            pass "e) with the server back, the task not reminded of comes alone"
+            pass "f) with the server back, the task not reminded of comes alone"
         else
-            fail "e) with the server back, the task not reminded of comes alone" "$(history_of)"
+            fail "f) with the server back, the task not reminded of comes alone" "$(history_of)"
         fi
     fi
 else

@@ -12,6 +12,8 @@ const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 const QString Interface = QStringLiteral("org.freedesktop.Notifications");
 const QString ShowKey = QStringLiteral("show");
+// A click on the notification itself, for servers that show no buttons.
+const QString DefaultKey = QStringLiteral("default");
 // The launcher's id: its icon, and the entry the server may name.
 const QString DesktopId = QStringLiteral("org.tolvane.Tolvane");
 
@@ -26,7 +28,7 @@ public:
 public slots:
     void actionInvoked(quint32 notification, const QString &key)
     {
-        if (gotId && notification == id && key == ShowKey) {
+        if (gotId && notification == id && (key == ShowKey || key == DefaultKey)) {
             outcome = NotifyOutcome::ShowAsked;
             QCoreApplication::quit();
         }
@@ -63,7 +65,7 @@ extern "C" Q_DECL_EXPORT int dawnpostNotify(int *argc, char **argv, const Remind
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(text->critical ? 2 : 1)));
     hints.insert(QStringLiteral("desktop-entry"), DesktopId);
     call << QStringLiteral("Tolvane") << quint32(0) << DesktopId << text->summary << text->body
-         << QStringList{ShowKey, QStringLiteral("Show")} << hints << qint32(-1);
+         << QStringList{DefaultKey, QStringLiteral("Show"), ShowKey, QStringLiteral("Show")} << hints << qint32(-1);
     const QDBusMessage reply = bus.call(call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         *why = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
