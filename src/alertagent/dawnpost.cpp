@@ -41,7 +41,7 @@ LoadResult loadForAgent()
     store.sortMode = SortMode::DueAscending;
     // A file that cannot be read leaves the store empty, so nothing is
     // marked and no window comes up; a logon must never wait on the file.
-    const LoadResult result = loadTasks();
+    LoadResult result = loadTasks();
     if (!result.ok()) {
         const QString why = result.tooManyRecords ? QStringLiteral("it holds more records than Tolvane can keep")
                                                   : result.errorString;
@@ -162,8 +162,10 @@ void recordShown()
     const RemindState state = readRemindState(path).state;
     const QDate today = calendar::today();
     const QList<int> shown = tasksToRemind(taskStore(), state, today);
+    // Quietly: the logon says nothing new, and a state not kept only means
+    // that the first reminder repeats what the popup showed.
     if (!shown.isEmpty())
-        writeState(withReminded(state, taskStore(), shown, today));
+        (void)writeRemindState(path, withReminded(state, taskStore(), shown, today));
 }
 
 int runReminder(int &argc, char **argv)

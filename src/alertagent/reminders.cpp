@@ -17,7 +17,7 @@ namespace {
 constexpr char Header[] = "tolvane-reminded 1";
 // A day holds no more reminders than the store holds tasks; anything far
 // beyond is not a file of ours.
-constexpr qint64 MaxStateBytes = 256 * 1024;
+constexpr qint64 MaxStateBytes = qint64(256) * 1024;
 constexpr int DigestHexLength = 64;
 
 // Each value with its length in front, so no two tasks share a text.
