@@ -2,8 +2,8 @@
 # Validates the launcher entry, the logon entry and the AppStream metadata,
 # checks that they agree with each other and with the project version, and,
 # when the programs are built, that an installation puts every file where
-# desktops look for it and that lintian finds nothing wrong with the Debian
-# package.
+# desktops look for it, that the reminder's user units verify, and that
+# lintian finds nothing wrong with the Debian package.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
@@ -86,7 +86,8 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
                  usr/share/man/man1/tolvane.1.gz usr/share/man/man1/dawnpost.1.gz \
                  usr/share/doc/tolvane/changelog.Debian.gz \
                  "usr/share/metainfo/$component.metainfo.xml" \
-                 etc/xdg/autostart/org.tolvane.Dawnpost.desktop; do
+                 etc/xdg/autostart/org.tolvane.Dawnpost.desktop \
+                 usr/lib/systemd/user/dawnpost-remind.service usr/lib/systemd/user/dawnpost-remind.timer; do
             [ -e "$stage/$f" ] || missing+="missing /$f"$'\n'
         done
         [ -e "$stage/usr/etc" ] && missing+="something was installed in /usr/etc"$'\n'
@@ -99,7 +100,23 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
                 missing+="/$png: $(file -b "$stage/$png")"$'\n'
             fi
         done
+        # The timer is enabled for every user as `systemctl --global enable` would.
+        wants=etc/systemd/user/timers.target.wants/dawnpost-remind.timer
+        [ "$(readlink "$stage/$wants" 2>/dev/null)" = /usr/lib/systemd/user/dawnpost-remind.timer ] \
+            || missing+="/$wants is not a link to /usr/lib/systemd/user/dawnpost-remind.timer"$'\n'
         if [ -z "$missing" ]; then pass "installation layout"; else fail "installation layout" "$missing"; fi
+        # The user units as installed; verify looks for the program and the
+        # manual page, so it is shown the staged ones: the service's copy
+        # differs only by the stage's folder in front of ExecStart=.
+        units="$tmp/units"
+        mkdir -p "$units" "$tmp/units-runtime"
+        chmod 700 "$tmp/units-runtime"
+        cp "$stage/usr/lib/systemd/user/dawnpost-remind.timer" "$units/"
+        sed "s|^ExecStart=/|ExecStart=$stage/|" "$stage/usr/lib/systemd/user/dawnpost-remind.service" \
+            >"$units/dawnpost-remind.service"
+        check "user units pass systemd-analyze verify" quiet \
+            env XDG_RUNTIME_DIR="$tmp/units-runtime" MANPATH="$stage/usr/share/man" \
+            systemd-analyze --user verify "$units/dawnpost-remind.timer" "$units/dawnpost-remind.service"
         check "installed tree is valid for AppStream" any appstreamcli validate-tree --no-net "$stage"
         # What a software centre's catalogue makes of the tree: the component
         # must find its launcher through the desktop id, and the icon with it.
@@ -124,6 +141,14 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
     debs="$tmp/deb"
     if out=$(timeout 300 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$debs" 2>&1) \
             && deb=$(ls "$debs"/tolvane_*.deb 2>/dev/null) && [ -n "$deb" ]; then
+        listing=$(dpkg-deb -c "$deb")
+        in_deb=""
+        for f in ./usr/lib/systemd/user/dawnpost-remind.service ./usr/lib/systemd/user/dawnpost-remind.timer \
+                 "./etc/systemd/user/timers.target.wants/dawnpost-remind.timer -> /usr/lib/systemd/user/dawnpost-remind.timer"; do
+            grep -qF -- " $f" <<<"$listing" || in_deb+="the package lacks $f"$'\n'
+        done
+        if [ -z "$in_deb" ]; then pass "the package holds the user units and the timer's link"; else
+            fail "the package holds the user units and the timer's link" "$in_deb"; fi
         # lintian's own remarks (running as root) go to stderr, apart from the tags.
         tags=$(timeout 300 lintian --display-info --pedantic --show-overrides --tag-display-limit 0 "$deb" \
                2>"$tmp/lintian.err")

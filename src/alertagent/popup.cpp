@@ -10,7 +10,7 @@
 
 #include <optional>
 
-int runPopup(int &argc, char **argv, const AlertReport &report)
+int runPopup(int &argc, char **argv, const AlertReport &report, void (*shown)())
 {
     std::optional<PlatformStartGuard> guard(dawnpostProgram());
     QApplication app(argc, argv);
@@ -25,5 +25,7 @@ int runPopup(int &argc, char **argv, const AlertReport &report)
     // Some window managers give the keyboard to a window that stays out of
     // the taskbar only when it asks for it.
     popup.activateWindow();
+    if (shown)
+        shown();
     return app.exec();
 }

@@ -54,6 +54,8 @@ void setUp(QCommandLineParser &parser, const ProgramInfo &program, bool showQtOp
     parser.addOption(QCommandLineOption({qs("h"), qs("help")}, qs("Show this help and exit.")));
     parser.addOption(QCommandLineOption(qs("help-all"), qs("Show this help with Qt's options and exit.")));
     parser.addOption(QCommandLineOption({qs("v"), qs("version")}, qs("Show the version and exit.")));
+    for (const ProgramSwitch &own : program.switches)
+        parser.addOption(QCommandLineOption(own.name, own.description));
     for (const QtOption &qt : qtOptions) {
         QCommandLineOption option(qs(qt.name), qs(qt.description));
         if (qt.valueName)
@@ -132,6 +134,10 @@ CommandLine parseCommandLine(const ProgramInfo &program, const QStringList &argu
     if (!platforms.isEmpty())
         line.platform = platforms.constLast();
     line.displayGiven = parser.isSet(qs("display"));
+    for (const ProgramSwitch &own : program.switches) {
+        if (parser.isSet(own.name))
+            line.switches << own.name;
+    }
     return line;
 }
 
@@ -198,6 +204,11 @@ std::optional<int> refuseWithoutDisplay(const ProgramInfo &program, int argc, ch
         return std::nullopt;
     std::fprintf(stderr, "%s: %s\n", qPrintable(program.name), qPrintable(missing));
     return 1;
+}
+
+bool hasSwitch(const ProgramInfo &program, int argc, char **argv, const QString &name)
+{
+    return argc >= 2 && parseCommandLine(program, argumentList(argc, argv)).switches.contains(name);
 }
 
 namespace {

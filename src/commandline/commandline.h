@@ -1,25 +1,35 @@
 #pragma once
 
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
+// A switch of the program's own, such as dawnpost's --remind.
+struct ProgramSwitch {
+    QString name;        // without the dashes
+    QString description; // for --help
+};
+
 struct ProgramInfo {
     QString name;        // as typed in a shell, "tolvane"
     QString description; // a sentence or two for --help
+    QList<ProgramSwitch> switches = {};
 };
 
 // The command line as read before any application object exists. Neither
-// program takes arguments of its own; Qt's options (-platform, -style, ...)
-// are accepted here and left in argv for the application object.
+// program takes arguments of its own, only the switches its ProgramInfo
+// names; Qt's options (-platform, -style, ...) are accepted here and left
+// in argv for the application object.
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
     QString text;     // for stdout with Help and Version, for stderr with Error
     QString platform; // -platform's value, empty when not given
     bool displayGiven = false; // -display, which the X11 platform takes
+    QStringList switches;      // the program's own switches that were given
 };
 
 [[nodiscard]] CommandLine parseCommandLine(const ProgramInfo &program, const QStringList &arguments);
@@ -35,6 +45,8 @@ struct CommandLine {
 // when the program goes on.
 [[nodiscard]] std::optional<int> answerCommandLine(const ProgramInfo &program, int argc, char **argv);
 [[nodiscard]] std::optional<int> refuseWithoutDisplay(const ProgramInfo &program, int argc, char **argv);
+// Whether the program's own switch `name` is on the command line.
+[[nodiscard]] bool hasSwitch(const ProgramInfo &program, int argc, char **argv, const QString &name);
 
 // Held while the application object is made. A display that is named but
 // cannot be reached (a stale DISPLAY, a server that has gone) is found only

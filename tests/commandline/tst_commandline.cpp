@@ -86,6 +86,45 @@ private slots:
         QVERIFY(!help.contains(QLatin1String("<executable_name>")));
     }
 
+    void ownSwitches_data()
+    {
+        QTest::addColumn<bool>("programHasIt");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QStringList>("switches");
+
+        const QStringList remind{QStringLiteral("remind")};
+        QTest::newRow("given") << true << QStringList{QStringLiteral("--remind")} << Action::Run << remind;
+        QTest::newRow("single dash, as Qt's options")
+            << true << QStringList{QStringLiteral("-remind")} << Action::Run << remind;
+        QTest::newRow("with a Qt option")
+            << true << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--remind")}
+            << Action::Run << remind;
+        QTest::newRow("not given") << true << QStringList() << Action::Run << QStringList();
+        QTest::newRow("not the program's") << false << QStringList{QStringLiteral("--remind")} << Action::Error
+                                           << QStringList();
+        QTest::newRow("takes no value") << true << QStringList{QStringLiteral("--remind=now")} << Action::Error
+                                        << QStringList();
+    }
+
+    void ownSwitches()
+    {
+        QFETCH(bool, programHasIt);
+        QFETCH(QStringList, arguments);
+        QFETCH(Action, action);
+        QFETCH(QStringList, switches);
+        ProgramInfo agent{QStringLiteral("dawnpost"), QStringLiteral("Reminds.")};
+        if (programHasIt)
+            agent.switches << ProgramSwitch{QStringLiteral("remind"), QStringLiteral("Send a reminder.")};
+        const CommandLine line = parseCommandLine(agent, QStringList{QStringLiteral("dawnpost")} + arguments);
+        QCOMPARE(line.action, action);
+        QCOMPARE(line.switches, switches);
+        if (programHasIt) {
+            const QString help = parseCommandLine(agent, {QStringLiteral("dawnpost"), QStringLiteral("--help")}).text;
+            QVERIFY2(help.contains(QLatin1String("--remind")), qPrintable(help));
+        }
+    }
+
     void platformAndDisplayAreRead_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -1,0 +1,352 @@
+#include "calendar.h"
+#include "reminders.h"
+#include "taskstore.h"
+
+#include "testfiles.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+// A Sunday.
+const QDate day0(2024, 3, 10);
+QDate clockDay = day0;
+QDate testClock() { return clockDay; }
+
+constexpr qint32 red = 0x0000FF;
+
+Task task(const QString &title, int dueInDays)
+{
+    Task t;
+    const QDate due = day0.addDays(dueInDays);
+    t.title = title;
+    t.forName = QStringLiteral("Someone");
+    t.year = qint16(due.year());
+    t.month = qint16(due.month());
+    t.day = qint16(due.day());
+    t.hour = 9;
+    t.description = QStringLiteral("notes");
+    t.dueText = dueText(t);
+    return t;
+}
+
+// Tasks due in 1, 2 and 7 days; the rule marks those due within 3 days.
+std::unique_ptr<TaskStore> sampleStore()
+{
+    auto store = std::make_unique<TaskStore>();
+    for (const Task &t : {task(QStringLiteral("rent"), 1), task(QStringLiteral("taxes"), 2),
+                          task(QStringLiteral("dentist"), 7)})
+        store->tasks[store->taskCount++] = t;
+    AlertRule &rule = store->rules[store->ruleCount++];
+    rule.value = 3;
+    rule.unit = QStringLiteral("d");
+    rule.color = red;
+    rule.popup = -1;
+    return store;
+}
+
+int find(const TaskStore &store, const QString &title)
+{
+    for (int i = 0; i < store.taskCount; ++i) {
+        if (store.tasks[i].title == title)
+            return i;
+    }
+    return -1;
+}
+
+void remove(TaskStore &store, int index)
+{
+    for (int i = index; i + 1 < store.taskCount; ++i)
+        store.tasks[i] = store.tasks[i + 1];
+    store.tasks[--store.taskCount] = Task();
+}
+
+QStringList titles(const TaskStore &store, const QList<int> &tasks)
+{
+    QStringList out;
+    for (const int i : tasks)
+        out << store.tasks[i].title;
+    return out;
+}
+
+// One run of the reminder as the program makes it: state from the file,
+// the tasks to remind, the state written back.
+QStringList run(const TaskStore &store, const QString &statePath)
+{
+    const RemindStateRead read = readRemindState(statePath);
+    const QDate today = calendar::today();
+    const QList<int> due = tasksToRemind(store, read.state, today);
+    if (!writeRemindState(statePath, withReminded(read.state, store, due, today)))
+        return {QStringLiteral("<not written>")};
+    return titles(store, due);
+}
+
+enum class Change { None, NextDay, Title, Description, DueMoved, ForName, RuleWidened, RuleColour, RuleOffAndOn,
+                    DeletedAndReAdded, DeletedOtherAdded };
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class tst_Reminders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        calendar::setClock(testClock);
+    }
+    void init() { clockDay = day0; }
+    void cleanupTestCase() { calendar::setClock(nullptr); }
+
+    void remindedAgain_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QStringList>("second");
+
+        const QStringList none;
+        QTest::newRow("same day, nothing changed") << Change::None << none;
+        QTest::newRow("next day: all marked again") << Change::NextDay << QStringList{"rent", "taxes"};
+        QTest::newRow("title edited") << Change::Title << QStringList{"rent!"};
+        QTest::newRow("description edited") << Change::Description << QStringList{"rent"};
+        QTest::newRow("due moved, still marked") << Change::DueMoved << QStringList{"rent"};
+        QTest::newRow("for edited") << Change::ForName << QStringList{"rent"};
+        QTest::newRow("rule widened marks one more") << Change::RuleWidened << QStringList{"dentist"};
+        QTest::newRow("rule colour changed") << Change::RuleColour << none;
+        QTest::newRow("rule off, run, on again") << Change::RuleOffAndOn << none;
+        QTest::newRow("deleted and re-added") << Change::DeletedAndReAdded << none;
+        QTest::newRow("deleted, another added") << Change::DeletedOtherAdded << QStringList{"gas"};
+    }
+    void remindedAgain()
+    {
+        QFETCH(Change, change);
+        QFETCH(QStringList, second);
+
+        QTemporaryDir dir;
+        const QString statePath = dir.filePath(QStringLiteral("state/tolvane/reminded"));
+        auto store = sampleStore();
+        QCOMPARE(run(*store, statePath), (QStringList{"rent", "taxes"}));
+
+        Task &rent = store->tasks[find(*store, QStringLiteral("rent"))];
+        switch (change) {
+        case Change::None:
+            break;
+        case Change::NextDay:
+            clockDay = day0.addDays(1);
+            break;
+        case Change::Title:
+            rent.title = QStringLiteral("rent!");
+            break;
+        case Change::Description:
+            rent.description = QStringLiteral("other notes");
+            break;
+        case Change::DueMoved:
+            rent.minute = 30;
+            break;
+        case Change::ForName:
+            rent.forName = QStringLiteral("Landlord");
+            break;
+        case Change::RuleWidened:
+            store->rules[0].value = 10;
+            break;
+        case Change::RuleColour:
+            store->rules[0].color = 0x00FF00;
+            break;
+        case Change::RuleOffAndOn:
+            store->rules[0].popup = 0;
+            QCOMPARE(run(*store, statePath), QStringList());
+            store->rules[0].popup = -1;
+            break;
+        case Change::DeletedAndReAdded: {
+            const Task copy = rent;
+            remove(*store, find(*store, QStringLiteral("rent")));
+            QCOMPARE(run(*store, statePath), QStringList());
+            store->tasks[store->taskCount++] = copy;
+            break;
+        }
+        case Change::DeletedOtherAdded:
+            remove(*store, find(*store, QStringLiteral("rent")));
+            store->tasks[store->taskCount++] = task(QStringLiteral("gas"), 1);
+            break;
+        }
+        QCOMPARE(run(*store, statePath), second);
+        // What was reminded is never reminded twice the same day.
+        QCOMPARE(run(*store, statePath), QStringList());
+    }
+
+    void stateOfAnotherDayIsDropped()
+    {
+        // Yesterday's file must not grow into today's.
+        auto store = sampleStore();
+        RemindState old{day0.addDays(-1), {QByteArray(64, 'a')}};
+        const RemindState next = withReminded(old, *store, {0}, day0);
+        QCOMPARE(next.day, day0);
+        QCOMPARE(next.reminded, (QSet<QByteArray>{taskFingerprint(store->tasks[0])}));
+    }
+
+    void fingerprintTellsFieldsApart()
+    {
+        // Values run together must not give the same task.
+        Task a = task(QStringLiteral("ab"), 1);
+        a.forName = QStringLiteral("c");
+        Task b = a;
+        b.title = QStringLiteral("a");
+        b.forName = QStringLiteral("bc");
+        QVERIFY(taskFingerprint(a) != taskFingerprint(b));
+        Task c = a;
+        c.dueText = QStringLiteral("derived, not a value");
+        QCOMPARE(taskFingerprint(c), taskFingerprint(a));
+    }
+
+    void badStateIsRebuilt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+
+        const QByteArray digest(64, 'b');
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x00\xff\x13 not ours\n", 14);
+        QTest::newRow("another version") << QByteArray("tolvane-reminded 2\nday 2024-03-10\n");
+        QTest::newRow("cut short") << QByteArray("tolvane-reminded 1\nday 2024-03-10\n" + digest.left(30));
+        QTest::newRow("no day") << QByteArray("tolvane-reminded 1\n" + digest + "\n");
+        QTest::newRow("day not a date") << QByteArray("tolvane-reminded 1\nday 2024-02-30\n");
+        QTest::newRow("digest with upper case") << QByteArray("tolvane-reminded 1\nday 2024-03-10\n" + digest.toUpper() + "\n");
+        QTest::newRow("too large") << QByteArray("tolvane-reminded 1\nday 2024-03-10\n" + (digest + "\n").repeated(5000));
+    }
+    void badStateIsRebuilt()
+    {
+        QFETCH(QByteArray, bytes);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("reminded"));
+        QVERIFY(testsupport::writeFile(path, bytes));
+        const RemindStateRead read = readRemindState(path);
+        QVERIFY(!read.warning.isEmpty());
+        QVERIFY(read.state.reminded.isEmpty());
+        // Nothing is taken from it, so no reminder is missed; the next write
+        // replaces it with one that reads cleanly.
+        auto store = sampleStore();
+        QCOMPARE(run(*store, path), (QStringList{"rent", "taxes"}));
+        QCOMPARE(readRemindState(path).warning, QString());
+        QCOMPARE(run(*store, path), QStringList());
+    }
+
+    void unreadableStateIsRebuilt_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("not readable") << false;
+        QTest::newRow("a pipe") << true;
+    }
+    void unreadableStateIsRebuilt()
+    {
+        QFETCH(bool, pipe);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("reminded"));
+        if (pipe) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QVERIFY(testsupport::writeFile(path, remindStateBytes({day0, {QByteArray(64, 'c')}})));
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+            if (QFile(path).open(QIODevice::ReadOnly))
+                QSKIP("running as root: every file is readable");
+        }
+        QVERIFY(!readRemindState(path).warning.isEmpty());
+        auto store = sampleStore();
+        QCOMPARE(run(*store, path), (QStringList{"rent", "taxes"}));
+        QCOMPARE(run(*store, path), QStringList());
+    }
+
+    void missingStateIsNoWarning()
+    {
+        QTemporaryDir dir;
+        const RemindStateRead read = readRemindState(dir.filePath(QStringLiteral("reminded")));
+        QCOMPARE(read.warning, QString());
+        QVERIFY(!read.state.day.isValid());
+    }
+
+    void statePath_data()
+    {
+        QTest::addColumn<QString>("stateHome");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("state home") << "/x/state" << "/home/u" << "/x/state/tolvane/reminded";
+        QTest::newRow("default") << "" << "/home/u" << "/home/u/.local/state/tolvane/reminded";
+        QTest::newRow("relative state home is ignored") << "state" << "/home/u" << "/home/u/.local/state/tolvane/reminded";
+        QTest::newRow("no home") << "" << "" << "";
+    }
+    void statePath()
+    {
+        QFETCH(QString, stateHome);
+        QFETCH(QString, home);
+        QFETCH(QString, expected);
+
+        const QByteArray savedState = qgetenv("XDG_STATE_HOME");
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("XDG_STATE_HOME", stateHome.toLocal8Bit());
+        qputenv("HOME", home.toLocal8Bit());
+        const QString path = remindStatePath();
+        qputenv("XDG_STATE_HOME", savedState);
+        qputenv("HOME", savedHome);
+        QCOMPARE(path, expected);
+    }
+
+    void stateFolderIsPrivate()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("state/tolvane/reminded"));
+        QVERIFY(writeRemindState(path, {day0, {}}));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("state/tolvane"))).permissions() & others,
+                 QFileDevice::Permissions());
+    }
+
+    void notificationText_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QList<int>>("dueInDays");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("critical");
+
+        QTest::newRow("one, due tomorrow")
+            << QStringList{"rent"} << QList<int>{1} << "1 task needs your attention"
+            << "rent (due 3/11/2024 at 9:00:00 AM)" << false;
+        QTest::newRow("two, one late")
+            << QStringList{"late", "today"} << QList<int>{-1, 0} << "2 tasks need your attention"
+            << "late (due 3/9/2024 at 9:00:00 AM)\ntoday (due 3/10/2024 at 9:00:00 AM)" << true;
+        QTest::newRow("markup in a title is text")
+            << QStringList{"<b>bold</b> & <a href=\"x\">co</a>"} << QList<int>{0} << "1 task needs your attention"
+            << "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;co&lt;/a&gt; (due 3/10/2024 at 9:00:00 AM)"
+            << false;
+    }
+    void notificationText()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QList<int>, dueInDays);
+        QFETCH(QString, summary);
+        QFETCH(QString, body);
+        QFETCH(bool, critical);
+
+        auto store = std::make_unique<TaskStore>();
+        QList<int> tasks;
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            tasks << store->taskCount;
+            store->tasks[store->taskCount++] = task(titles.at(i), dueInDays.at(i));
+        }
+        const ReminderText text = reminderText(*store, tasks, day0);
+        QCOMPARE(text.summary, summary);
+        QCOMPARE(text.body, body);
+        QCOMPARE(text.critical, critical);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Reminders)
+#include "tst_reminders.moc"
