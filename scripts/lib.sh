@@ -6,6 +6,10 @@
 
 # --- installing and building ---------------------------------------------------
 lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The tree that run-tests.sh builds (preset ci) and whose programs the later
+# stages install and run; TOLVANE_BUILD_DIR names another.
+# shellcheck disable=SC2034  # read by the stages
+test_build=${TOLVANE_BUILD_DIR:-$lib_root/build-ci}
 # Installs Debian packages, through sudo unless root.
 apt_install() {
     local sudo=""

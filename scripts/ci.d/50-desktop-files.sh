@@ -7,7 +7,7 @@
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
-build=${TOLVANE_BUILD_DIR:-$root/build}
+build=$test_build
 data="$root/data"
 id=org.tolvane.Tolvane
 launcher="$data/$id.desktop"

@@ -40,7 +40,7 @@
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
-build=${TOLVANE_BUILD_DIR:-$root/build}
+build=$test_build
 
 # Two thirds of 1200 x 900 is a whole number of pixels: 800 x 600 at 200, 150.
 screen_w=1200

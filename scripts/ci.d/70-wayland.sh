@@ -25,7 +25,7 @@
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
-build=${TOLVANE_BUILD_DIR:-$root/build}
+build=$test_build
 
 # weston's output; two thirds of 1200 x 900 is a whole number of pixels:
 # 800 x 600. The X screen is taller, so that the pointer can start outside
