@@ -7,7 +7,8 @@ export TOLVANE_EXTRA_PACKAGES="${TOLVANE_EXTRA_PACKAGES:-} $(cat "$here"/scripts
 # build/ of setup.sh and run-tolvane.sh. The later stages use this tree too.
 export TOLVANE_BUILD_DIR="$here/build-ci"
 TOLVANE_PRESET=ci "$here/scripts/setup.sh" "$TOLVANE_BUILD_DIR"
-(cd "$here" && ctest --preset ci)
+# The suites are independent; the per-test timeout is set in tests/CMakeLists.txt.
+(cd "$here" && ctest --preset ci --parallel "$(nproc)")
 # Further stages (sanitizers, fuzzing, static checks, end-to-end), in order.
 for stage in "$here"/scripts/ci.d/*.sh; do
     [ -e "$stage" ] || continue
