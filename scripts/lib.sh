@@ -115,10 +115,14 @@ private_home() {
     export XDG_RUNTIME_DIR="$tmp/run"
     export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
     export TZ=UTC
-    unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+    unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY WAYLAND_SOCKET
     mkdir -p "$HOME"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
 }
+
+# --- desktop entries -------------------------------------------------------------
+# The Exec line of the [Desktop Entry] group of an installed entry.
+exec_of() { sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$1" | head -n1; }
 
 # --- tasks.txt ------------------------------------------------------------------
 # The task file as the programs write it, in CR LF lines: tasks_head, one
