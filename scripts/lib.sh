@@ -6,6 +6,10 @@
 
 # --- installing and building ---------------------------------------------------
 lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The tree that run-tests.sh builds (preset ci) and whose programs the later
+# stages install and run; TOLVANE_BUILD_DIR names another.
+# shellcheck disable=SC2034  # read by the stages
+test_build=${TOLVANE_BUILD_DIR:-$lib_root/build-ci}
 # Installs Debian packages, through sudo unless root.
 apt_install() {
     local sudo=""
@@ -111,10 +115,14 @@ private_home() {
     export XDG_RUNTIME_DIR="$tmp/run"
     export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
     export TZ=UTC
-    unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+    unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY WAYLAND_SOCKET
     mkdir -p "$HOME"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
 }
+
+# --- desktop entries -------------------------------------------------------------
+# The Exec line of the [Desktop Entry] group of an installed entry.
+exec_of() { sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$1" | head -n1; }
 
 # --- tasks.txt ------------------------------------------------------------------
 # The task file as the programs write it, in CR LF lines: tasks_head, one

@@ -10,7 +10,6 @@ build="$root/build-asan"
 build_preset asan "$build"
 
 # Reports abort the test, so ctest sees a failure; leaks count as reports.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
-export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
-# One test at a time, as the main run does: some tests share their working directory.
-ctest --test-dir "$build" --output-on-failure --timeout 600
+# The preset sets ASAN_OPTIONS and UBSAN_OPTIONS to make them so.
+cd "$root"
+ctest --preset asan --parallel "$(nproc)"

@@ -9,11 +9,20 @@ build="$root/build-asan"
 build_preset asan "$build"
 
 echo "-- clang-tidy"
+# Debian's clang-tidy ships the parallel driver under either name.
+tidy_driver=$(command -v run-clang-tidy || command -v run-clang-tidy-14) \
+    || { echo "run-clang-tidy not found (package clang-tidy)" >&2; exit 1; }
 # Our sources as the build compiles them; moc output and tests are not analysed.
-# g++ needs no -std flag for C++17, clang's front end does.
-sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" | grep "^$root/src/.*\.cpp$" | sort -u \
-    | xargs -r -d "\n" -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet --extra-arg=-std=c++17 --header-filter="^$root/src/" > "$build/clang-tidy.log" 2>&1 \
-    || { grep -v '^[0-9]* warnings\? generated\.$' "$build/clang-tidy.log" >&2; echo "clang-tidy found the above" >&2; exit 1; }
+# The driver matches its regex against the database's absolute paths.
+src_re="^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$root")/src/.*\.cpp\$"
+# g++ needs no -std flag for C++17, clang's front end does. Every check is
+# an error (.clang-tidy), so a finding fails that file and the driver.
+"$tidy_driver" -p "$build" -j "$(nproc)" -quiet -extra-arg=-std=c++17 \
+    -header-filter="^$root/src/" "$src_re" > "$build/clang-tidy.log" 2>&1 \
+    || { # The driver forces colours and echoes each command line; neither is wanted here.
+         sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" \
+             | grep -v -e '^[0-9]* warnings\? generated\.$' -e '^clang-tidy[-0-9.]* .* -p=' >&2
+         echo "clang-tidy found the above" >&2; exit 1; }
 echo "clean"
 
 echo "-- cppcheck"

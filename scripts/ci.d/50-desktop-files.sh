@@ -7,7 +7,7 @@
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
-build=${TOLVANE_BUILD_DIR:-$root/build}
+build=$test_build
 data="$root/data"
 id=org.tolvane.Tolvane
 launcher="$data/$id.desktop"
@@ -95,7 +95,7 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
         for size in 16 24 32 48 64 128 256; do
             png="usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
             if [ ! -e "$stage/$png" ]; then
-                missing+="missing /$png"$'\n'
+                missing+="missing /$png (rendered by rsvg-convert, of librsvg2-bin, when it is there at configure time)"$'\n'
             elif ! file -b "$stage/$png" | grep -q "^PNG image data, $size x $size,"; then
                 missing+="/$png: $(file -b "$stage/$png")"$'\n'
             fi

@@ -40,7 +40,7 @@
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
-build=${TOLVANE_BUILD_DIR:-$root/build}
+build=$test_build
 
 # Two thirds of 1200 x 900 is a whole number of pixels: 800 x 600 at 200, 150.
 screen_w=1200
@@ -91,7 +91,6 @@ autostart="$prefix/etc/xdg/autostart/org.tolvane.Dawnpost.desktop"
 for f in "$launcher" "$autostart" "$prefix/bin/tolvane" "$prefix/bin/dawnpost"; do
     [ -e "$f" ] || { fail "installed files" "missing $f"; finish; }
 done
-exec_of() { sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$1" | head -n1; }
 tolvane_exec=$(exec_of "$launcher")
 dawnpost_exec=$(exec_of "$autostart")
 
@@ -416,18 +415,13 @@ wait "$pid" 2>/dev/null
 # --- h) tolvane by keyboard alone --------------------------------------------
 # Three tasks in due order, as tolvane itself writes them, so that its
 # saves keep their order.
-task_lines() { # title, days from today
-    local d m y
-    read -r d m y < <(date -d "+$2 day" +'%-d %-m %Y')
-    printf '%s\r\n' "ttl=$1" "for=Keys" "day=$d" "mon=$m" "yea=$y" "hou=9" "min=0" "sec=0" "des=About $1" \
-        "act=addtask" ""
-}
 {
-    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" "[Tasks]" ""
-    task_lines "First task" 1
-    task_lines "Second task" 2
-    task_lines "Third task" 3
-    printf '%s\r\n' "[Alerts]" "" ""
+    tasks_head
+    task_entry 1 "First task" Keys 9 0 "About First task"
+    task_entry 2 "Second task" Keys 9 0 "About Second task"
+    task_entry 3 "Third task" Keys 9 0 "About Third task"
+    alerts_head
+    tasks_end
 } >"$HOME/tasks.txt"
 sed 's/^ttl=Third task\r$/ttl=Third task, edited\r/' "$HOME/tasks.txt" >"$tmp/edited.txt"
 same_bytes() { cmp -s "$1" "$2"; }

@@ -16,7 +16,7 @@
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
-build=${TOLVANE_BUILD_DIR:-$root/build}
+build=$test_build
 
 suite=reminders
 make_scratch

@@ -12,7 +12,7 @@
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
-build=${TOLVANE_BUILD_DIR:-$root/build}
+build=$test_build
 reader=(timeout 90 /usr/bin/python3 "$root/scripts/ci.d/65-accessibility.py")
 
 suite=accessibility

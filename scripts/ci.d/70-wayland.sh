@@ -25,7 +25,7 @@
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
-build=${TOLVANE_BUILD_DIR:-$root/build}
+build=$test_build
 
 # weston's output; two thirds of 1200 x 900 is a whole number of pixels:
 # 800 x 600. The X screen is taller, so that the pointer can start outside
@@ -41,12 +41,7 @@ make_scratch
 log_tail() { [ -s "$1" ] && grep -v '^\[ *[0-9.]*\] ' "$1" | tail -n 20; }
 
 # --- installation ---------------------------------------------------------
-for program in tolvane dawnpost; do
-    if [ ! -x "$build/bin/$program" ]; then
-        fail "$program is built" "no $build/bin/$program"
-        finish
-    fi
-done
+need_programs "$build" tolvane dawnpost
 for tool in /usr/bin/weston /usr/bin/Xvfb /usr/bin/xdotool /usr/bin/import /usr/bin/convert; do
     [ -x "$tool" ] || { fail "installed: $tool"; finish; }
 done
@@ -64,35 +59,19 @@ autostart="$prefix/etc/xdg/autostart/org.tolvane.Dawnpost.desktop"
 for f in "$launcher" "$autostart"; do
     [ -e "$f" ] || { fail "installed files" "missing $f"; finish; }
 done
-exec_of() { sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$1" | head -n1; }
 tolvane_exec=$(exec_of "$launcher")
 dawnpost_exec=$(exec_of "$autostart")
 
 # --- a private home, X server and compositor --------------------------------
-export HOME="$tmp/home"
-export XDG_RUNTIME_DIR="$tmp/run"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+private_home
 export PATH="$prefix/bin:$PATH"
 export XDG_DATA_DIRS="$prefix/share:/usr/local/share:/usr/share"
-export TZ=UTC
-unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY WAYLAND_SOCKET
-mkdir -p "$HOME" "$tmp/elsewhere"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
+mkdir -p "$tmp/elsewhere"
 
-cookie=$(mcookie)
-touch "$tmp/server.auth" "$tmp/client.auth"
-xauth -q -f "$tmp/server.auth" add :0 . "$cookie"
-Xvfb -displayfd 3 -screen 0 "${screen_w}x$((screen_h + 40))x24" -nolisten tcp \
-    -auth "$tmp/server.auth" 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-pids+=($!)
-if ! within 20 test -s "$tmp/display"; then
+if ! start_xvfb "$screen_w" "$((screen_h + 40))"; then
     fail "Xvfb starts" "$(log_tail "$tmp/xvfb.log")"
     finish
 fi
-DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
-export DISPLAY
-export XAUTHORITY="$tmp/client.auth"
-xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 xdotool mousemove $((screen_w / 2)) $((screen_h + 20))
 
 # No panel, lock screen or animations to wait for or to find in a
@@ -243,12 +222,13 @@ shown() { box=$(drawn_box) && read -r w h _ _ <<<"$box" && ((w == want_w && h ==
 
 # tasks.txt as the programs write it: CR LF lines.
 write_tasks() { # title, popup flag of the one rule (on/off)
-    local d m y
-    read -r d m y < <(date +'%-d %-m %Y')
-    printf '%s\r\n' "; Tolvane" "; ----------" "; Tasks and settings" "; DO NOT MODIFY THIS FILE" "" \
-        "[Tasks]" "" "ttl=$1" "for=Wayland" "day=$d" "mon=$m" "yea=$y" "hou=23" "min=0" "sec=0" \
-        "des=Due today" "act=addtask" "" "[Alerts]" "" "val=3" "unt=d" "clr=255" "alr=$2" \
-        "act=addalert" "" "" >"$HOME/tasks.txt"
+    {
+        tasks_head
+        task_entry 0 "$1" Wayland 23 0 "Due today"
+        alerts_head
+        rule_entry 3 255 "$2"
+        tasks_end
+    } >"$HOME/tasks.txt"
 }
 
 # --- a) and b) tolvane ---------------------------------------------------------
