@@ -122,6 +122,17 @@ private_home() {
 
 # --- desktop entries -------------------------------------------------------------
 # The Exec line of the [Desktop Entry] group of an installed entry.
+# Installs the tree $1 into the prefix $2 as a stage's first check; the
+# stage ends when that fails.
+install_into() {
+    local out
+    if out=$(timeout 120 cmake --install "$1" --prefix "$2" 2>&1); then
+        pass "cmake --install into a temporary prefix"
+    else
+        fail "cmake --install into a temporary prefix" "$out"
+        finish
+    fi
+}
 exec_of() { sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$1" | head -n1; }
 
 # --- tasks.txt ------------------------------------------------------------------

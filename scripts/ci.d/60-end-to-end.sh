@@ -80,12 +80,7 @@ expect_exit() {
 # --- installation ---------------------------------------------------------
 need_programs "$build" tolvane dawnpost
 prefix="$tmp/prefix"
-if out=$(timeout 120 cmake --install "$build" --prefix "$prefix" 2>&1); then
-    pass "cmake --install into a temporary prefix"
-else
-    fail "cmake --install into a temporary prefix" "$out"
-    finish
-fi
+install_into "$build" "$prefix"
 launcher="$prefix/share/applications/org.tolvane.Tolvane.desktop"
 autostart="$prefix/etc/xdg/autostart/org.tolvane.Dawnpost.desktop"
 for f in "$launcher" "$autostart" "$prefix/bin/tolvane" "$prefix/bin/dawnpost"; do

@@ -24,12 +24,7 @@ make_scratch
 # --- installation ---------------------------------------------------------
 need_programs "$build" dawnpost
 prefix="$tmp/prefix"
-if out=$(timeout 120 cmake --install "$build" --prefix "$prefix" 2>&1); then
-    pass "cmake --install into a temporary prefix"
-else
-    fail "cmake --install into a temporary prefix" "$out"
-    finish
-fi
+install_into "$build" "$prefix"
 service="$prefix/lib/systemd/user/dawnpost-remind.service"
 [ -e "$service" ] || { fail "installed files" "missing $service"; finish; }
 exec_start=$(sed -n 's/^ExecStart=//p' "$service")

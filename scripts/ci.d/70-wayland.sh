@@ -48,12 +48,7 @@ done
 qt_plugins=$(find /usr/lib -path '*/qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)
 [ -n "$qt_plugins" ] || { fail "installed: Qt's Wayland platform plugin"; finish; }
 prefix="$tmp/prefix"
-if out=$(timeout 120 cmake --install "$build" --prefix "$prefix" 2>&1); then
-    pass "cmake --install into a temporary prefix"
-else
-    fail "cmake --install into a temporary prefix" "$out"
-    finish
-fi
+install_into "$build" "$prefix"
 launcher="$prefix/share/applications/org.tolvane.Tolvane.desktop"
 autostart="$prefix/etc/xdg/autostart/org.tolvane.Dawnpost.desktop"
 for f in "$launcher" "$autostart"; do

@@ -240,6 +240,16 @@ SaveResult failed(const QString &why)
     return result;
 }
 
+// A save that waited for another writer in vain.
+SyncResult unsettled()
+{
+    SyncResult result;
+    result.unsettled = true;
+    result.save = failed(QStringLiteral("Another program is still writing it. Nothing was saved over it; "
+                                        "try again in a moment."));
+    return result;
+}
+
 Task withDerived(Task task)
 {
     task.dueText = dueText(task);
@@ -342,12 +352,8 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
     SyncResult result;
     const auto disk = std::make_unique<TaskStore>();
     const LoadResult onDisk = readSettled(*disk, path, d->stamp, settleWait(), true);
-    if (onDisk.busy) {
-        result.unsettled = true;
-        result.save = failed(QStringLiteral("Another program is still writing it. Nothing was saved over it; "
-                                            "try again in a moment."));
-        return result;
-    }
+    if (onDisk.busy)
+        return unsettled();
     const TaskStore &ours = *d->ours;
     const auto writeOurs = [&] {
         const QByteArray bytes = serializeTasks(ours);
@@ -509,12 +515,8 @@ SyncResult TaskFileSync::writeBack()
     d->ours = std::make_unique<TaskStore>(store);
     const auto disk = std::make_unique<TaskStore>();
     const LoadResult onDisk = readSettled(*disk, path, d->stamp, settleWait(), true);
-    if (onDisk.busy) {
-        result.unsettled = true;
-        result.save = failed(QStringLiteral("Another program is still writing it. Nothing was saved over it; "
-                                            "try again in a moment."));
-        return result;
-    }
+    if (onDisk.busy)
+        return unsettled();
     // What the file still holds that another program changed is kept; what
     // it lost comes back.
     if (onDisk.status == LoadResult::Status::Loaded && !onDisk.tooManyRecords
