@@ -178,10 +178,10 @@ keys() { xdotool key --clearmodifiers "$@"; }
 popups() { grep -c -- '-> xdg_surface@[0-9]*\.get_popup(' "$1"; }
 more_popups() { [ "$(popups "$1")" -gt "$2" ]; }
 menu() { # log, access key of the menu, then keys within it
-    local log=$1 before attempt
+    local log=$1 before
     # An Alt press that lands while weston still moves the focus is lost:
     # try again until the menu is there.
-    for attempt in 1 2 3; do
+    for _ in 1 2 3; do
         before=$(popups "$log")
         keys "alt+$2"
         within 4 more_popups "$log" "$before" && break
