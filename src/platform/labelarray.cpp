@@ -330,12 +330,7 @@ void LabelArray::changed(const QRect &rect)
 {
     if (rect.isEmpty() || resolving > 0)
         return;
-    // The bounding rectangle, as QRect's union, without a call per change.
-    if (pending.isEmpty())
-        pending = rect;
-    else
-        pending.setCoords(std::min(pending.left(), rect.left()), std::min(pending.top(), rect.top()),
-                          std::max(pending.right(), rect.right()), std::max(pending.bottom(), rect.bottom()));
+    pending |= rect; // one repaint of what all the changes touched
     if (!flushQueued) {
         flushQueued = true;
         QMetaObject::invokeMethod(this, &LabelArray::flush, Qt::QueuedConnection);
