@@ -96,14 +96,14 @@ void writeFullFile(const QString &path, bool marked)
     }
 }
 
-pid_t spawn(const QString &program, const QString &directory)
+pid_t spawn(const QString &program, const QString &directory, const char *argument = nullptr)
 {
     const QByteArray file = QFile::encodeName(program);
     const QByteArray dir = QFile::encodeName(directory);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    char *const argv[] = {const_cast<char *>(file.constData()), nullptr};
+    char *const argv[] = {const_cast<char *>(file.constData()), const_cast<char *>(argument), nullptr};
     pid_t pid = -1;
     const int error = posix_spawn(&pid, file.constData(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -115,10 +115,10 @@ pid_t spawn(const QString &program, const QString &directory)
 }
 
 // Seconds from start to end of a process that must end by itself with 0.
-double timeRun(const QString &program, const QString &directory)
+double timeRun(const QString &program, const QString &directory, const char *argument = nullptr)
 {
     const double start = now();
-    const pid_t pid = spawn(program, directory);
+    const pid_t pid = spawn(program, directory, argument);
     int status = 0;
     waitpid(pid, &status, 0);
     const double elapsed = now() - start;
@@ -320,6 +320,33 @@ int main(int argc, char *argv[])
         std::printf("  ratio of medians %.3f, of minima %.3f (goal <= 0.5)\n", a.median / b.median, a.min / b.min);
     }
     qunsetenv("QT_QPA_PLATFORM");
+
+    // The silent exits against the least a Qt Core program can do with the
+    // file: the logon run, and the hourly reminder with nothing new (its
+    // state kept apart from the user's).
+    {
+        QTemporaryDir state;
+        if (!state.isValid())
+            return 2;
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        const QString coreReader = bin + QStringLiteral("/bench_alertagent_core_reader");
+        timeRun(coreReader, quiet);
+        timeRun(dawnpost, quiet, "--remind");
+        std::vector<double> logon, remind, floor;
+        for (int i = 0; i < runs; ++i) {
+            logon.push_back(timeRun(dawnpost, quiet));
+            remind.push_back(timeRun(dawnpost, quiet, "--remind"));
+            floor.push_back(timeRun(coreReader, quiet));
+        }
+        qunsetenv("XDG_STATE_HOME");
+        const Summary l = summarize(logon), r = summarize(remind), f = summarize(floor);
+        std::printf("silent exit (1001 tasks, 101 rules, nothing marked), against a Qt Core reader of the file:\n");
+        print("dawnpost", l);
+        print("dawnpost --remind", r);
+        print("Qt Core reader", f);
+        std::printf("  ratio of medians, logon %.3f, --remind %.3f (goal <= 1.2)\n", l.median / f.median,
+                    r.median / f.median);
+    }
 
 #ifdef TOLVANE_BENCH_XCB
     if (!haveDisplay) {
