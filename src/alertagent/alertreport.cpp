@@ -47,7 +47,7 @@ void taskTable(QByteArray &out, const Task &task, qint32 markColor, qint32 daysL
     line(out, "<table width=100% align=center border=0 cellspacing=15 bgcolor=#", colorText(markColor), ">");
     line(out, "<tr><td bgcolor=#FFFFFF><b><small>Title:</small> ", task.title, "</b><br><small>");
     line(out, "<B>For: </b> ", task.forName, " <BR>");
-    line(out, "<b>Due: </b> ", task.dueText, " <BR>");
+    line(out, "<b>Due: </b> ", task.dueText.isEmpty() ? dueText(task) : task.dueText, " <BR>");
     countdownLine(out, daysLeft);
     // The description's own CR LF breaks stay in the page as they are.
     line(out, "<hr>", task.description, "");

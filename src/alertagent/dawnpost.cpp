@@ -41,7 +41,9 @@ LoadResult loadForAgent()
     store.sortMode = SortMode::DueAscending;
     // A file that cannot be read leaves the store empty, so nothing is
     // marked and no window comes up; a logon must never wait on the file.
-    LoadResult result = loadTasks();
+    // Read only: the agent writes nothing back, so it keeps no base to
+    // merge with and needs no settled file.
+    LoadResult result = loadTasksToShow(store, QString::fromLatin1(TaskFileName));
     if (!result.nothingLost()) {
         const QString why = result.tooManyRecords ? QStringLiteral("it holds more records than Tolvane can keep")
                                                   : result.errorString;

@@ -193,7 +193,7 @@ ReminderText reminderText(const TaskStore &store, const QList<int> &tasks, QDate
     for (const int i : tasks) {
         const Task &task = store.tasks[i];
         // Servers read the body as markup: a title is text, whatever it holds.
-        lines << QStringLiteral("%1 (due %2)").arg(task.title.toHtmlEscaped(), task.dueText.toHtmlEscaped());
+        lines << QStringLiteral("%1 (due %2)").arg(task.title.toHtmlEscaped(), (task.dueText.isEmpty() ? dueText(task) : task.dueText).toHtmlEscaped());
         text.critical = text.critical || isOverdue(task, today);
     }
     text.body = lines.join(QLatin1Char('\n'));

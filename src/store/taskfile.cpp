@@ -32,7 +32,9 @@ struct Carried {
 
 class Reader {
 public:
-    explicit Reader(TaskStore &store) : store(store)
+    // Without due texts for a store that only shows its tasks: they are
+    // worked out where a task is shown.
+    explicit Reader(TaskStore &store, bool dueTexts = true) : store(store), dueTexts(dueTexts)
     {
         store.taskCount = 0;
         store.ruleCount = 0;
@@ -114,7 +116,8 @@ private:
         Task &slot = store.tasks[store.taskCount];
         slot = carried.task;
         slot.description = decodeBreaks(carried.description);
-        slot.dueText = dueText(slot);
+        if (dueTexts)
+            slot.dueText = dueText(slot);
         slot.sortKey = sortKey(slot);
         ++store.taskCount;
     }
@@ -131,6 +134,7 @@ private:
     }
 
     TaskStore &store;
+    bool dueTexts;
     Carried carried;
 };
 
@@ -256,7 +260,7 @@ LoadResult busy()
 // Reads the file into `store`, which the caller keeps apart from the
 // process's store. With `known`, only a settled file is read (see
 // loadSettledTasksFrom).
-LoadResult readFile(TaskStore &store, const QString &path, const FileStamp *known = nullptr)
+LoadResult readFile(TaskStore &store, const QString &path, const FileStamp *known = nullptr, bool toShow = false)
 {
     // Without blocking: a pipe would wait for a writer for ever. The file
     // is asked what it is once it is open, so that another program
@@ -309,7 +313,7 @@ LoadResult readFile(TaskStore &store, const QString &path, const FileStamp *know
         return unreadable(file.errorString());
     }
 
-    Reader reader(store);
+    Reader reader(store, !toShow);
     QCryptographicHash hash(QCryptographicHash::Sha1);
     // Read in chunks so a huge file costs no more memory than its longest line.
     constexpr qint64 chunk = 1 << 20;
@@ -323,7 +327,8 @@ LoadResult readFile(TaskStore &store, const QString &path, const FileStamp *know
         total += more.size();
         if (total > MaxTaskFileSize)
             return unreadable(tooLarge()); // it grew while being read
-        hash.addData(more);
+        if (!toShow) // nothing compares what it only shows
+            hash.addData(more);
         const bool atEnd = more.isEmpty();
         // Most files are one chunk: take it as it is rather than copy it.
         if (buffer.isEmpty())
@@ -479,6 +484,15 @@ LoadResult loadTasksFrom(TaskStore &store, const QString &path)
 {
     const auto fresh = std::make_unique<TaskStore>();
     LoadResult result = readFile(*fresh, path);
+    if (result.status != LoadResult::Status::Unreadable)
+        adoptRecords(store, *fresh);
+    return result;
+}
+
+LoadResult loadTasksToShow(TaskStore &store, const QString &path)
+{
+    const auto fresh = std::make_unique<TaskStore>();
+    LoadResult result = readFile(*fresh, path, nullptr, true);
     if (result.status != LoadResult::Status::Unreadable)
         adoptRecords(store, *fresh);
     return result;

@@ -74,6 +74,9 @@ QByteArray serializeTasks(const TaskStore &store);
 // records replace slots from 0 on (later slots keep what they hold); a file
 // that cannot be read leaves `store` untouched.
 [[nodiscard]] LoadResult loadTasksFrom(TaskStore &store, const QString &path);
+// As loadTasksFrom for a program that only shows the tasks: no hash of the
+// contents and no due texts (dueText works them out where a task is shown).
+[[nodiscard]] LoadResult loadTasksToShow(TaskStore &store, const QString &path);
 // As loadTasksFrom, but only a file that has settled is taken: one that no
 // process holds open for writing and whose new contents are not younger
 // than a short quiet time. Contents equal to `known` are taken at once.
