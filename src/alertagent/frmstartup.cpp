@@ -8,6 +8,7 @@
 #include "twips.h"
 #include "windowparts.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QShortcut>
@@ -60,6 +61,9 @@ frmStartup::frmStartup(const AlertReport &report, QSize screen, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmStartup"));
     twips::fitToApplicationFont();
+    const QFont fitted = twips::fittedFont(QApplication::font());
+    if (fitted != QApplication::font())
+        setFont(fitted);
     setWindowTitle(tr("Tolvane Alert!"));
     twips::setGeometry(this, 0, 0, 6120, 4365);
 
