@@ -88,6 +88,10 @@ for f in "$launcher" "$autostart" "$prefix/bin/tolvane" "$prefix/bin/dawnpost"; 
 done
 tolvane_exec=$(exec_of "$launcher")
 dawnpost_exec=$(exec_of "$autostart")
+# Docks match a window's X11 class against the launcher's StartupWMClass.
+launcher_class=$(sed -n 's/^StartupWMClass=//p' "$launcher")
+# The instance and class of window $1, as xprop prints them.
+wm_class() { xprop -id "$1" WM_CLASS 2>&1 | sed -n 's/^WM_CLASS(STRING) = //p'; }
 
 # --- a private home and session --------------------------------------------
 private_home
@@ -251,6 +255,13 @@ if [ -n "$popup" ]; then
     else
         fail "b) popup is borderless" "$hints"
     fi
+    # The autostart entry names no class: the program's own stays.
+    class=$(wm_class "$popup")
+    if [ "$class" = '"dawnpost", "dawnpost"' ]; then
+        pass "b) popup has the class of dawnpost"
+    else
+        fail "b) popup has the class of dawnpost" "WM_CLASS $class"
+    fi
     # cmdExit is the button in the window's top-left corner.
     xdotool mousemove --window "$popup" 30 8 click 1
     expect_exit "b) Exit ends dawnpost" "$tmp/dawnpost-b.log"
@@ -276,6 +287,12 @@ if [ -n "$popup" ]; then
     main=$(find_window '^Tolvane$' 15)
     if [ -n "$main" ] && within 5 hidden '^Tolvane Alert!$'; then
         pass "c) Show all... hides the popup and shows the main window"
+        class=$(wm_class "$main")
+        if [ "$class" = "\"tolvane\", \"$launcher_class\"" ]; then
+            pass "c) the main window has the launcher's class $launcher_class"
+        else
+            fail "c) the main window has the launcher's class $launcher_class" "WM_CLASS $class"
+        fi
         menu_exit "$main"
         reap "$pid" 10
         rc=$?
@@ -299,6 +316,12 @@ start_entry "$tolvane_exec" "$tmp/tolvane.log"
 main=$(find_window '^Tolvane$' 20)
 if [ -n "$main" ]; then
     pass "d) a window titled \"Tolvane\" appears"
+    class=$(wm_class "$main")
+    if [ "$class" = "\"tolvane\", \"$launcher_class\"" ]; then
+        pass "d) the window has the launcher's class $launcher_class"
+    else
+        fail "d) the window has the launcher's class $launcher_class" "WM_CLASS $class"
+    fi
     # The icon comes from the installed icon theme under the launcher's id.
     # Set as the window maps, perhaps a moment after its title.
     has_icon() { xprop -id "$1" _NET_WM_ICON 2>&1 | grep -q 'Icon ('; }

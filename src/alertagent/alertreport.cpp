@@ -89,9 +89,26 @@ AlertPage alertReportPage(const TaskStore &store)
     return page;
 }
 
+namespace {
+
+QtMessageHandler passedOn = nullptr;
+
+// Qt's word on the runtime directory (not set, so a fallback; or unusable):
+// the agent's one line says what matters of it, that no page was written.
+void withoutRuntimeWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    passedOn(type, context, text);
+}
+
+} // namespace
+
 QString alertReportPath()
 {
+    passedOn = qInstallMessageHandler(withoutRuntimeWarnings);
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    qInstallMessageHandler(passedOn);
     if (dir.isEmpty())
         return QString();
     return QDir(dir).filePath(QStringLiteral("al.html"));

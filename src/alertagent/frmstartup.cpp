@@ -1,6 +1,7 @@
 #include "frmstartup.h"
 
 #include "codepage.h"
+#include "desktopidentity.h"
 #include "frmmain.h"
 #include "keyboard.h"
 #include "pageviewer.h"
@@ -8,6 +9,7 @@
 #include "twips.h"
 #include "windowparts.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QShortcut>
@@ -26,14 +28,38 @@ namespace {
 // Taskbars list ordinary windows (and tool windows too, some of them); this
 // state keeps the popup out of every taskbar that follows the desktop
 // conventions. Qt keeps states it did not set itself when it maps the window.
+#if defined(TOLVANE_HAVE_XCB) && QT_CONFIG(xcb)
+xcb_connection_t *x11Connection()
+{
+    // Other platforms (offscreen among them) may offer the interface too.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+#endif
+
+// Docks group windows by their X11 class, and the launcher of Tolvane names
+// the main window's. Qt gives every window of the process the class of the
+// first, the popup, so the main window that Show all opens takes its own
+// here, before it is mapped, where window managers read it.
+void classAsTheMainProgram([[maybe_unused]] QWidget *window)
+{
+#if defined(TOLVANE_HAVE_XCB) && QT_CONFIG(xcb)
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return;
+    // Instance and class, as the tolvane program's own window has them.
+    const QByteArray wmClass = QByteArrayLiteral("tolvane") + '\0' + QByteArray(MainWindowClass) + '\0';
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_CLASS,
+                        XCB_ATOM_STRING, 8, uint32_t(wmClass.size()), wmClass.constData());
+#endif
+}
+
 void keepOutOfTaskbar([[maybe_unused]] QWidget *window)
 {
 #if defined(TOLVANE_HAVE_XCB) && QT_CONFIG(xcb)
-    // Other platforms (offscreen among them) may offer the interface too.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
     const auto atom = [connection](const char *name) {
@@ -60,6 +86,9 @@ frmStartup::frmStartup(const AlertReport &report, QSize screen, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmStartup"));
     twips::fitToApplicationFont();
+    const QFont fitted = twips::fittedFont(QApplication::font());
+    if (fitted != QApplication::font())
+        setFont(fitted);
     setWindowTitle(tr("Tolvane Alert!"));
     twips::setGeometry(this, 0, 0, 6120, 4365);
 
@@ -123,5 +152,6 @@ void frmStartup::cmdShowAll_Click()
     hide();
     // Lives for the rest of the run; closing it ends the program.
     mainWindow = new frmMain;
+    classAsTheMainProgram(mainWindow);
     mainWindow->show();
 }

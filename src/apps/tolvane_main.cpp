@@ -21,7 +21,8 @@ int main(int argc, char *argv[])
     std::optional<PlatformStartGuard> guard(program);
     QApplication app(argc, argv);
     guard.reset();
-    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    // Also the windows' X11 class, which the launcher names.
+    QApplication::setApplicationName(QString::fromLatin1(MainWindowClass));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_TEXT));
     applyDesktopIdentity();
     installSystemTranslation();

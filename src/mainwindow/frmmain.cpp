@@ -87,6 +87,9 @@ frmMain::frmMain(QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(tr("Tolvane"));
     twips::fitToApplicationFont();
+    const QFont fitted = twips::fittedFont(QApplication::font());
+    if (fitted != QApplication::font())
+        setFont(fitted);
     createControls();
     createMenus();
 
@@ -266,15 +269,19 @@ void frmMain::showDescription()
 
 // It is shown without an owner, so it opens in the middle of the screen. The
 // frame is only known once the window exists; until then it counts as none.
+// A layout larger than the screen's free area (a large font on a small
+// screen) opens as large as fits, and the layout follows the window.
 void frmMain::centreOnScreen()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QSize outer = size().grownBy(frame);
-    const QPoint centre = screen->availableGeometry().center();
-    move(centre.x() - (outer.width() - 1) / 2, centre.y() - (outer.height() - 1) / 2);
+    const QRect free = screen->availableGeometry();
+    const QSize room = free.size().shrunkBy(frame);
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    move(placedWithin(free, size().grownBy(frame)));
 }
 
 // The layout's figures are those of a form in single-precision twips with

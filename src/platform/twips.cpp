@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
+#include <limits>
 
 namespace twips {
 
@@ -12,7 +16,22 @@ namespace {
 constexpr double RowPixels = 17;
 constexpr double DesignLinePixels = 14;
 
+// The main window as designed, frame and all, is the widest; on a screen
+// narrower than it at the font's scale its list would cut the due dates.
+constexpr double WidestWindowTwips = 8595;
+// The frame's sides, which are not known before a window is shown.
+constexpr int FramePixels = 10;
+
 double current = 1;
+
+double screenLimit()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::numeric_limits<double>::infinity();
+    const double free = screen->availableGeometry().width() - FramePixels;
+    return std::max(1.0, free * PerPixel / WidestWindowTwips);
+}
 } // namespace
 
 double scale() { return current; }
@@ -26,7 +45,15 @@ double scaleFor(const QFont &font)
 void fitToApplicationFont()
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        current = scaleFor(QApplication::font());
+        current = std::min(scaleFor(QApplication::font()), screenLimit());
+}
+
+QFont fittedFont(QFont font)
+{
+    // Only ever smaller, a half point at a time, until the rows hold it.
+    while (scaleFor(font) > current && font.pointSizeF() > 1)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
 }
 
 void setGeometry(QWidget *widget, double left, double top, double width, double height)

@@ -20,8 +20,12 @@ constexpr double PerPixel = 15.0;
 // by what its text needs, as dialog units would, so nothing overlaps or clips.
 double scale();
 double scaleFor(const QFont &font);
-// Each window takes the scale of the application's font as it is made.
+// Each window takes the scale of the application's font as it is made, at
+// most as much as lets the widest window fit the screen's free width.
 void fitToApplicationFont();
+// The font a window draws its text in: the application's, made smaller
+// when the screen held the layout back from the scale it needs.
+QFont fittedFont(QFont font);
 
 inline int toPixels(double value) { return int(std::lround(value * scale() / PerPixel)); }
 inline double fromPixels(int pixels) { return pixels * PerPixel / scale(); }

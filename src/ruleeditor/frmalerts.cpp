@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 
 namespace {
@@ -60,6 +62,23 @@ AlertRule newRule()
     return rule;
 }
 
+// The box is far narrower than its caption, and the label before it asks
+// the question: only the box itself is drawn, however large the font.
+class BoxOnly : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        painter.setClipRect(style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this));
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+};
+
 } // namespace
 
 frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
@@ -93,7 +112,7 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
     cmdSelect = place(new QPushButton(tr("&Select..."), Frame1), "cmdSelect", 2280, 840, 855, 255);
     Label5 = place(new QLabel(tr("Popup at Startup?"), Frame1), "Label5", 120, 1320, 1455, 255);
     //: The box is too narrow to show its caption; the label before it asks.
-    chkAlert = place(new QCheckBox(tr("Check1"), Frame1), "chkAlert", 1920, 1320, 255, 255);
+    chkAlert = place(new BoxOnly(tr("Check1"), Frame1), "chkAlert", 1920, 1320, 255, 255);
     Label6 = place(new QLabel(tr("yes"), Frame1), "Label6", 2280, 1320, 615, 255);
     cmdDelete = place(new QPushButton(tr("&Delete"), Frame1), "cmdDelete", 2280, 1680, 855, 255);
 

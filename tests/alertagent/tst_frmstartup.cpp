@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -127,6 +128,42 @@ private slots:
         // No resizing: one size only.
         QCOMPARE(popup.minimumSize(), window.size());
         QCOMPARE(popup.maximumSize(), window.size());
+    }
+
+    // At any font the popup lies on the screen and its buttons hold their
+    // captions.
+    void fitsAtLargeFonts_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<double>("points");
+        for (const QSize screen : {QSize(1280, 1024), QSize(1366, 768)}) {
+            for (const double points : {9.0, 12.0, 16.0, 24.0, 28.0})
+                QTest::addRow("%dx%d %g pt", screen.width(), screen.height(), points) << screen << points;
+        }
+    }
+
+    void fitsAtLargeFonts()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(double, points);
+        const QFont stock = QApplication::font();
+        const auto restore = qScopeGuard([&] {
+            QApplication::setFont(stock);
+            twips::fitToApplicationFont();
+        });
+        QFont font = stock;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        RuntimeDir runtime;
+        frmStartup popup(reportFor(QStringLiteral("T"), runtime), screen);
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(popup.geometry()));
+        for (const QPushButton *button : {popup.cmdExit, popup.cmdShowAll}) {
+            const QFontMetricsF metrics(button->font());
+            QVERIFY2(popup.rect().contains(button->geometry()), qPrintable(button->objectName()));
+            QVERIFY2(metrics.horizontalAdvance(button->text().remove(QLatin1Char('&'))) <= button->width(),
+                     qPrintable(button->objectName()));
+            QVERIFY2(metrics.height() <= button->height(), qPrintable(button->objectName()));
+        }
     }
 
     void controls()

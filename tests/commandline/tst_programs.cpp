@@ -9,16 +9,23 @@
 namespace {
 QString program(const QString &name) { return QStringLiteral(TOLVANE_BIN_DIR "/") + name; }
 
+// `extra` holds NAME=value assignments, and -NAME for a variable unset.
 void startBare(QProcess &process, const QString &name, const QStringList &arguments, const QString &directory,
                const QStringList &extra = QStringList())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(variable));
-    for (const QString &assignment : extra)
-        environment.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
-    // Nowhere for libwayland's default socket either.
+    // Nowhere for libwayland's default socket either, nor for Qt's fallback
+    // from a missing runtime directory.
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), directory);
+    environment.insert(QStringLiteral("TMPDIR"), directory);
+    for (const QString &assignment : extra) {
+        if (assignment.startsWith(QLatin1Char('-')))
+            environment.remove(assignment.mid(1));
+        else
+            environment.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
+    }
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(directory);
     process.start(program(name), arguments);
@@ -42,29 +49,42 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("outStarts");
         QTest::addColumn<QByteArray>("error");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("tasks"); // a task file for the working directory, or none
 
         for (const char *name : {"tolvane", "dawnpost"}) {
             const QByteArray n(name);
             const auto row = [&](const char *what) -> QTestData & { return QTest::addRow("%s %s", name, what); };
             row("--help") << QString::fromLatin1(name) << QStringList{QStringLiteral("--help")} << 0
-                          << "Usage: " + n + " [options]\n" << QByteArray();
+                          << "Usage: " + n + " [options]\n" << QByteArray() << QStringList() << QString();
             row("--help with a Qt option")
                 << QString::fromLatin1(name) << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"),
                                                             QStringLiteral("--help")}
-                << 0 << "Usage: " + n + " [options]\n" << QByteArray();
+                << 0 << "Usage: " + n + " [options]\n" << QByteArray() << QStringList() << QString();
             row("--version") << QString::fromLatin1(name) << QStringList{QStringLiteral("--version")} << 0
-                             << n + " " TOLVANE_VERSION_TEXT "\n" << QByteArray();
+                             << n + " " TOLVANE_VERSION_TEXT "\n" << QByteArray() << QStringList() << QString();
             row("an unknown option") << QString::fromLatin1(name) << QStringList{QStringLiteral("--bogus")} << 1
                                      << QByteArray()
                                      << n + ": Unknown option 'bogus'.\nTry '" + n
-                                            + " --help' for more information.\n";
+                                            + " --help' for more information.\n" << QStringList() << QString();
         }
         QTest::newRow("tolvane, no display")
             << QStringLiteral("tolvane") << QStringList() << 1 << QByteArray()
-            << QByteArray("tolvane: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
+            << QByteArray("tolvane: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n")
+            << QStringList() << QString();
         QTest::newRow("tolvane -platform xcb, no display")
             << QStringLiteral("tolvane") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << 1
-            << QByteArray() << QByteArray("tolvane: cannot open a window: no X11 display (DISPLAY is not set)\n");
+            << QByteArray() << QByteArray("tolvane: cannot open a window: no X11 display (DISPLAY is not set)\n")
+            << QStringList() << QString();
+        // A marked task needs the popup. Qt's fallback for a missing runtime
+        // directory is not said on top of the program's own line.
+        for (const char *runtime : {"set", "unset"}) {
+            QTest::addRow("dawnpost, a marked task, no display, XDG_RUNTIME_DIR %s", runtime)
+                << QStringLiteral("dawnpost") << QStringList() << 1 << QByteArray()
+                << QByteArray("dawnpost: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n")
+                << (qstrcmp(runtime, "unset") == 0 ? QStringList{QStringLiteral("-XDG_RUNTIME_DIR")} : QStringList())
+                << QStringLiteral(TEST_DATA_DIR "/golden-one-task.txt");
+        }
     }
 
     void answersWithoutDisplay()
@@ -74,9 +94,13 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, outStarts);
         QFETCH(QByteArray, error);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, tasks);
         QTemporaryDir work;
+        if (!tasks.isEmpty())
+            QVERIFY(QFile::copy(tasks, work.filePath(QStringLiteral("tasks.txt"))));
         QProcess process;
-        startBare(process, name, arguments, work.path());
+        startBare(process, name, arguments, work.path(), environment);
         QVERIFY(process.waitForFinished(60000));
         const QByteArray out = process.readAllStandardOutput();
         // Qt's abort on a missing display would be a crash here, not status 1.
