@@ -103,7 +103,9 @@ QStringList markers(const QString &text)
         found << it.next().captured(0);
     found.sort();
     found << QStringLiteral("breaks %1").arg(text.count(QLatin1String("\r\n")));
-    found << QStringLiteral("marks %1").arg(QKeySequence::mnemonic(text).isEmpty() ? 0 : 1);
+    // "&&" is a plain ampersand, and so is one before a blank ("Colors & Alerts").
+    static const QRegularExpression accessMark(QStringLiteral("&[^&\\s]"));
+    found << QStringLiteral("marks %1").arg(QString(text).remove(QLatin1String("&&")).count(accessMark));
     found << QStringLiteral("lead %1").arg(text.startsWith(QLatin1Char(' ')));
     return found;
 }
@@ -258,6 +260,7 @@ class tst_Captions : public QObject {
         QTest::addColumn<int>("forms"); // plural forms the language has
         QTest::addColumn<QString>("tasksMenu");
         QTest::newRow("German") << "de_DE" << "de" << 2 << "&Aufgaben";
+        QTest::newRow("French") << "fr_FR" << "fr" << 2 << "&T\u00e2ches";
     }
 
 private slots:
@@ -309,7 +312,7 @@ private slots:
                 const QString text = installed->translate(context.constData(), source.constData(),
                                                           comment.isEmpty() ? nullptr : comment.constData(), n);
                 QVERIFY2(!text.isEmpty(), qPrintable(m.context + QStringLiteral(": ") + m.source));
-                QCOMPARE(markers(text), markers(m.source));
+                QVERIFY2(markers(text) == markers(m.source), qPrintable(m.source + QStringLiteral(" -> ") + text));
                 seen.insert(text);
             }
             if (m.plural)
@@ -321,7 +324,7 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("window");
-        for (const char *locale : {"en_US", "de_DE"}) {
+        for (const char *locale : {"en_US", "de_DE", "fr_FR"}) {
             for (const char *window : {"frmMain", "frmTask", "frmAlerts", "frmStartup"})
                 QTest::addRow("%s %s", locale, window) << QString::fromLatin1(locale) << QString::fromLatin1(window);
         }
