@@ -320,6 +320,37 @@ private slots:
         }
     }
 
+    void bytesStayEnglish_data() { languages(); }
+
+    // The task file and the alert page are read by other programs and by
+    // every language alike: a translation leaves their bytes alone.
+    void bytesStayEnglish()
+    {
+        QFETCH(QString, locale);
+        auto store = std::make_unique<TaskStore>();
+        Task &task = store->tasks[store->taskCount++];
+        const QDate due = fixedToday().addDays(1);
+        task.title = QStringLiteral("Renew the lease");
+        task.forName = QStringLiteral("Me");
+        task.year = qint16(due.year());
+        task.month = qint16(due.month());
+        task.day = qint16(due.day());
+        task.description = QStringLiteral("Call first");
+        AlertRule &rule = store->rules[store->ruleCount++];
+        rule.value = 3;
+        rule.unit = QStringLiteral("d");
+        rule.color = 0x0000FF;
+        rule.popup = -1;
+
+        const QByteArray file = serializeTasks(*store);
+        const QByteArray page = writeAlertReport(*store, QString()).page.bytes;
+        QVERIFY(page.contains("Renew the lease"));
+        installed = load(locale);
+        QVERIFY(installed);
+        QCOMPARE(serializeTasks(*store), file);
+        QCOMPARE(writeAlertReport(*store, QString()).page.bytes, page);
+    }
+
     void windows_data()
     {
         QTest::addColumn<QString>("locale");
