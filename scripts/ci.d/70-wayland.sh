@@ -75,6 +75,9 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HO
 export PATH="$prefix/bin:$PATH"
 export XDG_DATA_DIRS="$prefix/share:/usr/local/share:/usr/share"
 export TZ=UTC
+# The checks look for the English titles, whatever the caller's language.
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES
 unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY WAYLAND_SOCKET
 mkdir -p "$HOME" "$tmp/elsewhere"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
