@@ -228,15 +228,15 @@ Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translati
     </message>
     <message>
         <source>Time hour</source>
-        <translation>Uhrzeit Stunde</translation>
+        <translation>Uhrzeit (Stunde)</translation>
     </message>
     <message>
         <source>Time minute</source>
-        <translation>Uhrzeit Minute</translation>
+        <translation>Uhrzeit (Minute)</translation>
     </message>
     <message>
         <source>Time second</source>
-        <translation>Uhrzeit Sekunde</translation>
+        <translation>Uhrzeit (Sekunde)</translation>
     </message>
     <message>
         <source>Description</source>
@@ -463,9 +463,9 @@ Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</n
         <source>%1 now holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
 Write your list back, or take the file as it is now?</source>
         <translation>
-            <numerusform>%1 enthält jetzt %2 von %n Aufgabe, die beim letzten Lesen durch Tolvane darin war.<byte value="xd"/>
+            <numerusform>%1 enthielt beim letzten Lesen durch Tolvane %n Aufgabe; jetzt sind es %2.<byte value="xd"/>
 Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
-            <numerusform>%1 enthält jetzt %2 von %n Aufgaben, die beim letzten Lesen durch Tolvane darin waren.<byte value="xd"/>
+            <numerusform>%1 enthielt beim letzten Lesen durch Tolvane %n Aufgaben; jetzt sind es %2.<byte value="xd"/>
 Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
         </translation>
     </message>

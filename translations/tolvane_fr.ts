@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>Change color to:</source>
-        <translation>Passer en couleur&#xa0;:</translation>
+        <translation>Nouvelle couleur&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Select...</source>
@@ -164,7 +164,7 @@ Merci de tenir vos échéances avec Tolvane&#xa0;!</translation>
     </message>
     <message>
         <source>&amp;submenu</source>
-        <translation>&amp;sous-menu</translation>
+        <translation>&amp;Sous-menu</translation>
     </message>
     <message>
         <source>%1 could not be read.<byte value="xd"/>
@@ -228,15 +228,15 @@ Seuls les premiers ont été lus&#xa0;; l’enregistrement abandonnera le reste.
     </message>
     <message>
         <source>Time hour</source>
-        <translation>Heure&#xa0;: heures</translation>
+        <translation>Heure (heures)</translation>
     </message>
     <message>
         <source>Time minute</source>
-        <translation>Heure&#xa0;: minutes</translation>
+        <translation>Heure (minutes)</translation>
     </message>
     <message>
         <source>Time second</source>
-        <translation>Heure&#xa0;: secondes</translation>
+        <translation>Heure (secondes)</translation>
     </message>
     <message>
         <source>Description</source>
@@ -463,9 +463,9 @@ Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?<
         <source>%1 now holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
 Write your list back, or take the file as it is now?</source>
         <translation>
-            <numerusform>%1 contient maintenant %2 de la %n&#xa0;tâche qu’il contenait lors de la dernière lecture par Tolvane.<byte value="xd"/>
+            <numerusform>%1 contenait %n&#xa0;tâche lors de la dernière lecture par Tolvane&#xa0;; il en contient maintenant %2.<byte value="xd"/>
 Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
-            <numerusform>%1 contient maintenant %2 des %n&#xa0;tâches qu’il contenait lors de la dernière lecture par Tolvane.<byte value="xd"/>
+            <numerusform>%1 contenait %n&#xa0;tâches lors de la dernière lecture par Tolvane&#xa0;; il en contient maintenant %2.<byte value="xd"/>
 Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
         </translation>
     </message>
