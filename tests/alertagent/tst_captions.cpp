@@ -320,6 +320,26 @@ private slots:
         }
     }
 
+    void regionsShareTheLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Austria reads German") << "de_AT" << "de";
+        QTest::newRow("Switzerland in German reads German") << "de_CH" << "de";
+        QTest::newRow("Canada in French reads French") << "fr_CA" << "fr";
+        QTest::newRow("Belgium in French reads French") << "fr_BE" << "fr";
+        QTest::newRow("Switzerland in Italian: none") << "it_CH" << "";
+    }
+
+    // One file a language serves each of its regions.
+    void regionsShareTheLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        installed = load(locale);
+        QCOMPARE(installed ? installed->language() : QString(), language);
+    }
+
     void bytesStayEnglish_data() { languages(); }
 
     // The task file and the alert page are read by other programs and by
