@@ -253,14 +253,28 @@ class tst_Captions : public QObject {
         return installTranslation(QLocale(locale), dir);
     }
 
+    struct Shipped {
+        const char *name;
+        const char *locale;
+        const char *language;
+        int forms; // plural forms the language has
+        const char *tasksMenu;
+    };
+    // Every language in translations/, one row a language in each test.
+    static constexpr Shipped shipped[] = {
+        {"German", "de_DE", "de", 2, "&Aufgaben"},
+        {"French", "fr_FR", "fr", 2, "&T\u00e2ches"},
+    };
+
     static void languages()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("language");
-        QTest::addColumn<int>("forms"); // plural forms the language has
+        QTest::addColumn<int>("forms");
         QTest::addColumn<QString>("tasksMenu");
-        QTest::newRow("German") << "de_DE" << "de" << 2 << "&Aufgaben";
-        QTest::newRow("French") << "fr_FR" << "fr" << 2 << "&T\u00e2ches";
+        for (const Shipped &l : shipped)
+            QTest::newRow(l.name) << QString::fromUtf8(l.locale) << QString::fromUtf8(l.language) << l.forms
+                                  << QString::fromUtf8(l.tasksMenu);
     }
 
 private slots:
@@ -282,6 +296,18 @@ private slots:
             QCoreApplication::removeTranslator(installed);
         delete installed;
         installed = nullptr;
+    }
+
+    // A language built but left out of `shipped` would go unchecked.
+    void everyBuiltLanguageIsChecked()
+    {
+        const QDir dir(translationsDir(QStringLiteral(TOLVANE_BIN_DIR)));
+        QStringList built = dir.entryList({QStringLiteral("tolvane_*.qm")}, QDir::Files, QDir::Name);
+        QStringList listed;
+        for (const Shipped &l : shipped)
+            listed << QStringLiteral("tolvane_%1.qm").arg(QString::fromUtf8(l.language));
+        listed.sort();
+        QCOMPARE(built, listed);
     }
 
     void complete_data() { languages(); }
@@ -375,7 +401,10 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("window");
-        for (const char *locale : {"en_US", "de_DE", "fr_FR"}) {
+        QList<const char *> locales{"en_US"};
+        for (const Shipped &l : shipped)
+            locales << l.locale;
+        for (const char *locale : locales) {
             for (const char *window : {"frmMain", "frmTask", "frmAlerts", "frmStartup"})
                 QTest::addRow("%s %s", locale, window) << QString::fromLatin1(locale) << QString::fromLatin1(window);
         }
