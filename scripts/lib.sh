@@ -109,13 +109,17 @@ make_scratch() {
 }
 
 # A home, runtime and XDG directories of the script's own under $tmp, and no
-# session, display or platform choice inherited from the caller.
+# session, display, platform or language inherited from the caller: the
+# checks look for the English texts.
 private_home() {
     export HOME="$tmp/home"
     export XDG_RUNTIME_DIR="$tmp/run"
     export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
     export TZ=UTC
     unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY WAYLAND_SOCKET
+    # The checks look for the English texts, whatever the caller's language.
+    export LANG=C.UTF-8
+    unset LANGUAGE LC_ALL LC_MESSAGES
     mkdir -p "$HOME"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
 }

@@ -18,6 +18,8 @@ autostart="$data/org.tolvane.Dawnpost.desktop"
 component=org.tolvane.tolvane
 metainfo="$build/data/$component.metainfo.xml"
 icon="$data/$id.svg"
+# The languages translated in translations/, each shipped as a .qm.
+languages=$(cd "$root/translations" && ls tolvane_*.ts 2>/dev/null | sed 's/^tolvane_//; s/\.ts$//')
 
 if [ ! -e "$metainfo" ]; then
     echo "FAIL metainfo is configured: no $metainfo (configure $build first)"
@@ -55,6 +57,15 @@ for entry in "$launcher" "$autostart"; do
     [ "$(key "$entry" Icon)" = "$id" ] || problems+="$(basename "$entry"): Icon is not $id"$'\n'
 done
 grep -q "<id>$component</id>" "$metainfo" || problems+="metainfo id is not $component"$'\n'
+# Each shipped language speaks in the menus and the software centre too.
+for lang in $languages; do
+    for entry in "$launcher" "$autostart"; do
+        [ -n "$(key "$entry" "Comment\[$lang\]")" ] || problems+="$(basename "$entry"): no Comment[$lang]"$'\n'
+    done
+    [ -n "$(key "$autostart" "Name\[$lang\]")" ] || problems+="$(basename "$autostart"): no Name[$lang]"$'\n'
+    [ -n "$(key "$launcher" "GenericName\[$lang\]")" ] || problems+="$(basename "$launcher"): no GenericName[$lang]"$'\n'
+    grep -q "<summary xml:lang=\"$lang\">" "$metainfo" || problems+="metainfo has no summary in $lang"$'\n'
+done
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
     || problems+="metainfo launchable is not $id.desktop"$'\n'
 # The project's version is the metadata's newest release: 1.0.0.0 is 1.0.0.
@@ -89,6 +100,10 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
                  etc/xdg/autostart/org.tolvane.Dawnpost.desktop \
                  usr/lib/systemd/user/dawnpost-remind.service usr/lib/systemd/user/dawnpost-remind.timer; do
             [ -e "$stage/$f" ] || missing+="missing /$f"$'\n'
+        done
+        for lang in $languages; do
+            [ -s "$stage/usr/share/tolvane/translations/tolvane_$lang.qm" ] \
+                || missing+="missing /usr/share/tolvane/translations/tolvane_$lang.qm"$'\n'
         done
         [ -e "$stage/usr/etc" ] && missing+="something was installed in /usr/etc"$'\n'
         # The PNG icons are rendered from the SVG at their own size.
@@ -141,14 +156,24 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
     debs="$tmp/deb"
     if out=$(timeout 300 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$debs" 2>&1) \
             && deb=$(ls "$debs"/tolvane_*.deb 2>/dev/null) && [ -n "$deb" ]; then
-        listing=$(dpkg-deb -c "$deb")
+        contents=$(dpkg-deb -c "$deb")
         in_deb=""
         for f in ./usr/lib/systemd/user/dawnpost-remind.service ./usr/lib/systemd/user/dawnpost-remind.timer \
                  "./etc/systemd/user/timers.target.wants/dawnpost-remind.timer -> /usr/lib/systemd/user/dawnpost-remind.timer"; do
-            grep -qF -- " $f" <<<"$listing" || in_deb+="the package lacks $f"$'\n'
+            grep -qF -- " $f" <<<"$contents" || in_deb+="the package lacks $f"$'\n'
         done
         if [ -z "$in_deb" ]; then pass "the package holds the user units and the timer's link"; else
             fail "the package holds the user units and the timer's link" "$in_deb"; fi
+        absent=""
+        for lang in $languages; do
+            grep -q " \./usr/share/tolvane/translations/tolvane_$lang\.qm$" <<<"$contents" \
+                || absent+="tolvane_$lang.qm "
+        done
+        if [ -z "$absent" ] && [ -n "$languages" ]; then
+            pass "package ships the translations: $(echo $languages)"
+        else
+            fail "package ships the translations: $(echo $languages)" "not in $(basename "$deb"): ${absent:-no languages found}"
+        fi
         # lintian's own remarks (running as root) go to stderr, apart from the tags.
         tags=$(timeout 300 lintian --display-info --pedantic --show-overrides --tag-display-limit 0 "$deb" \
                2>"$tmp/lintian.err")

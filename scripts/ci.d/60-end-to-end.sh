@@ -33,6 +33,9 @@
 #      the file keeps both changes;
 #   l) a program replaces ~/tasks.txt ten times a second: the window still
 #      follows it, showing within 2 seconds what that program wrote.
+#   m) LANG=de_DE.UTF-8: tolvane's Tasks menu opens by its German access
+#      key and its New Task... item opens the German task editor; the popup
+#      has its German title.
 # Before those, without any display: --help and --version of both programs,
 # and the one-line refusal (status 1) when a window would be needed, also
 # when DISPLAY names no server.
@@ -795,5 +798,51 @@ else
     fail "l) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-l.log")"
 fi
 close_tolvane
+
+# --- m) German from the system locale -----------------------------------------
+# Qt takes the language from LANG itself: the C library's de_DE locale need
+# not be generated. LANGUAGE and LC_* would override it, so they go.
+in_german() { printf 'env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8 %s' "$1"; }
+numbered_tasks 2 "Task 02" >"$HOME/tasks.txt"
+start_entry "$(in_german "$tolvane_exec")" "$tmp/tolvane-m.log"
+main=$(window_of "$pid" '^Tolvane$' 20)
+if [ -n "$main" ]; then
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    sleep 0.3
+    # &Aufgaben, then &Neue Aufgabe...: the English keys would be Alt+T, N.
+    xdotool key --clearmodifiers alt+a
+    sleep 0.5
+    xdotool key n
+    dialog=$(window_of "$pid" '^Aufgabe anlegen / bearbeiten$' 10)
+    if [ -n "$dialog" ]; then
+        pass "m) LANG=de_DE.UTF-8: Aufgaben > Neue Aufgabe... (Alt+A, N) opens \"Aufgabe anlegen / bearbeiten\""
+        xdotool windowfocus --sync "$dialog" 2>/dev/null
+        xdotool key Escape
+        within 5 hidden '^Aufgabe anlegen / bearbeiten$' || fail "m) Esc closes the German task editor"
+    else
+        fail "m) LANG=de_DE.UTF-8: Aufgaben > Neue Aufgabe... (Alt+A, N) opens \"Aufgabe anlegen / bearbeiten\"" \
+            "$(log_tail "$tmp/tolvane-m.log")"$'\n'"$(xdotool search --onlyvisible --pid "$pid" --name . getwindowname %@ 2>&1)"
+    fi
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key ctrl+q
+    expect_exit "m) Ctrl+Q ends the German tolvane" "$tmp/tolvane-m.log"
+else
+    fail "m) LANG=de_DE.UTF-8: a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-m.log")"
+    close_tolvane
+fi
+# The agent finds the same translations from its private directory.
+write_tasks "Marked task" on
+start_entry "$(in_german "$dawnpost_exec")" "$tmp/dawnpost-m.log"
+popup=$(find_window '^Tolvane-Warnung!$' 20)
+if [ -n "$popup" ]; then
+    pass "m) LANG=de_DE.UTF-8: the popup is titled \"Tolvane-Warnung!\""
+    xdotool windowfocus --sync "$popup" 2>/dev/null
+    xdotool key Escape
+    expect_exit "m) Esc ends the German dawnpost" "$tmp/dawnpost-m.log"
+else
+    fail "m) LANG=de_DE.UTF-8: the popup is titled \"Tolvane-Warnung!\"" \
+        "$(log_tail "$tmp/dawnpost-m.log")"$'\n'"$(xdotool search --onlyvisible --name . getwindowname %@ 2>&1 | head -n 5)"
+    kill "$pid" 2>/dev/null
+fi
 
 finish

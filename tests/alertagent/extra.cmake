@@ -10,3 +10,10 @@ if(TARGET PkgConfig::TOLVANE_ALERT_XCB)
     target_link_libraries(tst_frmstartup PRIVATE PkgConfig::TOLVANE_ALERT_XCB)
     target_compile_definitions(tst_frmstartup PRIVATE TOLVANE_HAVE_XCB)
 endif()
+
+# The captions test reads the shipped translations where the build keeps
+# them beside bin/, and the template they are checked against.
+if(TARGET tst_captions AND TARGET tolvane_translations)
+    add_dependencies(tst_captions tolvane_translations)
+    target_compile_definitions(tst_captions PRIVATE TOLVANE_TEMPLATE="${PROJECT_SOURCE_DIR}/translations/tolvane.ts")
+endif()

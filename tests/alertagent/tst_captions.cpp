@@ -1,0 +1,446 @@
+// Each shipped translation, loaded as the programs load it from beside bin/:
+// complete, true to its template, and every caption shown whole in its
+// control at the windows' own fonts.
+
+#include "alertreport.h"
+#include "calendar.h"
+#include "frmalerts.h"
+#include "frmmain.h"
+#include "frmstartup.h"
+#include "frmtask.h"
+#include "taskfile.h"
+#include "taskstore.h"
+#include "translations.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QDate fixedToday() { return QDate(2024, 3, 15); }
+
+void ignoreEnd() {}
+
+struct Message {
+    QString context;
+    QString source;
+    QString comment;
+    bool plural = false;
+};
+
+// An element's text with the bytes the template writes as elements (the CR
+// of a line break).
+QString elementText(QXmlStreamReader &xml)
+{
+    QString text;
+    const QString name = xml.name().toString();
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isCharacters())
+            text += xml.text();
+        else if (xml.isStartElement() && xml.name() == QLatin1String("byte"))
+            text += QChar(xml.attributes().value(QLatin1String("value")).mid(1).toUInt(nullptr, 16)); // "xd"
+        else if (xml.isEndElement() && xml.name() == name)
+            break;
+    }
+    return text;
+}
+
+// Every text of the template, as the code asks for it.
+QList<Message> templateMessages()
+{
+    QList<Message> messages;
+    QFile file(QStringLiteral(TOLVANE_TEMPLATE));
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    Message message;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("message"))
+            message = {context, QString(), QString(), xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes")};
+        else if (xml.name() == QLatin1String("source"))
+            message.source = elementText(xml);
+        else if (xml.name() == QLatin1String("comment"))
+            message.comment = elementText(xml);
+        else if (xml.name() == QLatin1String("translation"))
+            messages.append(message);
+    }
+    return messages;
+}
+
+// What a translation must carry over from its source unchanged in number.
+QStringList markers(const QString &text)
+{
+    QStringList found;
+    static const QRegularExpression placeholder(QStringLiteral("%(\\d+|n)"));
+    for (auto it = placeholder.globalMatch(text); it.hasNext();)
+        found << it.next().captured(0);
+    found.sort();
+    found << QStringLiteral("breaks %1").arg(text.count(QLatin1String("\r\n")));
+    // "&&" is a plain ampersand, and so is one before a blank ("Colors & Alerts").
+    static const QRegularExpression accessMark(QStringLiteral("&[^&\\s]"));
+    found << QStringLiteral("marks %1").arg(QString(text).remove(QLatin1String("&&")).count(accessMark));
+    found << QStringLiteral("lead %1").arg(text.startsWith(QLatin1Char(' ')));
+    return found;
+}
+
+QString describe(const QWidget *w, const QString &text)
+{
+    return QStringLiteral("%1 \"%2\" (%3 px wide)").arg(w->objectName(), text).arg(w->width());
+}
+
+// The caption's text as drawn, and the room its control draws it in; an
+// empty room when the control shows no caption at all.
+struct Caption {
+    QString text;
+    QRect room;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+std::optional<Caption> captionOf(const QWidget *w)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        const int margin = label->margin();
+        return Caption{QString(label->text()).remove(QLatin1Char('&')),
+                       label->contentsRect().adjusted(margin, margin, -margin, -margin), label->alignment()};
+    }
+    if (const auto *box = qobject_cast<const QCheckBox *>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box) & box->rect();
+        return Caption{QString(box->text()).remove(QLatin1Char('&')), room, Qt::AlignLeft | Qt::AlignVCenter};
+    }
+    if (const auto *button = qobject_cast<const QPushButton *>(w)) {
+        // The label is drawn inside the button's frame.
+        const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        return Caption{QString(button->text()).remove(QLatin1Char('&')),
+                       button->rect().adjusted(frame, frame, -frame, -frame), Qt::AlignCenter};
+    }
+    if (const auto *group = qobject_cast<const QGroupBox *>(w)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        option.lineWidth = 1;
+        // Trailing blanks only keep the edge open; the words must show.
+        return Caption{group->title().remove(QLatin1Char('&')).trimmed(),
+                       group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group),
+                       Qt::AlignLeft | Qt::AlignVCenter};
+    }
+    return std::nullopt;
+}
+
+// Every caption of the window lies whole in its control, and no control
+// stacked above it covers any of its text.
+void captionsFit(const QWidget *window)
+{
+    int checked = 0;
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        const std::optional<Caption> caption = captionOf(w);
+        if (!caption || caption->text.trimmed().isEmpty())
+            continue;
+        const QFontMetricsF metrics(w->font());
+        if (caption->room.width() < metrics.averageCharWidth()) {
+            // Too narrow to show a caption by design; then its name must say it.
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(describe(w, caption->text)));
+            continue;
+        }
+        const double width = metrics.horizontalAdvance(caption->text);
+        QVERIFY2(width <= caption->room.width() + 0.5,
+                 qPrintable(describe(w, caption->text) + QStringLiteral(": needs %1 px, has %2").arg(width).arg(caption->room.width())));
+        QVERIFY2(metrics.height() <= w->height() + 0.5, qPrintable(describe(w, caption->text)));
+        double left = caption->room.left();
+        if (caption->align & Qt::AlignHCenter)
+            left += (caption->room.width() - width) / 2;
+        else if (caption->align & Qt::AlignRight)
+            left = caption->room.right() + 1 - width;
+        double top = caption->room.top();
+        if (caption->align & Qt::AlignBottom)
+            top = caption->room.bottom() + 1 - metrics.height();
+        else if (!(caption->align & Qt::AlignTop))
+            top += (caption->room.height() - metrics.height()) / 2;
+        const QRect drawn = QRect(int(std::floor(left)), int(std::floor(top)), int(std::ceil(width)),
+                                  int(std::ceil(metrics.height())))
+                                .translated(w->pos());
+        // Later siblings are painted over it.
+        const QObjectList siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size(); ++i) {
+            const auto *over = qobject_cast<const QWidget *>(siblings[i]);
+            if (over && !over->isWindow() && over->isVisibleTo(window) && over->geometry().intersects(drawn))
+                QFAIL(qPrintable(describe(w, caption->text) + QStringLiteral(" is covered by ") + over->objectName()));
+        }
+        ++checked;
+    }
+    QVERIFY2(checked > 0, "no caption was measured");
+}
+
+QString accessKey(const QString &text)
+{
+    const QKeySequence key = QKeySequence::mnemonic(text);
+    return key.isEmpty() ? QString() : key.toString();
+}
+
+// No two controls of a window, and no two items of a menu, share an access key.
+void accessKeysUnique(const QWidget *window)
+{
+    QMap<QString, QString> keys;
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        const QString key = accessKey(button->text());
+        if (key.isEmpty() || !button->isVisibleTo(window))
+            continue;
+        QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("%1 and %2 share %3").arg(keys.value(key), button->text(), key)));
+        keys.insert(key, button->text());
+    }
+    QList<const QWidget *> menus;
+    for (const QMenu *menu : window->findChildren<QMenu *>())
+        menus << menu;
+    for (const QMenuBar *bar : window->findChildren<QMenuBar *>())
+        menus << bar;
+    for (const QWidget *menu : menus) {
+        QMap<QString, QString> items;
+        for (const QAction *action : menu->actions()) {
+            const QString key = accessKey(action->text());
+            if (key.isEmpty())
+                continue;
+            QVERIFY2(!items.contains(key), qPrintable(QStringLiteral("%1 and %2 share %3").arg(items.value(key), action->text(), key)));
+            items.insert(key, action->text());
+        }
+    }
+}
+
+} // namespace
+
+class tst_Captions : public QObject {
+    Q_OBJECT
+
+    QTranslator *installed = nullptr;
+    QTemporaryDir work;
+    QString previousDirectory;
+
+    // The translation for `locale` as an installed tolvane finds it.
+    QTranslator *load(const QString &locale)
+    {
+        const QString dir = translationsDir(QStringLiteral(TOLVANE_BIN_DIR));
+        return installTranslation(QLocale(locale), dir);
+    }
+
+    struct Shipped {
+        const char *name;
+        const char *locale;
+        const char *language;
+        int forms; // plural forms the language has
+        const char *tasksMenu;
+    };
+    // Every language in translations/, one row a language in each test.
+    static constexpr Shipped shipped[] = {
+        {"German", "de_DE", "de", 2, "&Aufgaben"},
+        {"French", "fr_FR", "fr", 2, "&T\u00e2ches"},
+    };
+
+    static void languages()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("forms");
+        QTest::addColumn<QString>("tasksMenu");
+        for (const Shipped &l : shipped)
+            QTest::newRow(l.name) << QString::fromUtf8(l.locale) << QString::fromUtf8(l.language) << l.forms
+                                  << QString::fromUtf8(l.tasksMenu);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        calendar::setClock(&fixedToday);
+        frmMain::setEndProgram(&ignoreEnd);
+        QVERIFY(work.isValid());
+        previousDirectory = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+    }
+
+    void cleanupTestCase() { QDir::setCurrent(previousDirectory); }
+
+    void cleanup()
+    {
+        if (installed)
+            QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+
+    // A language built but left out of `shipped` would go unchecked.
+    void everyBuiltLanguageIsChecked()
+    {
+        const QDir dir(translationsDir(QStringLiteral(TOLVANE_BIN_DIR)));
+        QStringList built = dir.entryList({QStringLiteral("tolvane_*.qm")}, QDir::Files, QDir::Name);
+        QStringList listed;
+        for (const Shipped &l : shipped)
+            listed << QStringLiteral("tolvane_%1.qm").arg(QString::fromUtf8(l.language));
+        listed.sort();
+        QCOMPARE(built, listed);
+    }
+
+    void complete_data() { languages(); }
+
+    // Every text of the template is translated, with its placeholders,
+    // line breaks, access key and leading blank, and every plural form.
+    void complete()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        QFETCH(int, forms);
+        QFETCH(QString, tasksMenu);
+        installed = load(locale);
+        QVERIFY(installed);
+        QCOMPARE(installed->language(), language);
+        QCOMPARE(QCoreApplication::translate("frmMain", "&Tasks"), tasksMenu);
+
+        const QList<Message> messages = templateMessages();
+        QVERIFY(messages.size() > 50);
+        for (const Message &m : messages) {
+            const QByteArray context = m.context.toUtf8();
+            const QByteArray source = m.source.toUtf8();
+            const QByteArray comment = m.comment.toUtf8();
+            // Counts that pick each form of the two languages' rules.
+            const QList<int> counts = m.plural ? QList<int>{1, 2, 5} : QList<int>{-1};
+            QSet<QString> seen;
+            for (int n : counts) {
+                const QString text = installed->translate(context.constData(), source.constData(),
+                                                          comment.isEmpty() ? nullptr : comment.constData(), n);
+                QVERIFY2(!text.isEmpty(), qPrintable(m.context + QStringLiteral(": ") + m.source));
+                QVERIFY2(markers(text) == markers(m.source), qPrintable(m.source + QStringLiteral(" -> ") + text));
+                seen.insert(text);
+            }
+            if (m.plural)
+                QCOMPARE(int(seen.size()), forms);
+        }
+    }
+
+    void regionsShareTheLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Austria reads German") << "de_AT" << "de";
+        QTest::newRow("Switzerland in German reads German") << "de_CH" << "de";
+        QTest::newRow("Canada in French reads French") << "fr_CA" << "fr";
+        QTest::newRow("Belgium in French reads French") << "fr_BE" << "fr";
+        QTest::newRow("Switzerland in Italian: none") << "it_CH" << "";
+    }
+
+    // One file a language serves each of its regions.
+    void regionsShareTheLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        installed = load(locale);
+        QCOMPARE(installed ? installed->language() : QString(), language);
+    }
+
+    void bytesStayEnglish_data() { languages(); }
+
+    // The task file and the alert page are read by other programs and by
+    // every language alike: a translation leaves their bytes alone.
+    void bytesStayEnglish()
+    {
+        QFETCH(QString, locale);
+        auto store = std::make_unique<TaskStore>();
+        Task &task = store->tasks[store->taskCount++];
+        const QDate due = fixedToday().addDays(1);
+        task.title = QStringLiteral("Renew the lease");
+        task.forName = QStringLiteral("Me");
+        task.year = qint16(due.year());
+        task.month = qint16(due.month());
+        task.day = qint16(due.day());
+        task.description = QStringLiteral("Call first");
+        AlertRule &rule = store->rules[store->ruleCount++];
+        rule.value = 3;
+        rule.unit = QStringLiteral("d");
+        rule.color = 0x0000FF;
+        rule.popup = -1;
+
+        const QByteArray file = serializeTasks(*store);
+        const QByteArray page = writeAlertReport(*store, QString()).page.bytes;
+        QVERIFY(page.contains("Renew the lease"));
+        installed = load(locale);
+        QVERIFY(installed);
+        QCOMPARE(serializeTasks(*store), file);
+        QCOMPARE(writeAlertReport(*store, QString()).page.bytes, page);
+    }
+
+    void windows_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("window");
+        QList<const char *> locales{"en_US"};
+        for (const Shipped &l : shipped)
+            locales << l.locale;
+        for (const char *locale : locales) {
+            for (const char *window : {"frmMain", "frmTask", "frmAlerts", "frmStartup"})
+                QTest::addRow("%s %s", locale, window) << QString::fromLatin1(locale) << QString::fromLatin1(window);
+        }
+    }
+
+    // Opened under the translation, each window shows every caption whole
+    // and keeps its access keys apart.
+    void windows()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, window);
+        installed = load(locale);
+        QCOMPARE(installed != nullptr, locale != QLatin1String("en_US"));
+
+        std::unique_ptr<QWidget> shown;
+        if (window == QLatin1String("frmMain")) {
+            shown = std::make_unique<frmMain>();
+        } else if (window == QLatin1String("frmTask")) {
+            auto editor = std::make_unique<frmTask>([] {});
+            editor->prepare(1);
+            shown = std::move(editor);
+        } else if (window == QLatin1String("frmAlerts")) {
+            auto rules = std::make_unique<frmAlerts>([] {});
+            rules->drawAlert(0);
+            shown = std::move(rules);
+        } else {
+            shown = std::make_unique<frmStartup>(AlertReport{}, QSize(1280, 1024));
+        }
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        captionsFit(shown.get());
+        // English keeps the keys of its source, which share a letter in one menu.
+        if (installed)
+            accessKeysUnique(shown.get());
+    }
+};
+
+QTEST_MAIN(tst_Captions)
+#include "tst_captions.moc"

@@ -1,0 +1,509 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>frmAlerts</name>
+    <message>
+        <source>If project is due in, days or less</source>
+        <translation>Tage bis zur Fälligkeit, höchstens</translation>
+    </message>
+    <message>
+        <source>Popup at Startup?</source>
+        <translation>Beim Start melden?</translation>
+    </message>
+    <message>
+        <source>Rule number</source>
+        <translation>Regelnummer</translation>
+    </message>
+    <message>
+        <source>Color: %1</source>
+        <translation>Farbe: %1</translation>
+    </message>
+    <message>
+        <source>Colors &amp; Alerts</source>
+        <translation>Farben &amp; Warnungen</translation>
+    </message>
+    <message>
+        <source>Rule #</source>
+        <translation>Regel</translation>
+    </message>
+    <message>
+        <source>If project is due in:</source>
+        <translation>Fällig in bis zu:</translation>
+    </message>
+    <message>
+        <source>days or less,</source>
+        <translation>Tagen,</translation>
+    </message>
+    <message>
+        <source>Change color to:</source>
+        <translation>Farbe ändern in:</translation>
+    </message>
+    <message>
+        <source>&amp;Select...</source>
+        <translation>&amp;Wählen...</translation>
+    </message>
+    <message>
+        <source>Check1</source>
+        <extracomment>The box is too narrow to show its caption; the label before it asks.</extracomment>
+        <translation>Beim Start melden?</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>&lt;</source>
+        <extracomment>Shows the rule before this one.</extracomment>
+        <translation>&lt;</translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <extracomment>Shows the rule after this one.</extracomment>
+        <translation>&gt;</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbruch</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message numerus="yes">
+        <source>The list of rules is full: no more than %n rules can be kept.</source>
+        <translation>
+            <numerusform>Die Regelliste ist voll: Es kann höchstens %n Regel gespeichert werden.</numerusform>
+            <numerusform>Die Regelliste ist voll: Es können höchstens %n Regeln gespeichert werden.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>Tolvane</source>
+        <translation>Tolvane</translation>
+    </message>
+    <message>
+        <source>The task list is full.<byte value="xd"/>
+Tolvane keeps at most %1 tasks; delete one to make room.</source>
+        <translation>Die Aufgabenliste ist voll.<byte value="xd"/>
+Tolvane speichert höchstens %1 Aufgaben; löschen Sie eine, um Platz zu schaffen.</translation>
+    </message>
+    <message>
+        <source>Tolvane Beta version -0.0001a<byte value="xd"/>
+Written by the Tolvane authors.<byte value="xd"/>
+Thank you for keeping your deadlines with Tolvane!</source>
+        <translation>Tolvane Betaversion -0.0001a<byte value="xd"/>
+Geschrieben von den Tolvane-Autoren.<byte value="xd"/>
+Danke, dass Sie Ihre Termine mit Tolvane einhalten!</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>For</source>
+        <translation>Für</translation>
+    </message>
+    <message>
+        <source>Due</source>
+        <translation>Fällig</translation>
+    </message>
+    <message>
+        <source>&amp;Tasks</source>
+        <translation>&amp;Aufgaben</translation>
+    </message>
+    <message>
+        <source>&amp;New Task...</source>
+        <translation>&amp;Neue Aufgabe...</translation>
+    </message>
+    <message>
+        <source>&amp;Edit...</source>
+        <translation>&amp;Bearbeiten...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Delete</source>
+        <translation>Löschen &amp;rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>B&amp;eenden</translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation>&amp;Optionen</translation>
+    </message>
+    <message>
+        <source>&amp;Colors And Alerts</source>
+        <translation>&amp;Farben und Warnungen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;Über</translation>
+    </message>
+    <message>
+        <source>&amp;submenu</source>
+        <translation>&amp;Untermenü</translation>
+    </message>
+    <message>
+        <source>%1 could not be read.<byte value="xd"/>
+%2<byte value="xd"/>
+The list starts empty; saving will replace the file.</source>
+        <translation>%1 konnte nicht gelesen werden.<byte value="xd"/>
+%2<byte value="xd"/>
+Die Liste beginnt leer; beim Speichern wird die Datei ersetzt.</translation>
+    </message>
+    <message>
+        <source>%1 does not look like a task list of Tolvane.<byte value="xd"/>
+%2<byte value="xd"/>
+What could be read is shown; saving will replace the file.</source>
+        <translation>%1 sieht nicht wie eine Aufgabenliste von Tolvane aus.<byte value="xd"/>
+%2<byte value="xd"/>
+Angezeigt wird, was gelesen werden konnte; beim Speichern wird die Datei ersetzt.</translation>
+    </message>
+    <message>
+        <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
+Only the first ones were read; saving will drop the rest.</source>
+        <translation>%1 enthält mehr Einträge, als Tolvane speichern kann (%2 Aufgaben, %3 Regeln).<byte value="xd"/>
+Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>frmStartup</name>
+    <message>
+        <source>Tolvane Alert!</source>
+        <translation>Tolvane-Warnung!</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Show all...</source>
+        <translation>&amp;Alle zeigen...</translation>
+    </message>
+</context>
+<context>
+    <name>frmTask</name>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>For</source>
+        <translation>Für</translation>
+    </message>
+    <message>
+        <source>Due day</source>
+        <translation>Fälligkeitstag</translation>
+    </message>
+    <message>
+        <source>Due month</source>
+        <translation>Fälligkeitsmonat</translation>
+    </message>
+    <message>
+        <source>Due year</source>
+        <translation>Fälligkeitsjahr</translation>
+    </message>
+    <message>
+        <source>Time hour</source>
+        <translation>Uhrzeit (Stunde)</translation>
+    </message>
+    <message>
+        <source>Time minute</source>
+        <translation>Uhrzeit (Minute)</translation>
+    </message>
+    <message>
+        <source>Time second</source>
+        <translation>Uhrzeit (Sekunde)</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>New / Edit task</source>
+        <translation>Aufgabe anlegen / bearbeiten</translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation>Titel:</translation>
+    </message>
+    <message>
+        <source>For:</source>
+        <translation>Für:</translation>
+    </message>
+    <message>
+        <source>Due:</source>
+        <translation>Fällig:</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>Januar</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>Februar</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>März</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>Juni</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>Juli</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>Oktober</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>Dezember</translation>
+    </message>
+    <message>
+        <source>(yyyy)</source>
+        <translation>(jjjj)</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Uhrzeit:</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <extracomment>Between the hour, the minute and the second of the due time.</extracomment>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Details:</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>listaccessible</name>
+    <message>
+        <source>Tasks</source>
+        <translation>Aufgaben</translation>
+    </message>
+    <message>
+        <source>due today</source>
+        <translation>heute fällig</translation>
+    </message>
+    <message>
+        <source>due in 1 day</source>
+        <translation>fällig in 1 Tag</translation>
+    </message>
+    <message>
+        <source>due in %1 days</source>
+        <translation>fällig in %1 Tagen</translation>
+    </message>
+    <message>
+        <source>1 day overdue</source>
+        <translation>1 Tag überfällig</translation>
+    </message>
+    <message>
+        <source>%1 days overdue</source>
+        <translation>%1 Tage überfällig</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>alert rule %1</source>
+        <translation>Warnregel %1</translation>
+    </message>
+    <message>
+        <source>no alert rule</source>
+        <translation>keine Warnregel</translation>
+    </message>
+    <message>
+        <source>popup at startup</source>
+        <translation>Meldung beim Start</translation>
+    </message>
+</context>
+<context>
+    <name>messages</name>
+    <message>
+        <source>Tolvane</source>
+        <translation>Tolvane</translation>
+    </message>
+    <message>
+        <source>%1 could not be saved.<byte value="xd"/>
+%2</source>
+        <translation>%1 konnte nicht gespeichert werden.<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>It holds more records than Tolvane can keep.</source>
+        <translation>Die Datei enthält mehr Einträge, als Tolvane speichern kann.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read again.<byte value="xd"/>
+%2<byte value="xd"/>
+The list stays as it was, and the next save writes it back.</source>
+        <translation>%1 konnte nicht erneut gelesen werden.<byte value="xd"/>
+%2<byte value="xd"/>
+Die Liste bleibt, wie sie war, und wird beim nächsten Speichern zurückgeschrieben.</translation>
+    </message>
+    <message>
+        <source>%1 had been changed by another program; your change was saved on top of it.</source>
+        <translation>%1 war von einem anderen Programm geändert worden; Ihre Änderung wurde darüber gespeichert.</translation>
+    </message>
+    <message>
+        <source>Another program has put a file in place of %1 that is not a task list.<byte value="xd"/>
+%2<byte value="xd"/>
+Replace it with your tasks?</source>
+        <translation>Ein anderes Programm hat an die Stelle von %1 eine Datei gesetzt, die keine Aufgabenliste ist.<byte value="xd"/>
+%2<byte value="xd"/>
+Soll sie durch Ihre Aufgaben ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>Leave It</source>
+        <translation>Belassen</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was changed or removed in %2 by another program while you edited it.<byte value="xd"/>
+Keep Both keeps that version and adds yours.</source>
+        <translation>„%1“ wurde in %2 von einem anderen Programm geändert oder entfernt, während Sie die Aufgabe bearbeitet haben.<byte value="xd"/>
+„Beide behalten“ behält jene Fassung und fügt Ihre hinzu.</translation>
+    </message>
+    <message>
+        <source>Keep Both</source>
+        <translation>Beide behalten</translation>
+    </message>
+    <message>
+        <source>Discard Mine</source>
+        <translation>Meine verwerfen</translation>
+    </message>
+    <message>
+        <source>These characters cannot be kept in %1 and would be saved as &quot;?&quot;: %2</source>
+        <translation>Diese Zeichen kann %1 nicht aufnehmen; sie würden als „?“ gespeichert: %2</translation>
+    </message>
+    <message>
+        <source>Go Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Save Anyway</source>
+        <translation>Trotzdem speichern</translation>
+    </message>
+    <message>
+        <source>%1 had been changed by another program.</source>
+        <translation>%1 war von einem anderen Programm geändert worden.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Another program has emptied %1; it held %n task(s) when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>Ein anderes Programm hat %1 geleert; beim letzten Lesen durch Tolvane enthielt die Datei %n Aufgabe.<byte value="xd"/>
+Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
+            <numerusform>Ein anderes Programm hat %1 geleert; beim letzten Lesen durch Tolvane enthielt die Datei %n Aufgaben.<byte value="xd"/>
+Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 now holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>%1 enthielt beim letzten Lesen durch Tolvane %n Aufgabe; jetzt sind es %2.<byte value="xd"/>
+Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
+            <numerusform>%1 enthielt beim letzten Lesen durch Tolvane %n Aufgaben; jetzt sind es %2.<byte value="xd"/>
+Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Write My List Back</source>
+        <translation>Meine Liste zurückschreiben</translation>
+    </message>
+    <message>
+        <source>Take The File</source>
+        <translation>Datei übernehmen</translation>
+    </message>
+    <message>
+        <source>A rule you changed was changed differently in %1 by another program.<byte value="xd"/>
+Keep Both keeps that version and adds yours.</source>
+        <translation>Eine Regel, die Sie geändert haben, wurde in %1 von einem anderen Programm anders geändert.<byte value="xd"/>
+„Beide behalten“ behält jene Fassung und fügt Ihre hinzu.</translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you deleted had been changed there, and so kept.</source>
+        <extracomment>Each of these follows the sentence before it, hence the leading blank.</extracomment>
+        <translation>
+            <numerusform> %n Aufgabe, die Sie gelöscht haben, war dort geändert worden und bleibt daher erhalten.</numerusform>
+            <numerusform> %n Aufgaben, die Sie gelöscht haben, waren dort geändert worden und bleiben daher erhalten.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you deleted had already been deleted there.</source>
+        <translation>
+            <numerusform> %n Aufgabe, die Sie gelöscht haben, war dort bereits gelöscht.</numerusform>
+            <numerusform> %n Aufgaben, die Sie gelöscht haben, waren dort bereits gelöscht.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you changed had been deleted there, and so kept as you changed them.</source>
+        <translation>
+            <numerusform> %n Aufgabe, die Sie geändert haben, war dort gelöscht worden und bleibt daher so erhalten, wie Sie sie geändert haben.</numerusform>
+            <numerusform> %n Aufgaben, die Sie geändert haben, waren dort gelöscht worden und bleiben daher so erhalten, wie Sie sie geändert haben.</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>

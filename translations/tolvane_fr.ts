@@ -1,0 +1,509 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr" sourcelanguage="en">
+<context>
+    <name>frmAlerts</name>
+    <message>
+        <source>If project is due in, days or less</source>
+        <translation>Échéance dans, jours au plus</translation>
+    </message>
+    <message>
+        <source>Popup at Startup?</source>
+        <translation>Fenêtre d’alerte&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Rule number</source>
+        <translation>Numéro de règle</translation>
+    </message>
+    <message>
+        <source>Color: %1</source>
+        <translation>Couleur&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Colors &amp; Alerts</source>
+        <translation>Couleurs et alertes</translation>
+    </message>
+    <message>
+        <source>Rule #</source>
+        <translation>Règle</translation>
+    </message>
+    <message>
+        <source>If project is due in:</source>
+        <translation>Échéance dans&#xa0;:</translation>
+    </message>
+    <message>
+        <source>days or less,</source>
+        <translation>jours au plus,</translation>
+    </message>
+    <message>
+        <source>Change color to:</source>
+        <translation>Nouvelle couleur&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Select...</source>
+        <translation>C&amp;hoisir...</translation>
+    </message>
+    <message>
+        <source>Check1</source>
+        <extracomment>The box is too narrow to show its caption; the label before it asks.</extracomment>
+        <translation>Fenêtre d’alerte&#xa0;?</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>oui</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>&lt;</source>
+        <extracomment>Shows the rule before this one.</extracomment>
+        <translation>&lt;</translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <extracomment>Shows the rule after this one.</extracomment>
+        <translation>&gt;</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Créer</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message numerus="yes">
+        <source>The list of rules is full: no more than %n rules can be kept.</source>
+        <translation>
+            <numerusform>La liste des règles est pleine&#xa0;: %n règle au plus peut être conservée.</numerusform>
+            <numerusform>La liste des règles est pleine&#xa0;: %n règles au plus peuvent être conservées.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>Tolvane</source>
+        <translation>Tolvane</translation>
+    </message>
+    <message>
+        <source>The task list is full.<byte value="xd"/>
+Tolvane keeps at most %1 tasks; delete one to make room.</source>
+        <translation>La liste des tâches est pleine.<byte value="xd"/>
+Tolvane conserve au plus %1&#xa0;tâches&#xa0;; supprimez-en une pour faire de la place.</translation>
+    </message>
+    <message>
+        <source>Tolvane Beta version -0.0001a<byte value="xd"/>
+Written by the Tolvane authors.<byte value="xd"/>
+Thank you for keeping your deadlines with Tolvane!</source>
+        <translation>Tolvane version bêta -0.0001a<byte value="xd"/>
+Écrit par les auteurs de Tolvane.<byte value="xd"/>
+Merci de tenir vos échéances avec Tolvane&#xa0;!</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>À propos...</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>For</source>
+        <translation>Pour</translation>
+    </message>
+    <message>
+        <source>Due</source>
+        <translation>Échéance</translation>
+    </message>
+    <message>
+        <source>&amp;Tasks</source>
+        <translation>&amp;Tâches</translation>
+    </message>
+    <message>
+        <source>&amp;New Task...</source>
+        <translation>&amp;Nouvelle tâche...</translation>
+    </message>
+    <message>
+        <source>&amp;Edit...</source>
+        <translation>&amp;Modifier...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Delete</source>
+        <translation>&amp;Annuler la suppression</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>&amp;Colors And Alerts</source>
+        <translation>&amp;Couleurs et alertes</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>À &amp;propos</translation>
+    </message>
+    <message>
+        <source>&amp;submenu</source>
+        <translation>&amp;Sous-menu</translation>
+    </message>
+    <message>
+        <source>%1 could not be read.<byte value="xd"/>
+%2<byte value="xd"/>
+The list starts empty; saving will replace the file.</source>
+        <translation>Impossible de lire %1.<byte value="xd"/>
+%2<byte value="xd"/>
+La liste commence vide&#xa0;; l’enregistrement remplacera le fichier.</translation>
+    </message>
+    <message>
+        <source>%1 does not look like a task list of Tolvane.<byte value="xd"/>
+%2<byte value="xd"/>
+What could be read is shown; saving will replace the file.</source>
+        <translation>%1 ne ressemble pas à une liste de tâches de Tolvane.<byte value="xd"/>
+%2<byte value="xd"/>
+Ce qui a pu être lu est affiché&#xa0;; l’enregistrement remplacera le fichier.</translation>
+    </message>
+    <message>
+        <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
+Only the first ones were read; saving will drop the rest.</source>
+        <translation>%1 contient plus d’enregistrements que Tolvane ne peut en conserver (%2&#xa0;tâches, %3&#xa0;règles).<byte value="xd"/>
+Seuls les premiers ont été lus&#xa0;; l’enregistrement abandonnera le reste.</translation>
+    </message>
+</context>
+<context>
+    <name>frmStartup</name>
+    <message>
+        <source>Tolvane Alert!</source>
+        <translation>Alerte Tolvane&#xa0;!</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;Show all...</source>
+        <translation>&amp;Tout afficher...</translation>
+    </message>
+</context>
+<context>
+    <name>frmTask</name>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>For</source>
+        <translation>Pour</translation>
+    </message>
+    <message>
+        <source>Due day</source>
+        <translation>Jour d’échéance</translation>
+    </message>
+    <message>
+        <source>Due month</source>
+        <translation>Mois d’échéance</translation>
+    </message>
+    <message>
+        <source>Due year</source>
+        <translation>Année d’échéance</translation>
+    </message>
+    <message>
+        <source>Time hour</source>
+        <translation>Heure (heures)</translation>
+    </message>
+    <message>
+        <source>Time minute</source>
+        <translation>Heure (minutes)</translation>
+    </message>
+    <message>
+        <source>Time second</source>
+        <translation>Heure (secondes)</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>New / Edit task</source>
+        <translation>Créer / modifier une tâche</translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation>Titre&#xa0;:</translation>
+    </message>
+    <message>
+        <source>For:</source>
+        <translation>Pour&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Due:</source>
+        <translation>Date&#xa0;:</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>janvier</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>février</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>mars</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>avril</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>mai</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>juin</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>juillet</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>août</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>septembre</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>octobre</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>novembre</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>décembre</translation>
+    </message>
+    <message>
+        <source>(yyyy)</source>
+        <translation>(aaaa)</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Heure&#xa0;:</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <extracomment>Between the hour, the minute and the second of the due time.</extracomment>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Description&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>listaccessible</name>
+    <message>
+        <source>Tasks</source>
+        <translation>Tâches</translation>
+    </message>
+    <message>
+        <source>due today</source>
+        <translation>échéance aujourd’hui</translation>
+    </message>
+    <message>
+        <source>due in 1 day</source>
+        <translation>échéance dans 1&#xa0;jour</translation>
+    </message>
+    <message>
+        <source>due in %1 days</source>
+        <translation>échéance dans %1&#xa0;jours</translation>
+    </message>
+    <message>
+        <source>1 day overdue</source>
+        <translation>en retard de 1&#xa0;jour</translation>
+    </message>
+    <message>
+        <source>%1 days overdue</source>
+        <translation>en retard de %1&#xa0;jours</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>alert rule %1</source>
+        <translation>règle d’alerte %1</translation>
+    </message>
+    <message>
+        <source>no alert rule</source>
+        <translation>aucune règle d’alerte</translation>
+    </message>
+    <message>
+        <source>popup at startup</source>
+        <translation>fenêtre d’alerte au démarrage</translation>
+    </message>
+</context>
+<context>
+    <name>messages</name>
+    <message>
+        <source>Tolvane</source>
+        <translation>Tolvane</translation>
+    </message>
+    <message>
+        <source>%1 could not be saved.<byte value="xd"/>
+%2</source>
+        <translation>Impossible d’enregistrer %1.<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>It holds more records than Tolvane can keep.</source>
+        <translation>Le fichier contient plus d’enregistrements que Tolvane ne peut en conserver.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read again.<byte value="xd"/>
+%2<byte value="xd"/>
+The list stays as it was, and the next save writes it back.</source>
+        <translation>Impossible de relire %1.<byte value="xd"/>
+%2<byte value="xd"/>
+La liste reste telle qu’elle était, et le prochain enregistrement la réécrira.</translation>
+    </message>
+    <message>
+        <source>%1 had been changed by another program; your change was saved on top of it.</source>
+        <translation>%1 avait été modifié par un autre programme&#xa0;; votre modification a été enregistrée par-dessus.</translation>
+    </message>
+    <message>
+        <source>Another program has put a file in place of %1 that is not a task list.<byte value="xd"/>
+%2<byte value="xd"/>
+Replace it with your tasks?</source>
+        <translation>Un autre programme a mis à la place de %1 un fichier qui n’est pas une liste de tâches.<byte value="xd"/>
+%2<byte value="xd"/>
+Le remplacer par vos tâches&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Leave It</source>
+        <translation>Le laisser</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was changed or removed in %2 by another program while you edited it.<byte value="xd"/>
+Keep Both keeps that version and adds yours.</source>
+        <translation>«&#xa0;%1&#xa0;» a été modifiée ou supprimée dans %2 par un autre programme pendant que vous la modifiiez.<byte value="xd"/>
+«&#xa0;Garder les deux&#xa0;» garde cette version et ajoute la vôtre.</translation>
+    </message>
+    <message>
+        <source>Keep Both</source>
+        <translation>Garder les deux</translation>
+    </message>
+    <message>
+        <source>Discard Mine</source>
+        <translation>Abandonner la mienne</translation>
+    </message>
+    <message>
+        <source>These characters cannot be kept in %1 and would be saved as &quot;?&quot;: %2</source>
+        <translation>Ces caractères ne peuvent pas être conservés dans %1 et seraient enregistrés comme «&#xa0;?&#xa0;»&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Go Back</source>
+        <translation>Revenir</translation>
+    </message>
+    <message>
+        <source>Save Anyway</source>
+        <translation>Enregistrer quand même</translation>
+    </message>
+    <message>
+        <source>%1 had been changed by another program.</source>
+        <translation>%1 avait été modifié par un autre programme.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Another program has emptied %1; it held %n task(s) when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>Un autre programme a vidé %1&#xa0;; il contenait %n&#xa0;tâche lors de la dernière lecture par Tolvane.<byte value="xd"/>
+Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
+            <numerusform>Un autre programme a vidé %1&#xa0;; il contenait %n&#xa0;tâches lors de la dernière lecture par Tolvane.<byte value="xd"/>
+Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 now holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>%1 contenait %n&#xa0;tâche lors de la dernière lecture par Tolvane&#xa0;; il en contient maintenant %2.<byte value="xd"/>
+Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
+            <numerusform>%1 contenait %n&#xa0;tâches lors de la dernière lecture par Tolvane&#xa0;; il en contient maintenant %2.<byte value="xd"/>
+Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Write My List Back</source>
+        <translation>Réécrire ma liste</translation>
+    </message>
+    <message>
+        <source>Take The File</source>
+        <translation>Prendre le fichier</translation>
+    </message>
+    <message>
+        <source>A rule you changed was changed differently in %1 by another program.<byte value="xd"/>
+Keep Both keeps that version and adds yours.</source>
+        <translation>Une règle que vous avez modifiée a été modifiée autrement dans %1 par un autre programme.<byte value="xd"/>
+«&#xa0;Garder les deux&#xa0;» garde cette version et ajoute la vôtre.</translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you deleted had been changed there, and so kept.</source>
+        <extracomment>Each of these follows the sentence before it, hence the leading blank.</extracomment>
+        <translation>
+            <numerusform> %n&#xa0;tâche que vous avez supprimée y avait été modifiée, et a donc été gardée.</numerusform>
+            <numerusform> %n&#xa0;tâches que vous avez supprimées y avaient été modifiées, et ont donc été gardées.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you deleted had already been deleted there.</source>
+        <translation>
+            <numerusform> %n&#xa0;tâche que vous avez supprimée y avait déjà été supprimée.</numerusform>
+            <numerusform> %n&#xa0;tâches que vous avez supprimées y avaient déjà été supprimées.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you changed had been deleted there, and so kept as you changed them.</source>
+        <translation>
+            <numerusform> %n&#xa0;tâche que vous avez modifiée y avait été supprimée, et a donc été gardée telle que vous l’avez modifiée.</numerusform>
+            <numerusform> %n&#xa0;tâches que vous avez modifiées y avaient été supprimées, et ont donc été gardées telles que vous les avez modifiées.</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
