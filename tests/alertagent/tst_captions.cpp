@@ -306,8 +306,37 @@ private slots:
         QStringList listed;
         for (const Shipped &l : shipped)
             listed << QStringLiteral("tolvane_%1.qm").arg(QString::fromUtf8(l.language));
+        listed << QStringLiteral("tolvane_en.qm"); // English's plural forms, checked below
         listed.sort();
         QCOMPARE(built, listed);
+    }
+
+    // English reads "1 task" and "2 tasks", never "task(s)": every plural
+    // text of the template has both forms, with its placeholders.
+    void englishPluralsRead()
+    {
+        installed = load(QStringLiteral("en_US"));
+        QVERIFY(installed);
+        int plurals = 0;
+        for (const Message &m : templateMessages()) {
+            if (!m.plural)
+                continue;
+            ++plurals;
+            const QByteArray context = m.context.toUtf8();
+            const QByteArray source = m.source.toUtf8();
+            const QByteArray comment = m.comment.toUtf8();
+            const auto text = [&](int n) {
+                return installed->translate(context.constData(), source.constData(),
+                                            comment.isEmpty() ? nullptr : comment.constData(), n);
+            };
+            const QString one = text(1);
+            const QString many = text(2);
+            QVERIFY2(!one.isEmpty() && !many.isEmpty(), qPrintable(m.source));
+            QVERIFY2(one != many, qPrintable(m.source));
+            QVERIFY2(!one.contains(QLatin1String("(s)")) && !many.contains(QLatin1String("(s)")), qPrintable(m.source));
+            QVERIFY2(markers(one) == markers(m.source) && markers(many) == markers(m.source), qPrintable(m.source));
+        }
+        QVERIFY(plurals > 0);
     }
 
     void complete_data() { languages(); }
@@ -417,7 +446,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, window);
         installed = load(locale);
-        QCOMPARE(installed != nullptr, locale != QLatin1String("en_US"));
+        QVERIFY(installed); // English too, for its plural forms
 
         std::unique_ptr<QWidget> shown;
         if (window == QLatin1String("frmMain")) {
@@ -437,7 +466,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
         captionsFit(shown.get());
         // English keeps the keys of its source, which share a letter in one menu.
-        if (installed)
+        if (locale != QLatin1String("en_US"))
             accessKeysUnique(shown.get());
     }
 };

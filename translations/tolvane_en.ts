@@ -1,0 +1,59 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>frmAlerts</name>
+    <message numerus="yes">
+        <source>The list of rules is full: no more than %n rules can be kept.</source>
+        <translation>
+            <numerusform>The list of rules is full: no more than %n rule can be kept.</numerusform>
+            <numerusform>The list of rules is full: no more than %n rules can be kept.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>messages</name>
+    <message numerus="yes">
+        <source> %n task(s) you deleted had been changed there, and so kept.</source>
+        <extracomment>Each of these follows the sentence before it, hence the leading blank.</extracomment>
+        <translation>
+            <numerusform> %n task you deleted had been changed there, and so kept.</numerusform>
+            <numerusform> %n tasks you deleted had been changed there, and so kept.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you deleted had already been deleted there.</source>
+        <translation>
+            <numerusform> %n task you deleted had already been deleted there.</numerusform>
+            <numerusform> %n tasks you deleted had already been deleted there.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n task(s) you changed had been deleted there, and so kept as you changed them.</source>
+        <translation>
+            <numerusform> %n task you changed had been deleted there, and so kept as you changed it.</numerusform>
+            <numerusform> %n tasks you changed had been deleted there, and so kept as you changed them.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Another program has emptied %1; it held %n task(s) when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>Another program has emptied %1; it held %n task when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</numerusform>
+            <numerusform>Another program has emptied %1; it held %n tasks when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 now holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>%1 now holds %2 of the %n task it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</numerusform>
+            <numerusform>%1 now holds %2 of the %n tasks it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
