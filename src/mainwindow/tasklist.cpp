@@ -147,7 +147,7 @@ bool TaskList::eventFilter(QObject *watched, QEvent *event)
             update();
             break;
         case QEvent::PaletteChange: {
-            // Rows no rule colours follow the palette's text colour; the
+            // Row colours are worked out for the palette's background; the
             // selected row keeps its own colours.
             const std::shared_ptr<const RuleSet> rules = currentRules();
             for (int r = 1; r < lblFor->count(); ++r) {
