@@ -84,6 +84,14 @@
             <numerusform></numerusform>
         </translation>
     </message>
+    <message>
+        <source>Previous rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next rule</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>

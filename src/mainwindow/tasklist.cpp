@@ -14,6 +14,7 @@
 
 #include "tasklist.h"
 
+#include "accessiblerole.h"
 #include "labelarray.h"
 #include "mainlayout.h"
 #include "ordering.h"
@@ -45,6 +46,7 @@ TaskList::TaskList(QWidget *parent)
 {
     setObjectName(QStringLiteral("pctContainer"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setAccessibleRole(this, QAccessible::Pane);
     setSystemBackground(this, SystemColor::ApplicationWorkspace);
     twips::setGeometry(this, 0, 0, 6255, 3015);
     // The panel's controls are placed inside its border, so that they never
@@ -66,7 +68,8 @@ TaskList::TaskList(QWidget *parent)
     twips::setGeometry(vscroll, 5880, 0, 255, 1935);
     // Its steps follow the row height and the visible page.
     vscroll->setRange(0, 0);
-    vscroll->setFocusPolicy(Qt::TabFocus);
+    // The list's own keys scroll it; a stop on the bar would show no focus.
+    vscroll->setFocusPolicy(Qt::NoFocus);
     vscroll->installEventFilter(this);
     connect(vscroll, &QScrollBar::valueChanged, this, &TaskList::vscroll_Change);
 
@@ -123,7 +126,7 @@ TaskList::~TaskList()
 
 void TaskList::followInTabOrder(QWidget *previous)
 {
-    QWidget *order[] = {previous, lstContainer, vscroll, cmdTitle, cmdFor, cmdDue};
+    QWidget *order[] = {previous, lstContainer, cmdTitle, cmdFor, cmdDue};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }

@@ -144,6 +144,8 @@ private slots:
             QCOMPARE(rows->childAt(row->rect().center().x(), row->rect().center().y()), row);
         }
         QVERIFY(!rows->child(4));
+        // The outer panel is a panel, not a window's frame.
+        QCOMPARE(QAccessible::queryAccessibleInterface(taskList(*window))->role(), QAccessible::Pane);
     }
 
     void rowNameSaysWhatTheRowShowsAndItsAlert_data()
