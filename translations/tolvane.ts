@@ -373,6 +373,14 @@ Only the first ones were read; saving will drop the rest.</source>
         <source>popup at startup</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>sorted by %1, descending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sorted by %1, ascending</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>messages</name>

@@ -15,6 +15,7 @@
 #include "tasklist.h"
 
 #include "accessiblerole.h"
+#include "keyboard.h"
 #include "labelarray.h"
 #include "mainlayout.h"
 #include "ordering.h"
@@ -97,6 +98,7 @@ TaskList::TaskList(QWidget *parent)
         auto *button = new QPushButton(QCoreApplication::translate("frmMain", caption), lstContainer);
         button->setObjectName(QLatin1String(name));
         twips::setGeometry(button, left, 0, width, 255);
+        pressOnEnter(button);
         return button;
     };
     cmdTitle = header("cmdTitle", QT_TRANSLATE_NOOP("frmMain", "Title"), 0, 855);
@@ -267,6 +269,12 @@ void TaskList::draw()
     updateScrollRange(listHeight, panelHeight);
     twips::setHeight(lstContainer, listHeight + panelHeight);
     listaccessible::rowsChanged(lstContainer);
+    // Each header button says the order, whichever a reader lands on.
+    const QString order = listaccessible::sortOrderWords(store.sortMode);
+    for (QPushButton *header : {cmdTitle, cmdFor, cmdDue}) {
+        if (header->accessibleDescription() != order)
+            header->setAccessibleDescription(order);
+    }
 
     if (selected > 0)
         highlight(selected);

@@ -2,6 +2,7 @@
 
 #include "calendar.h"
 #include "labelarray.h"
+#include "ordering.h"
 #include "rulematch.h"
 #include "tasklist.h"
 #include "taskstore.h"
@@ -395,6 +396,30 @@ void selectionChanged(QWidget *panel)
             announce(&focus);
         }
     }
+}
+
+QString sortOrderWords(qint16 sortMode)
+{
+    const char *column = nullptr;
+    switch (sortMode % SortMode::Descending) {
+    case SortMode::TitleAscending:
+        column = QT_TRANSLATE_NOOP("frmMain", "Title");
+        break;
+    case SortMode::ForAscending:
+        column = QT_TRANSLATE_NOOP("frmMain", "For");
+        break;
+    case SortMode::DueAscending:
+        column = QT_TRANSLATE_NOOP("frmMain", "Due");
+        break;
+    default:
+        return QString();
+    }
+    if (sortMode < 0 || sortMode > SortMode::DueDescending)
+        return QString();
+    const QString name = QCoreApplication::translate("frmMain", column);
+    return sortMode >= SortMode::Descending
+               ? QCoreApplication::translate("listaccessible", "sorted by %1, descending").arg(name)
+               : QCoreApplication::translate("listaccessible", "sorted by %1, ascending").arg(name);
 }
 
 QString alertWords(const Task &task)

@@ -41,6 +41,10 @@ void nameDescription(QWidget *pane);
 // on only while assistive technology listens. Tests put a recorder here.
 extern void (*announce)(QAccessibleEvent *event);
 
+// The store's order in words for the header buttons, such as "sorted by
+// Due, ascending"; empty for an order that is none of the columns'.
+QString sortOrderWords(qint16 sortMode);
+
 // How near the task's due day is and which alert rule of the store gives its
 // colour, such as "due in 2 days, alert rule 1".
 QString alertWords(const Task &task);

@@ -273,6 +273,49 @@ private slots:
         QCOMPARE(selectedRows(), QList<int>({2}));
     }
 
+    // The header buttons press on Enter and say the order, whichever is read.
+    void headerButtonsSayTheOrder_data()
+    {
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("firstRow");
+        QTest::newRow("as opened: by due") << QStringList() << false << "sorted by Due, ascending" << "Dues";
+        QTest::newRow("Due again reverses") << QStringList({"cmdDue"}) << false << "sorted by Due, descending"
+                                            << "Cake";
+        QTest::newRow("Title keeps the direction") << QStringList({"cmdTitle"}) << false
+                                                   << "sorted by Title, ascending" << "Audit";
+        QTest::newRow("Due, then For: descending") << QStringList({"cmdDue", "cmdFor"}) << false
+                                                   << "sorted by For, descending" << "Dues";
+        QTest::newRow("Enter on Title") << QStringList({"cmdTitle"}) << true << "sorted by Title, ascending"
+                                        << "Audit";
+        QTest::newRow("Enter on Due, then on For") << QStringList({"cmdDue", "cmdFor"}) << true
+                                                   << "sorted by For, descending" << "Dues";
+    }
+
+    void headerButtonsSayTheOrder()
+    {
+        QFETCH(QStringList, presses);
+        QFETCH(bool, byEnter);
+        QFETCH(QString, order);
+        QFETCH(QString, firstRow);
+        open(fourTasks());
+        for (const QString &name : presses) {
+            auto *button = control<QPushButton>(*window, name.toLatin1().constData());
+            if (byEnter) {
+                button->setFocus();
+                QTest::keyClick(button, Qt::Key_Return);
+            } else {
+                button->click();
+            }
+        }
+        QVERIFY(list()->child(0)->text(QAccessible::Name).startsWith(firstRow + QLatin1String(", ")));
+        for (const char *name : {"cmdTitle", "cmdFor", "cmdDue"}) {
+            QAccessibleInterface *header = QAccessible::queryAccessibleInterface(control(*window, name));
+            QCOMPARE(header->text(QAccessible::Description), order);
+        }
+    }
+
     void descriptionPaneHasAName()
     {
         open(fourTasks());
