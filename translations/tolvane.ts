@@ -381,6 +381,10 @@ Only the first ones were read; saving will drop the rest.</source>
         <source>sorted by %1, ascending</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>empty</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>messages</name>

@@ -250,10 +250,13 @@ void TaskList::draw()
 {
     TaskStore &store = taskStore();
     const qint16 savedRow = selected;
+    const qint16 savedCurrent = current;
     clear();
     sortTasks();
     if (savedRow <= store.taskCount)
         selected = savedRow;
+    if (savedCurrent <= store.taskCount)
+        current = savedCurrent;
 
     const std::shared_ptr<const RuleSet> rules = currentRules();
     const int count = std::min<int>(store.taskCount, MaxTasks);
@@ -310,6 +313,7 @@ int TaskList::addLabels(const QString &wtitle, const QString &wfor, const QStrin
 void TaskList::clear()
 {
     selected = 0;
+    current = 0;
     for (int i = lblFor->count() - 1; i >= 1; --i) {
         lblFor->unload(i);
         lblTitle->unload(i);
@@ -336,12 +340,27 @@ const Task *TaskList::currentTask() const
 
 int TaskList::rowCount() const { return std::min(lblFor->count() - 1, MaxTasks); }
 
+int TaskList::currentRow() const
+{
+    const int row = selected > 0 ? selected : current;
+    return row >= 1 && row <= rowCount() ? row : 0;
+}
+
+void TaskList::setCurrentRow(int row)
+{
+    current = qint16(row >= 1 && row <= rowCount() ? row : 0);
+    if (current > 0)
+        scrollTo(current);
+    listaccessible::currentChanged(lstContainer);
+}
+
 void TaskList::highlight(int index)
 {
     // Only rows that exist can be selected; each row has its own slot.
     if (index < 1 || index >= lblFor->count() || index > MaxTasks)
         return;
     selected = qint16(index);
+    current = selected;
     const std::shared_ptr<const RuleSet> rules = currentRules();
     for (int r = 1; r < lblFor->count(); ++r) {
         lblFor->at(r).setOpaque(false);

@@ -100,11 +100,15 @@ public:
     {
         if (!isValid() || !parts.panel->hasFocus())
             return nullptr;
-        return rowInterface(main->selectedRow());
+        return rowInterface(main->currentRow());
     }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? QCoreApplication::translate("listaccessible", "Tasks") : QString();
+        if (t == QAccessible::Name)
+            return QCoreApplication::translate("listaccessible", "Tasks");
+        if (t == QAccessible::Description && isValid() && childCount() == 0)
+            return QCoreApplication::translate("listaccessible", "empty");
+        return QString();
     }
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
@@ -214,7 +218,7 @@ QAccessible::State RowAccessible::state() const
     state.selectable = true;
     state.selected = selected;
     state.focusable = parts.panel->focusPolicy() != Qt::NoFocus;
-    state.focused = selected && parts.panel->hasFocus();
+    state.focused = list->main->currentRow() == row && parts.panel->hasFocus();
     state.readOnly = true;
     const QRect shown = list->rect();
     state.invisible = !parts.panel->isVisible();
@@ -239,6 +243,15 @@ public:
         listId = QAccessible::registerAccessibleInterface(list);
     }
     ~PanelAccessible() override { QAccessible::deleteAccessibleInterface(listId); }
+
+    // Qt tells of the focus on the panel itself before the list's own word
+    // follows; named, it is no unnamed stop on the way.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return list->text(QAccessible::Name);
+        return QAccessibleWidget::text(t);
+    }
 
     int childCount() const override { return QAccessibleWidget::childCount() + 1; }
     QAccessibleInterface *child(int index) const override
@@ -273,7 +286,21 @@ private:
 
 ListAccessible *listOf(const QWidget *panel);
 
-// Focus arriving on the list panel is focus on its selected row.
+// The focus is on the current row, or on the list when no row is current.
+void announceFocus(QWidget *panel)
+{
+    ListAccessible *list = listOf(panel);
+    if (!list || !list->main || !panel->hasFocus())
+        return;
+    QAccessibleInterface *row = list->rowInterface(list->main->currentRow());
+    QAccessibleEvent focus(row ? static_cast<QAccessibleInterface *>(row) : list, QAccessible::Focus);
+    announce(&focus);
+}
+
+// Focus arriving on the list panel is focus on its current row. Said after
+// the event loop's turn, so that it comes after Qt's word about the panel
+// (sent once the focus has moved) and is the last a reader hears; a dialog
+// closing hands the focus back the same way.
 class FocusOnRow : public QObject {
 public:
     explicit FocusOnRow(QWidget *panel)
@@ -285,14 +312,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn) {
-            if (ListAccessible *list = listOf(panel); list && list->main) {
-                if (QAccessibleInterface *row = list->rowInterface(list->main->selectedRow())) {
-                    QAccessibleEvent focus(row, QAccessible::Focus);
-                    announce(&focus);
-                }
-            }
-        }
+        if (event->type() == QEvent::FocusIn)
+            QMetaObject::invokeMethod(this, [this] { announceFocus(panel); }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 
@@ -376,6 +397,8 @@ void rowsChanged(QWidget *panel)
     QAccessibleEvent event(list, QAccessible::ObjectReorder);
     announce(&event);
 }
+
+void currentChanged(QWidget *panel) { announceFocus(panel); }
 
 void selectionChanged(QWidget *panel)
 {

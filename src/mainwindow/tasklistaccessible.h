@@ -34,6 +34,10 @@ void rowsChanged(QWidget *panel);
 // The selection moved to the list's selectedRow; said only when it did.
 void selectionChanged(QWidget *panel);
 
+// The list's current row changed without a selection: while the list has
+// the focus, the focus is on that row, or on the list when there is none.
+void currentChanged(QWidget *panel);
+
 // The description pane's name, unless it has one.
 void nameDescription(QWidget *pane);
 
