@@ -60,8 +60,10 @@ public:
 };
 
 // The list of rows, which has no widget of its own: it lies on the list
-// panel below the header buttons.
-class ListAccessible : public QAccessibleInterface {
+// panel below the header buttons. It is also a table of one column, the
+// only way Qt's AT-SPI bridge lets a reader ask for and change the
+// selection (as the table's selected rows).
+class ListAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
 public:
     explicit ListAccessible(const Parts &parts)
         : main(parts.list)
@@ -125,6 +127,58 @@ public:
         return global;
     }
     QAccessible::Role role() const override { return QAccessible::List; }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TableInterface ? static_cast<QAccessibleTableInterface *>(this) : nullptr;
+    }
+
+    // The table: row r (from 0) is the list's row r + 1; one row at most is
+    // selected.
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        return column == 0 ? rowInterface(row + 1) : nullptr;
+    }
+    int selectedCellCount() const override { return selectedRowCount(); }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> cells;
+        for (int row : selectedRows())
+            cells << cellAt(row, 0);
+        return cells;
+    }
+    QString columnDescription(int) const override { return QString(); }
+    QString rowDescription(int) const override { return QString(); }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return childCount(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override
+    {
+        const int row = isValid() ? main->selectedRow() : 0;
+        return row >= 1 && row <= childCount() ? QList<int>{row - 1} : QList<int>{};
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override { return selectedRows().contains(row); }
+    bool selectRow(int row) override
+    {
+        if (!isValid() || row < 0 || row >= childCount())
+            return false;
+        main->select(row + 1);
+        return true;
+    }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int row) override
+    {
+        if (!isRowSelected(row))
+            return false;
+        main->deselect();
+        return true;
+    }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *) override {}
     QAccessible::State state() const override
     {
         QAccessible::State state;

@@ -412,6 +412,53 @@ private slots:
         QTRY_VERIFY(lastFocusIs(QStringLiteral("Audit, "), QAccessible::ListItem));
     }
 
+    // The selection as a reader reads and changes it: the list's table of
+    // one column, whose selected rows the AT-SPI bridge hands on.
+    void selectionThroughTheTable_data()
+    {
+        QTest::addColumn<int>("pressed");   // a row pressed first, 0 for none
+        QTest::addColumn<int>("selectRow"); // then asked for through the table, -1 for none
+        QTest::addColumn<int>("unselectRow");
+        QTest::addColumn<QList<int>>("selected"); // from 0
+        QTest::newRow("nothing selected") << 0 << -1 << -1 << QList<int>();
+        QTest::newRow("a pressed row") << 2 << -1 << -1 << QList<int>({1});
+        QTest::newRow("a row selected through the table") << 2 << 3 << -1 << QList<int>({3});
+        QTest::newRow("a row beyond the list: no change") << 2 << 4 << -1 << QList<int>({1});
+        QTest::newRow("the selected row unselected") << 2 << -1 << 1 << QList<int>();
+        QTest::newRow("another row unselected: no change") << 2 << -1 << 0 << QList<int>({1});
+    }
+
+    void selectionThroughTheTable()
+    {
+        QFETCH(int, pressed);
+        QFETCH(int, selectRow);
+        QFETCH(int, unselectRow);
+        QFETCH(QList<int>, selected);
+        open(fourTasks());
+        if (pressed > 0)
+            press(pressed);
+        QAccessibleTableInterface *table = list()->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->columnCount(), 1);
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(table->cellAt(row, 0), list()->child(row));
+        if (selectRow >= 0)
+            QCOMPARE(table->selectRow(selectRow), selectRow < 4);
+        if (unselectRow >= 0)
+            QCOMPARE(table->unselectRow(unselectRow), unselectRow == pressed - 1);
+        QCOMPARE(table->selectedRows(), selected);
+        QCOMPARE(table->selectedRowCount(), selected.size());
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(table->isRowSelected(row), selected.contains(row));
+        // The same as the rows' state and the list's own selection.
+        QList<int> byState;
+        for (int row : selectedRows())
+            byState << row - 1;
+        QCOMPARE(byState, selected);
+        QCOMPARE(int(taskList(*window)->selectedRow()), selected.isEmpty() ? 0 : selected.first() + 1);
+    }
+
     void pressActionSelectsTheRow()
     {
         open(fourTasks());
