@@ -46,6 +46,15 @@ inline QPalette highContrastPalette()
     return p;
 }
 
+// Black on white, the light high-contrast scheme.
+inline QPalette highContrastLightPalette()
+{
+    QPalette p(Qt::black, Qt::white, Qt::black, Qt::black, Qt::black, Qt::black, Qt::black, Qt::white, Qt::white);
+    p.setColor(QPalette::Highlight, Qt::black);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
 // Relative luminance and contrast ratio as the accessibility guidelines define them.
 inline double luminance(const QColor &color)
 {

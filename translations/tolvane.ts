@@ -84,6 +84,14 @@
             <numerusform></numerusform>
         </translation>
     </message>
+    <message>
+        <source>Previous rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next rule</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>
@@ -363,6 +371,18 @@ Only the first ones were read; saving will drop the rest.</source>
     </message>
     <message>
         <source>popup at startup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sorted by %1, descending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sorted by %1, ascending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>empty</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

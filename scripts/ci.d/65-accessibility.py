@@ -3,7 +3,17 @@
 
   main TITLE...   the list has one item per task, each item's name begins
                   with a title, in this order; prints "x y" of row 2's centre
-  selected ROW    row ROW (from 1) and no other has the selected state
+  selected ROW    row ROW (from 1) and no other has the selected state, and
+                  the list's table (Qt's bridge hands the selection on as a
+                  table's selected rows) says the same
+  choose ROW      selects row ROW through the table, as a reader can
+  listen LOG      writes every focus event (name, role, description) to LOG
+                  until the file LOG.stop appears
+  session LOG STEP=TITLE...
+                  in LOG, every focused object has a name and a role, and
+                  the last focus before each STEP mark is the row TITLE
+                  (or the list, for TITLE "Tasks")
+  current TITLE   the row named after TITLE is focused and not selected
   editor          every field of the task editor has its name
   rules           every field of "Colors & Alerts" has its name
   popup TITLE     the popup is an alert that says TITLE; its page text is plain
@@ -100,6 +110,11 @@ def cmd_main(args):
     check(any("alert rule 1" in name for name in names), "a row says its alert rule", "\n".join(names))
     check(not any(item.getState().contains(pyatspi.STATE_SELECTED) for item in items),
           "no row is selected when the window opens")
+    headers = [n for n in walk(rows.parent) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    check(len(headers) == 3, "the list has its three header buttons", [h.name for h in headers])
+    for header in headers:
+        check(header.description == "sorted by Due, ascending",
+              f"the header button {header.name!r} says the order", header.description)
     if len(items) >= 2:
         box = items[1].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         check(box.width > 0 and box.height > 0, "row 2 has a place on screen", box)
@@ -119,6 +134,108 @@ def cmd_selected(args):
             break
         time.sleep(0.3)
     check(selected == [args.row], f"row {args.row} alone has the selected state", selected)
+    try:
+        table = rows.queryTable()
+    except NotImplementedError:
+        check(False, "the list hands its selection on as a table")
+        return
+    check(list(table.getSelectedRows()) == [args.row - 1], "the table's selected rows are that row",
+          list(table.getSelectedRows()))
+    check(table.isRowSelected(args.row - 1) and table.nSelectedRows == 1,
+          "the table says that row alone is selected")
+
+
+def cmd_choose(args):
+    rows = task_list(args.wait)
+    check(rows is not None, "the list is there")
+    if rows is None:
+        return
+    table = rows.queryTable()
+    check(table.addRowSelection(args.row - 1), f"row {args.row} can be selected through the table")
+    deadline = time.monotonic() + args.wait
+    while True:
+        item = rows.getChildAtIndex(args.row - 1)
+        if item.getState().contains(pyatspi.STATE_SELECTED) or time.monotonic() >= deadline:
+            break
+        time.sleep(0.3)
+    check(item.getState().contains(pyatspi.STATE_SELECTED), f"row {args.row} is then selected")
+    check(list(table.getSelectedRows()) == [args.row - 1], "and it alone", list(table.getSelectedRows()))
+
+
+def describe(node):
+    """name, role and description of a node, or None once it is gone."""
+    try:
+        return node.name, node.getRoleName(), node.description
+    except Exception:
+        return None
+
+
+def cmd_listen(args):
+    import os
+
+    from gi.repository import GLib
+
+    log = open(args.log, "a", buffering=1)
+
+    def on_focus(event):
+        if event.type.startswith("object:state-changed") and not event.detail1:
+            return
+        if event.host_application is None or event.host_application.name != "Tolvane":
+            return
+        said = describe(event.source)
+        if said is None:
+            log.write("FOCUS\t<gone>\t\t\n")
+        else:
+            log.write("FOCUS\t%s\t%s\t%s\n" % said)
+
+    def stop_when_told():
+        if os.path.exists(args.log + ".stop"):
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    pyatspi.Registry.registerEventListener(on_focus, "focus:", "object:state-changed:focused")
+    GLib.timeout_add(200, stop_when_told)
+    print("READY", flush=True)
+    pyatspi.Registry.start()
+
+
+def cmd_session(args):
+    lines = open(args.log).read().splitlines()
+    focused = []
+    steps = {}
+    for line in lines:
+        fields = line.split("\t")
+        if fields[0] == "FOCUS" and len(fields) >= 4:
+            focused.append(fields[1:4])
+        elif fields[0] == "MARK" and len(fields) >= 2:
+            steps[fields[1]] = focused[-1] if focused else None
+    check(len(focused) > 0, f"the session's focus events were heard ({len(focused)})")
+    for name, role, description in sorted(set(map(tuple, focused))):
+        check(bool(name) and name != "<gone>" and role not in ("", "unknown", "invalid"),
+              f"a focused {role or 'object'} has a name and a role", f"{name!r} {role!r} {description!r}")
+    for want in args.steps:
+        step, _, title = want.partition("=")
+        last = steps.get(step)
+        if title == "Tasks":
+            ok = last is not None and last[0] == "Tasks" and last[1] == "list"
+        else:
+            ok = last is not None and last[0].startswith(title + ", ") and last[1] == "list item"
+        check(ok, f"after {step} the focus is on {title!r}", last)
+
+
+def cmd_current(args):
+    rows = task_list(args.wait)
+    check(rows is not None, "the list is there")
+    if rows is None:
+        return
+    items = [item for item in children(rows) if item.name.startswith(args.title + ", ")]
+    check(len(items) == 1, f"one row is named after {args.title!r}")
+    if items:
+        state = items[0].getState()
+        check(state.contains(pyatspi.STATE_FOCUSED), "that row is the current one: it has the focus")
+        check(not state.contains(pyatspi.STATE_SELECTED), "it is current without being selected")
+        check(rows.queryTable().nSelectedRows == 0, "the table has no selected row")
 
 
 def dialog_fields(title, wait):
@@ -149,6 +266,11 @@ def cmd_editor(args):
     check(len(fields) >= 9, f"the task editor shows its nine fields ({len(fields)})")
     check_names(fields, ["Title", "For", "Due day", "Due month", "Due year",
                          "Time hour", "Time minute", "Time second", "Description"])
+    months = [f for f in fields if f.getRole() == pyatspi.ROLE_COMBO_BOX]
+    labels = [target.name for month in months for relation in month.getRelationSet()
+              if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+              for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+    check("Due month" in labels, "the month box is labelled by its label", labels)
 
 
 def cmd_rules(args):
@@ -157,6 +279,15 @@ def cmd_rules(args):
     if dialog is not None:
         swatches = [n for n in walk(dialog) if n.name.startswith("Color: #")]
         check(len(swatches) == 1, "the swatch is named by its colour", [n.name for n in swatches])
+        check(all(n.getRole() == pyatspi.ROLE_IMAGE for n in swatches), "the swatch is a picture",
+              [n.getRoleName() for n in swatches])
+        buttons = [n.name for n in walk(dialog) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+        for name in ("Previous rule", "Next rule"):
+            check(name in buttons, f"a button is named {name!r}", buttons)
+        groups = [n.name for n in walk(dialog) if n.name.startswith("Rule #")]
+        check(groups == ["Rule #"], "the rule group is named without blanks", groups)
+        frames = [n.name for n in walk(dialog) if n.getRole() == pyatspi.ROLE_FRAME]
+        check(not frames, "no part of the dialog poses as a window frame", frames)
 
 
 def cmd_popup(args):
@@ -183,11 +314,18 @@ def main():
     sub = parser.add_subparsers(dest="command", required=True)
     sub.add_parser("main").add_argument("titles", nargs="+")
     sub.add_parser("selected").add_argument("row", type=int)
+    sub.add_parser("choose").add_argument("row", type=int)
+    sub.add_parser("listen").add_argument("log")
+    session = sub.add_parser("session")
+    session.add_argument("log")
+    session.add_argument("steps", nargs="*")
+    sub.add_parser("current").add_argument("title")
     sub.add_parser("editor")
     sub.add_parser("rules")
     sub.add_parser("popup").add_argument("title")
     args = parser.parse_args()
-    {"main": cmd_main, "selected": cmd_selected, "editor": cmd_editor, "rules": cmd_rules,
+    {"main": cmd_main, "selected": cmd_selected, "choose": cmd_choose, "listen": cmd_listen,
+     "session": cmd_session, "current": cmd_current, "editor": cmd_editor, "rules": cmd_rules,
      "popup": cmd_popup}[args.command](args)
     sys.exit(1 if failures else 0)
 

@@ -4,9 +4,15 @@
 # bus, Xvfb, and the built programs with accessibility on; the tree is read
 # with pyatspi (65-accessibility.py).
 #   a) tolvane: the list has one item per task, named after its title, in
-#      due order; a click on row 2 gives it, and it alone, the selected state;
+#      due order, and its header buttons say the order; a click on row 2
+#      gives it, and it alone, the selected state, which the list's table
+#      also reports, and a row can be selected through that table;
 #   b) Tasks > Edit... and Options > Colors And Alerts: every field of both
 #      editors has its name;
+#   d) a keyboard session, heard as focus events: closing each editor and a
+#      message box, Tab into the list, Delete and Down; every object that
+#      takes the focus has a name and a role, the focus comes back to the
+#      row, and after a Delete the row that took its place is current;
 #   c) dawnpost: the popup is an alert and its page text is plain.
 # Every step is bounded by a timeout.
 set -uo pipefail
@@ -110,9 +116,29 @@ if at=$(sed -n 's/^AT \([0-9]*\) \([0-9]*\)$/\1 \2/p' <<<"$read_out") && [ -n "$
     read -r x y <<<"$at"
     xdotool mousemove "$x" "$y" click 1
     read_tree selected 2
+    read_tree choose 3
+    read_tree choose 2
 else
     fail "a) row 2 can be clicked where the tree places it"
 fi
+
+# --- d) the focus events of the session from here on ------------------------
+session_log=$tmp/focus.log
+: >"$session_log"
+"${reader[@]}" listen "$session_log" >"$tmp/listen.out" 2>&1 &
+listener=$!
+pids+=("$listener")
+within 15 grep -q '^READY' "$tmp/listen.out" || fail "d) the focus listener starts" "$(log_tail "$tmp/listen.out")"
+# What a window manager does once a dialog is gone: the main window is
+# active again.
+back_to_main() {
+    sleep 0.5
+    xdotool windowfocus "$main" 2>/dev/null
+}
+mark() { # step
+    sleep 1.5
+    printf 'MARK\t%s\n' "$1" >>"$session_log"
+}
 
 # --- b) the editors ----------------------------------------------------------
 # Edit and Exit share the access key E: the first press stops on Edit.
@@ -126,6 +152,8 @@ if editor=$(find_window '^New / Edit task$' 10) && [ -n "$editor" ]; then
     keys "$editor" Escape
     within 5 sh -c '! xdotool search --onlyvisible --name "^New / Edit task$" >/dev/null 2>&1' \
         || fail "b) Esc closes the task editor"
+    back_to_main
+    mark editor-closed
 else
     fail "b) Tasks > Edit... opens the task editor" "$(log_tail "$tmp/tolvane.log")"
 fi
@@ -135,9 +163,39 @@ xdotool key c
 if rules=$(find_window '^Colors & Alerts$' 10) && [ -n "$rules" ]; then
     read_tree rules
     keys "$rules" Escape
+    back_to_main
+    mark rules-closed
 else
     fail "b) Options > Colors And Alerts opens the rule editor" "$(log_tail "$tmp/tolvane.log")"
 fi
+
+keys "$main" alt+h
+sleep 0.5
+xdotool key a
+if about=$(find_window '^About\.\.\.$' 10) && [ -n "$about" ]; then
+    keys "$about" Return
+    back_to_main
+    mark about-closed
+else
+    fail "d) Help > About opens its message box" "$(log_tail "$tmp/tolvane.log")"
+fi
+# Out of the list and back: row 2 is still selected.
+keys "$main" shift+Tab
+sleep 0.5
+keys "$main" Tab
+mark tab
+# Row 1 deleted: the row after it takes its place, current, not selected.
+keys "$main" Home
+sleep 0.5
+keys "$main" Delete
+mark delete
+read_tree current "Renew the lease"
+keys "$main" Down
+mark down
+touch "$session_log.stop"
+wait "$listener" 2>/dev/null
+read_tree session "$session_log" "editor-closed=Renew the lease" "rules-closed=Renew the lease" \
+    "about-closed=Renew the lease" "tab=Renew the lease" "delete=Renew the lease" "down=Book the venue"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 

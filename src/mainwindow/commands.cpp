@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <algorithm>
+
 void frmMain::deleteTask()
 {
     TaskStore &store = taskStore();
@@ -26,6 +28,8 @@ void frmMain::deleteTask()
             store.tasks[i - 1] = store.tasks[i];
         store.taskCount = qint16(store.taskCount - 1);
         drawList();
+        // The place in the list is kept: the next row, or the last one.
+        pctContainer->setCurrentRow(std::min<int>(r, store.taskCount));
     }
     // The store keeps the deletion when the file cannot take it; the user is
     // told, and a later save can still write it.

@@ -14,6 +14,8 @@
 
 #include "tasklist.h"
 
+#include "accessiblerole.h"
+#include "keyboard.h"
 #include "labelarray.h"
 #include "mainlayout.h"
 #include "ordering.h"
@@ -45,6 +47,7 @@ TaskList::TaskList(QWidget *parent)
 {
     setObjectName(QStringLiteral("pctContainer"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setAccessibleRole(this, QAccessible::Pane);
     setSystemBackground(this, SystemColor::ApplicationWorkspace);
     twips::setGeometry(this, 0, 0, 6255, 3015);
     // The panel's controls are placed inside its border, so that they never
@@ -66,7 +69,8 @@ TaskList::TaskList(QWidget *parent)
     twips::setGeometry(vscroll, 5880, 0, 255, 1935);
     // Its steps follow the row height and the visible page.
     vscroll->setRange(0, 0);
-    vscroll->setFocusPolicy(Qt::TabFocus);
+    // The list's own keys scroll it; a stop on the bar would show no focus.
+    vscroll->setFocusPolicy(Qt::NoFocus);
     vscroll->installEventFilter(this);
     connect(vscroll, &QScrollBar::valueChanged, this, &TaskList::vscroll_Change);
 
@@ -94,6 +98,7 @@ TaskList::TaskList(QWidget *parent)
         auto *button = new QPushButton(QCoreApplication::translate("frmMain", caption), lstContainer);
         button->setObjectName(QLatin1String(name));
         twips::setGeometry(button, left, 0, width, 255);
+        pressOnEnter(button);
         return button;
     };
     cmdTitle = header("cmdTitle", QT_TRANSLATE_NOOP("frmMain", "Title"), 0, 855);
@@ -123,7 +128,7 @@ TaskList::~TaskList()
 
 void TaskList::followInTabOrder(QWidget *previous)
 {
-    QWidget *order[] = {previous, lstContainer, vscroll, cmdTitle, cmdFor, cmdDue};
+    QWidget *order[] = {previous, lstContainer, cmdTitle, cmdFor, cmdDue};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -147,7 +152,7 @@ bool TaskList::eventFilter(QObject *watched, QEvent *event)
             update();
             break;
         case QEvent::PaletteChange: {
-            // Rows no rule colours follow the palette's text colour; the
+            // Row colours are worked out for the palette's background; the
             // selected row keeps its own colours.
             const std::shared_ptr<const RuleSet> rules = currentRules();
             for (int r = 1; r < lblFor->count(); ++r) {
@@ -245,10 +250,13 @@ void TaskList::draw()
 {
     TaskStore &store = taskStore();
     const qint16 savedRow = selected;
+    const qint16 savedCurrent = current;
     clear();
     sortTasks();
     if (savedRow <= store.taskCount)
         selected = savedRow;
+    if (savedCurrent <= store.taskCount)
+        current = savedCurrent;
 
     const std::shared_ptr<const RuleSet> rules = currentRules();
     const int count = std::min<int>(store.taskCount, MaxTasks);
@@ -264,6 +272,12 @@ void TaskList::draw()
     updateScrollRange(listHeight, panelHeight);
     twips::setHeight(lstContainer, listHeight + panelHeight);
     listaccessible::rowsChanged(lstContainer);
+    // Each header button says the order, whichever a reader lands on.
+    const QString order = listaccessible::sortOrderWords(store.sortMode);
+    for (QPushButton *header : {cmdTitle, cmdFor, cmdDue}) {
+        if (header->accessibleDescription() != order)
+            header->setAccessibleDescription(order);
+    }
 
     if (selected > 0)
         highlight(selected);
@@ -299,6 +313,7 @@ int TaskList::addLabels(const QString &wtitle, const QString &wfor, const QStrin
 void TaskList::clear()
 {
     selected = 0;
+    current = 0;
     for (int i = lblFor->count() - 1; i >= 1; --i) {
         lblFor->unload(i);
         lblTitle->unload(i);
@@ -325,12 +340,27 @@ const Task *TaskList::currentTask() const
 
 int TaskList::rowCount() const { return std::min(lblFor->count() - 1, MaxTasks); }
 
+int TaskList::currentRow() const
+{
+    const int row = selected > 0 ? selected : current;
+    return row >= 1 && row <= rowCount() ? row : 0;
+}
+
+void TaskList::setCurrentRow(int row)
+{
+    current = qint16(row >= 1 && row <= rowCount() ? row : 0);
+    if (current > 0)
+        scrollTo(current);
+    listaccessible::currentChanged(lstContainer);
+}
+
 void TaskList::highlight(int index)
 {
     // Only rows that exist can be selected; each row has its own slot.
     if (index < 1 || index >= lblFor->count() || index > MaxTasks)
         return;
     selected = qint16(index);
+    current = selected;
     const std::shared_ptr<const RuleSet> rules = currentRules();
     for (int r = 1; r < lblFor->count(); ++r) {
         lblFor->at(r).setOpaque(false);

@@ -40,6 +40,12 @@ public:
     void deselect();
     // 1-based row number of the selection; 0 for none.
     qint16 selectedRow() const { return selected; }
+    // The row the keyboard stands on: the selected one, or without a
+    // selection the row that took a deleted row's place; 0 for none.
+    int currentRow() const;
+    // Makes the row current without selecting it, and brings it into view;
+    // another number leaves no row current.
+    void setCurrentRow(int row);
     // The task the selected row stands for, if a row is selected.
     const Task *currentTask() const;
     int rowCount() const;
@@ -118,6 +124,7 @@ private:
     LabelArray *lblDue = nullptr;
 
     qint16 selected = 0;
+    qint16 current = 0; // where the keyboard stands while nothing is selected
     int wheelRemainder = 0;
     std::vector<ListRow> rows; // by row number; 0 is the template row
     std::shared_ptr<const RuleSet> rulesSeen;

@@ -2,6 +2,7 @@
 
 #include "calendar.h"
 #include "labelarray.h"
+#include "ordering.h"
 #include "rulematch.h"
 #include "tasklist.h"
 #include "taskstore.h"
@@ -59,8 +60,10 @@ public:
 };
 
 // The list of rows, which has no widget of its own: it lies on the list
-// panel below the header buttons.
-class ListAccessible : public QAccessibleInterface {
+// panel below the header buttons. It is also a table of one column, the
+// only way Qt's AT-SPI bridge lets a reader ask for and change the
+// selection (as the table's selected rows).
+class ListAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
 public:
     explicit ListAccessible(const Parts &parts)
         : main(parts.list)
@@ -99,11 +102,15 @@ public:
     {
         if (!isValid() || !parts.panel->hasFocus())
             return nullptr;
-        return rowInterface(main->selectedRow());
+        return rowInterface(main->currentRow());
     }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? QCoreApplication::translate("listaccessible", "Tasks") : QString();
+        if (t == QAccessible::Name)
+            return QCoreApplication::translate("listaccessible", "Tasks");
+        if (t == QAccessible::Description && isValid() && childCount() == 0)
+            return QCoreApplication::translate("listaccessible", "empty");
+        return QString();
     }
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
@@ -120,6 +127,58 @@ public:
         return global;
     }
     QAccessible::Role role() const override { return QAccessible::List; }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TableInterface ? static_cast<QAccessibleTableInterface *>(this) : nullptr;
+    }
+
+    // The table: row r (from 0) is the list's row r + 1; one row at most is
+    // selected.
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        return column == 0 ? rowInterface(row + 1) : nullptr;
+    }
+    int selectedCellCount() const override { return selectedRowCount(); }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> cells;
+        for (int row : selectedRows())
+            cells << cellAt(row, 0);
+        return cells;
+    }
+    QString columnDescription(int) const override { return QString(); }
+    QString rowDescription(int) const override { return QString(); }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return childCount(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override
+    {
+        const int row = isValid() ? main->selectedRow() : 0;
+        return row >= 1 && row <= childCount() ? QList<int>{row - 1} : QList<int>{};
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override { return selectedRows().contains(row); }
+    bool selectRow(int row) override
+    {
+        if (!isValid() || row < 0 || row >= childCount())
+            return false;
+        main->select(row + 1);
+        return true;
+    }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int row) override
+    {
+        if (!isRowSelected(row))
+            return false;
+        main->deselect();
+        return true;
+    }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *) override {}
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -213,7 +272,7 @@ QAccessible::State RowAccessible::state() const
     state.selectable = true;
     state.selected = selected;
     state.focusable = parts.panel->focusPolicy() != Qt::NoFocus;
-    state.focused = selected && parts.panel->hasFocus();
+    state.focused = list->main->currentRow() == row && parts.panel->hasFocus();
     state.readOnly = true;
     const QRect shown = list->rect();
     state.invisible = !parts.panel->isVisible();
@@ -238,6 +297,15 @@ public:
         listId = QAccessible::registerAccessibleInterface(list);
     }
     ~PanelAccessible() override { QAccessible::deleteAccessibleInterface(listId); }
+
+    // Qt tells of the focus on the panel itself before the list's own word
+    // follows; named, it is no unnamed stop on the way.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return list->text(QAccessible::Name);
+        return QAccessibleWidget::text(t);
+    }
 
     int childCount() const override { return QAccessibleWidget::childCount() + 1; }
     QAccessibleInterface *child(int index) const override
@@ -272,7 +340,21 @@ private:
 
 ListAccessible *listOf(const QWidget *panel);
 
-// Focus arriving on the list panel is focus on its selected row.
+// The focus is on the current row, or on the list when no row is current.
+void announceFocus(QWidget *panel)
+{
+    ListAccessible *list = listOf(panel);
+    if (!list || !list->main || !panel->hasFocus())
+        return;
+    QAccessibleInterface *row = list->rowInterface(list->main->currentRow());
+    QAccessibleEvent focus(row ? static_cast<QAccessibleInterface *>(row) : list, QAccessible::Focus);
+    announce(&focus);
+}
+
+// Focus arriving on the list panel is focus on its current row. Said after
+// the event loop's turn, so that it comes after Qt's word about the panel
+// (sent once the focus has moved) and is the last a reader hears; a dialog
+// closing hands the focus back the same way.
 class FocusOnRow : public QObject {
 public:
     explicit FocusOnRow(QWidget *panel)
@@ -284,14 +366,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn) {
-            if (ListAccessible *list = listOf(panel); list && list->main) {
-                if (QAccessibleInterface *row = list->rowInterface(list->main->selectedRow())) {
-                    QAccessibleEvent focus(row, QAccessible::Focus);
-                    announce(&focus);
-                }
-            }
-        }
+        if (event->type() == QEvent::FocusIn)
+            QMetaObject::invokeMethod(this, [this] { announceFocus(panel); }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 
@@ -376,6 +452,8 @@ void rowsChanged(QWidget *panel)
     announce(&event);
 }
 
+void currentChanged(QWidget *panel) { announceFocus(panel); }
+
 void selectionChanged(QWidget *panel)
 {
     ListAccessible *list = listOf(panel);
@@ -395,6 +473,30 @@ void selectionChanged(QWidget *panel)
             announce(&focus);
         }
     }
+}
+
+QString sortOrderWords(qint16 sortMode)
+{
+    const char *column = nullptr;
+    switch (sortMode % SortMode::Descending) {
+    case SortMode::TitleAscending:
+        column = QT_TRANSLATE_NOOP("frmMain", "Title");
+        break;
+    case SortMode::ForAscending:
+        column = QT_TRANSLATE_NOOP("frmMain", "For");
+        break;
+    case SortMode::DueAscending:
+        column = QT_TRANSLATE_NOOP("frmMain", "Due");
+        break;
+    default:
+        return QString();
+    }
+    if (sortMode < 0 || sortMode > SortMode::DueDescending)
+        return QString();
+    const QString name = QCoreApplication::translate("frmMain", column);
+    return sortMode >= SortMode::Descending
+               ? QCoreApplication::translate("listaccessible", "sorted by %1, descending").arg(name)
+               : QCoreApplication::translate("listaccessible", "sorted by %1, ascending").arg(name);
 }
 
 QString alertWords(const Task &task)

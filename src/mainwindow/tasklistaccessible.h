@@ -34,12 +34,20 @@ void rowsChanged(QWidget *panel);
 // The selection moved to the list's selectedRow; said only when it did.
 void selectionChanged(QWidget *panel);
 
+// The list's current row changed without a selection: while the list has
+// the focus, the focus is on that row, or on the list when there is none.
+void currentChanged(QWidget *panel);
+
 // The description pane's name, unless it has one.
 void nameDescription(QWidget *pane);
 
 // Where the events go: QAccessible::updateAccessibility, which passes them
 // on only while assistive technology listens. Tests put a recorder here.
 extern void (*announce)(QAccessibleEvent *event);
+
+// The store's order in words for the header buttons, such as "sorted by
+// Due, ascending"; empty for an order that is none of the columns'.
+QString sortOrderWords(qint16 sortMode);
 
 // How near the task's due day is and which alert rule of the store gives its
 // colour, such as "due in 2 days, alert rule 1".

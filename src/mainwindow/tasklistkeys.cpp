@@ -57,7 +57,9 @@ void TaskList::paintFocusFrame()
 bool TaskList::list_KeyDown(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const int from = selected;
+    // After a Delete nothing is selected, and the keys go on from the row
+    // that took the deleted one's place.
+    const int from = currentRow();
     if (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
         popUpShortMenu();
         return true;

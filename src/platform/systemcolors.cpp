@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 class FieldBackground : public QObject {
@@ -78,9 +81,47 @@ bool isDark(const QPalette &palette)
     return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF();
 }
 
+double relativeLuminance(const QColor &color)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &color, const QColor &background, double ratio)
+{
+    if (contrastRatio(color, background) >= ratio)
+        return color;
+    // Towards white or black, whichever can stand out more; the hue and
+    // saturation stay, so a red row is still a red row.
+    const bool lighter = contrastRatio(Qt::white, background) >= contrastRatio(Qt::black, background);
+    const QColor hsl = color.toHsl();
+    const float hue = hsl.hslHueF(), saturation = hsl.hslSaturationF();
+    float near = hsl.lightnessF(), far = lighter ? 1.0f : 0.0f;
+    const auto at = [&](float lightness) { return QColor(QColor::fromHslF(hue, saturation, lightness).rgb()); };
+    if (contrastRatio(at(far), background) < ratio)
+        return at(far);
+    // The least change that is readable, judged on the 8-bit colour drawn.
+    for (int step = 0; step < 24; ++step) {
+        const float middle = (near + far) / 2;
+        if (contrastRatio(at(middle), background) >= ratio)
+            far = middle;
+        else
+            near = middle;
+    }
+    return at(far);
+}
+
 QColor rowTextColor(qint32 bgr, const QPalette &palette)
 {
-    if ((bgr & 0xffffff) == 0 && isDark(palette))
-        return palette.color(QPalette::Text);
-    return colorFromBgr(bgr);
+    if (!isDark(palette))
+        return colorFromBgr(bgr);
+    const QColor chosen = (bgr & 0xffffff) == 0 ? palette.color(QPalette::Text) : colorFromBgr(bgr);
+    return readableOn(chosen, palette.color(QPalette::Base), ReadableContrast);
 }

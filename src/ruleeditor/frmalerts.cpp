@@ -1,5 +1,6 @@
 #include "frmalerts.h"
 
+#include "accessiblerole.h"
 #include "colorcomponent.h"
 #include "designfont.h"
 #include "keyboard.h"
@@ -45,6 +46,11 @@ void nameFields(frmAlerts &dialog)
     dialog.txtInterval->setAccessibleName(frmAlerts::tr("If project is due in, days or less"));
     dialog.chkAlert->setAccessibleName(frmAlerts::tr("Popup at Startup?"));
     dialog.lblID->setAccessibleName(frmAlerts::tr("Rule number"));
+    // The captions are arrows, and the group's caption is padded with blanks.
+    dialog.cmdBack->setAccessibleName(frmAlerts::tr("Previous rule"));
+    dialog.cmdNext->setAccessibleName(frmAlerts::tr("Next rule"));
+    dialog.Frame1->setAccessibleName(dialog.Frame1->title().trimmed());
+    setAccessibleRole(dialog.pctColor, QAccessible::Graphic);
 }
 
 QString swatchName(const QColor &color)

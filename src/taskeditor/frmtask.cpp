@@ -95,8 +95,14 @@ void nameFields(frmTask &dialog)
     for (const auto &[field, name] : names)
         field->setAccessibleName(frmTask::tr(name));
     // On Linux a drop-down list is named by its chosen item; the description
-    // still says which field it is.
+    // still says which field it is, and so does a label of its own, which a
+    // reader takes as the box's label. "Due:" already labels the day, so
+    // this one is never shown.
     dialog.lstMonth->setAccessibleDescription(frmTask::tr("Due month"));
+    auto *monthLabel = new QLabel(frmTask::tr("Due month"), &dialog);
+    monthLabel->setObjectName(QStringLiteral("lblMonthName"));
+    monthLabel->hide();
+    monthLabel->setBuddy(dialog.lstMonth);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "mainwindowtest.h"
 
 #include <QAccessible>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -19,6 +20,8 @@ struct Recorded {
     QAccessible::Event type;
     QString name;
     bool selected;
+    QAccessible::Role role;
+    QString description;
 };
 
 std::vector<Recorded> &recorded()
@@ -31,7 +34,22 @@ void record(QAccessibleEvent *event)
 {
     QAccessibleInterface *iface = event->accessibleInterface();
     recorded().push_back({event->type(), iface ? iface->text(QAccessible::Name) : QString(),
-                          iface && iface->state().selected});
+                          iface && iface->state().selected, iface ? iface->role() : QAccessible::NoRole,
+                          iface ? iface->text(QAccessible::Description) : QString()});
+}
+
+// The last focus event recorded, if any.
+const Recorded *lastFocus()
+{
+    const auto found = std::find_if(recorded().rbegin(), recorded().rend(),
+                                    [](const Recorded &event) { return event.type == QAccessible::Focus; });
+    return found == recorded().rend() ? nullptr : &*found;
+}
+
+bool lastFocusIs(const QString &nameStart, QAccessible::Role role)
+{
+    const Recorded *focus = lastFocus();
+    return focus && focus->name.startsWith(nameStart) && focus->role == role;
 }
 
 } // namespace
@@ -43,6 +61,15 @@ class tst_ListAccessible : public QObject {
     std::unique_ptr<frmMain> window;
 
     void open(const QByteArray &file) { window = openMainWindow(file); }
+
+    // Shown and active, so that the focus moves as it would for a user.
+    void openActive(const QByteArray &file)
+    {
+        open(file);
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the main window did not become active");
+    }
 
     QAccessibleInterface *list() const
     {
@@ -144,6 +171,8 @@ private slots:
             QCOMPARE(rows->childAt(row->rect().center().x(), row->rect().center().y()), row);
         }
         QVERIFY(!rows->child(4));
+        // The outer panel is a panel, not a window's frame.
+        QCOMPARE(QAccessible::queryAccessibleInterface(taskList(*window))->role(), QAccessible::Pane);
     }
 
     void rowNameSaysWhatTheRowShowsAndItsAlert_data()
@@ -243,7 +272,7 @@ private slots:
         control(*window, "lstContainer")->setFocusPolicy(Qt::StrongFocus);
         control(*window, "lstContainer")->setFocus();
         QTRY_VERIFY(control(*window, "lstContainer")->hasFocus());
-        QVERIFY(std::any_of(recorded().begin(), recorded().end(), [](const Recorded &event) {
+        QTRY_VERIFY(std::any_of(recorded().begin(), recorded().end(), [](const Recorded &event) {
             return event.type == QAccessible::Focus && event.name.startsWith(QLatin1String("Brief, "));
         }));
         QAccessibleInterface *focused =
@@ -260,6 +289,176 @@ private slots:
         }));
     }
 
+    // Tab into the list: the focus is on the current row, or on the list,
+    // which says it is empty when it is; never on the unnamed panel.
+    void tabIntoTheListLandsOnANamedObject_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("select");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("a selected row: the row") << fourTasks() << 3 << "Brief, " << QAccessible::ListItem << "";
+        QTest::newRow("no row selected: the list") << fourTasks() << 0 << "Tasks" << QAccessible::List << "";
+        QTest::newRow("no rows: the list, empty") << taskFile({}) << 0 << "Tasks" << QAccessible::List << "empty";
+    }
+
+    void tabIntoTheListLandsOnANamedObject()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, select);
+        QFETCH(QString, focused);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(QString, description);
+        openActive(file);
+        if (select > 0)
+            taskList(*window)->select(select);
+        QWidget *pane = control(*window, "txtDescription");
+        pane->setFocus();
+        QTRY_VERIFY(pane->hasFocus());
+        listaccessible::announce = &record;
+        QTest::keyClick(pane, Qt::Key_Tab);
+        QVERIFY(control(*window, "lstContainer")->hasFocus());
+        QTRY_VERIFY(lastFocusIs(focused, role));
+        QCOMPARE(lastFocus()->description, description);
+        // Qt's own word on the panel, said before, names it too.
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(control(*window, "lstContainer"));
+        QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Tasks"));
+    }
+
+    // Delete keeps the place: the row that took the deleted one's place is
+    // current (not selected) and has the focus, and the arrows go on from it.
+    void deleteKeepsThePlace_data()
+    {
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("announced");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("after");
+        QTest::newRow("middle row, Down: the one after") << 2 << 2 << "Task 03, " << int(Qt::Key_Down) << 3;
+        QTest::newRow("middle row, Up: the one before") << 2 << 2 << "Task 03, " << int(Qt::Key_Up) << 1;
+        QTest::newRow("first row, Down") << 1 << 1 << "Task 02, " << int(Qt::Key_Down) << 2;
+        QTest::newRow("last row: the new last, Down stays") << 4 << 3 << "Task 03, " << int(Qt::Key_Down) << 3;
+        QTest::newRow("last row, Up") << 4 << 3 << "Task 03, " << int(Qt::Key_Up) << 2;
+    }
+
+    void deleteKeepsThePlace()
+    {
+        QFETCH(int, deleted);
+        QFETCH(int, current);
+        QFETCH(QString, announced);
+        QFETCH(int, key);
+        QFETCH(int, after);
+        openActive(taskFile(numberedTasks(4)));
+        QWidget *panel = control(*window, "lstContainer");
+        panel->setFocus();
+        taskList(*window)->select(deleted);
+        listaccessible::announce = &record;
+        QTest::keyClick(panel, Qt::Key_Delete);
+        QCOMPARE(taskStore().taskCount, qint16(3));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(0));
+        QCOMPARE(taskList(*window)->currentRow(), current);
+        QVERIFY(lastFocusIs(announced, QAccessible::ListItem));
+        QAccessibleInterface *focused = QAccessible::queryAccessibleInterface(panel)->focusChild();
+        QVERIFY(focused);
+        QVERIFY(focused->text(QAccessible::Name).startsWith(announced));
+        QVERIFY(focused->state().focused);
+        QVERIFY(!focused->state().selected);
+        QTest::keyClick(panel, Qt::Key(key));
+        QCOMPARE(taskList(*window)->selectedRow(), qint16(after));
+    }
+
+    void deletingTheLastTaskLeavesTheEmptyList()
+    {
+        openActive(taskFile(numberedTasks(1)));
+        QWidget *panel = control(*window, "lstContainer");
+        panel->setFocus();
+        taskList(*window)->select(1);
+        listaccessible::announce = &record;
+        QTest::keyClick(panel, Qt::Key_Delete);
+        QCOMPARE(taskList(*window)->currentRow(), 0);
+        QVERIFY(lastFocusIs(QStringLiteral("Tasks"), QAccessible::List));
+        QCOMPARE(lastFocus()->description, QStringLiteral("empty"));
+    }
+
+    // A dialog opened from the list hands the focus back to the row.
+    void closingADialogReturnsToTheRow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("task editor") << "menu_modify";
+        QTest::newRow("rule editor") << "menu_manage";
+        QTest::newRow("message box") << "menu_about";
+    }
+
+    void closingADialogReturnsToTheRow()
+    {
+        QFETCH(QString, command);
+        openActive(fourTasks());
+        QWidget *panel = control(*window, "lstContainer");
+        panel->setFocus();
+        taskList(*window)->select(2);
+        listaccessible::announce = &record;
+        bool shown = false;
+        QVERIFY(withDialog<QDialog>([&] { action(*window, command.toLatin1().constData())->trigger(); },
+                                    [&](QDialog *dialog) {
+                                        shown = true;
+                                        QTest::keyClick(dialog, Qt::Key_Escape);
+                                    }));
+        QVERIFY(shown);
+        // A window manager activates the main window again; offscreen, the
+        // test does.
+        QApplication::setActiveWindow(window.get());
+        QTRY_VERIFY(panel->hasFocus());
+        QTRY_VERIFY(lastFocusIs(QStringLiteral("Audit, "), QAccessible::ListItem));
+    }
+
+    // The selection as a reader reads and changes it: the list's table of
+    // one column, whose selected rows the AT-SPI bridge hands on.
+    void selectionThroughTheTable_data()
+    {
+        QTest::addColumn<int>("pressed");   // a row pressed first, 0 for none
+        QTest::addColumn<int>("selectRow"); // then asked for through the table, -1 for none
+        QTest::addColumn<int>("unselectRow");
+        QTest::addColumn<QList<int>>("selected"); // from 0
+        QTest::newRow("nothing selected") << 0 << -1 << -1 << QList<int>();
+        QTest::newRow("a pressed row") << 2 << -1 << -1 << QList<int>({1});
+        QTest::newRow("a row selected through the table") << 2 << 3 << -1 << QList<int>({3});
+        QTest::newRow("a row beyond the list: no change") << 2 << 4 << -1 << QList<int>({1});
+        QTest::newRow("the selected row unselected") << 2 << -1 << 1 << QList<int>();
+        QTest::newRow("another row unselected: no change") << 2 << -1 << 0 << QList<int>({1});
+    }
+
+    void selectionThroughTheTable()
+    {
+        QFETCH(int, pressed);
+        QFETCH(int, selectRow);
+        QFETCH(int, unselectRow);
+        QFETCH(QList<int>, selected);
+        open(fourTasks());
+        if (pressed > 0)
+            press(pressed);
+        QAccessibleTableInterface *table = list()->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->columnCount(), 1);
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(table->cellAt(row, 0), list()->child(row));
+        if (selectRow >= 0)
+            QCOMPARE(table->selectRow(selectRow), selectRow < 4);
+        if (unselectRow >= 0)
+            QCOMPARE(table->unselectRow(unselectRow), unselectRow == pressed - 1);
+        QCOMPARE(table->selectedRows(), selected);
+        QCOMPARE(table->selectedRowCount(), selected.size());
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(table->isRowSelected(row), selected.contains(row));
+        // The same as the rows' state and the list's own selection.
+        QList<int> byState;
+        for (int row : selectedRows())
+            byState << row - 1;
+        QCOMPARE(byState, selected);
+        QCOMPARE(int(taskList(*window)->selectedRow()), selected.isEmpty() ? 0 : selected.first() + 1);
+    }
+
     void pressActionSelectsTheRow()
     {
         open(fourTasks());
@@ -269,6 +468,49 @@ private slots:
         actions->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(taskList(*window)->selectedRow(), qint16(2));
         QCOMPARE(selectedRows(), QList<int>({2}));
+    }
+
+    // The header buttons press on Enter and say the order, whichever is read.
+    void headerButtonsSayTheOrder_data()
+    {
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("firstRow");
+        QTest::newRow("as opened: by due") << QStringList() << false << "sorted by Due, ascending" << "Dues";
+        QTest::newRow("Due again reverses") << QStringList({"cmdDue"}) << false << "sorted by Due, descending"
+                                            << "Cake";
+        QTest::newRow("Title keeps the direction") << QStringList({"cmdTitle"}) << false
+                                                   << "sorted by Title, ascending" << "Audit";
+        QTest::newRow("Due, then For: descending") << QStringList({"cmdDue", "cmdFor"}) << false
+                                                   << "sorted by For, descending" << "Dues";
+        QTest::newRow("Enter on Title") << QStringList({"cmdTitle"}) << true << "sorted by Title, ascending"
+                                        << "Audit";
+        QTest::newRow("Enter on Due, then on For") << QStringList({"cmdDue", "cmdFor"}) << true
+                                                   << "sorted by For, descending" << "Dues";
+    }
+
+    void headerButtonsSayTheOrder()
+    {
+        QFETCH(QStringList, presses);
+        QFETCH(bool, byEnter);
+        QFETCH(QString, order);
+        QFETCH(QString, firstRow);
+        open(fourTasks());
+        for (const QString &name : presses) {
+            auto *button = control<QPushButton>(*window, name.toLatin1().constData());
+            if (byEnter) {
+                button->setFocus();
+                QTest::keyClick(button, Qt::Key_Return);
+            } else {
+                button->click();
+            }
+        }
+        QVERIFY(list()->child(0)->text(QAccessible::Name).startsWith(firstRow + QLatin1String(", ")));
+        for (const char *name : {"cmdTitle", "cmdFor", "cmdDue"}) {
+            QAccessibleInterface *header = QAccessible::queryAccessibleInterface(control(*window, name));
+            QCOMPARE(header->text(QAccessible::Description), order);
+        }
     }
 
     void descriptionPaneHasAName()

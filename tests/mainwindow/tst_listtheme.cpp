@@ -1,13 +1,15 @@
-// The task list on light, dark and high-contrast palettes: rows no rule
-// colours take the palette's text colour on a dark one, rule colours and the
-// selected row keep their own colours, and on a light palette plain rows
-// stay black.
+// The task list on light, dark and high-contrast palettes: on a light one
+// every row is drawn in the colour chosen for it; on a dark one rows no rule
+// colours take the palette's text colour and every row colour is made
+// readable against the list, keeping its hue; the selected row keeps its own
+// colours everywhere.
 
 #include "../palettetest.h"
 #include "colorcomponent.h"
 #include "mainwindowtest.h"
 
 #include <QApplication>
+#include <QColorDialog>
 
 using namespace mwtest;
 using namespace palettetest;
@@ -46,13 +48,20 @@ class tst_ListTheme : public QObject {
         return inkIn(image, labels(*window, "lblTitle")->at(row).geometry());
     }
 
-    // What every palette must give: the rule's red, the selected row's white
-    // on dark blue, and readable rows.
-    void verifyDesignedColours()
+    // What every palette must give: the rule's red (as chosen on a light
+    // palette, a readable red on a dark one), the selected row's white on
+    // dark blue, and readable rows.
+    void verifyDesignedColours(bool dark)
     {
-        QCOMPARE(labels(*window, "lblTitle")->at(1).textColor(), colorFromBgr(Red));
-        const Ink red = inkOfRow(1);
-        QCOMPARE(red.text, colorFromBgr(Red));
+        const QColor red = labels(*window, "lblTitle")->at(1).textColor();
+        const Ink redRow = inkOfRow(1);
+        QCOMPARE(redRow.text, red);
+        if (dark) {
+            QCOMPARE(red.hslHue(), colorFromBgr(Red).hslHue());
+            QVERIFY2(redRow.contrast >= 4.5, qPrintable(QString::number(redRow.contrast)));
+        } else {
+            QCOMPARE(red, colorFromBgr(Red));
+        }
         const Ink selected = inkOfRow(3);
         QCOMPARE(selected.background, SelectedBackground);
         QCOMPARE(selected.text, White);
@@ -86,6 +95,7 @@ private slots:
         QTest::newRow("light: black rows") << original << false;
         QTest::newRow("dark: plain rows in the palette's text colour") << darkPalette() << true;
         QTest::newRow("high contrast: plain rows white on black") << highContrastPalette() << true;
+        QTest::newRow("high contrast black on white: black rows") << highContrastLightPalette() << false;
     }
 
     void rowsOnEachPalette()
@@ -94,7 +104,7 @@ private slots:
         QFETCH(bool, dark);
         QApplication::setPalette(palette);
         open();
-        verifyDesignedColours();
+        verifyDesignedColours(dark);
         const Ink plain = inkOfRow(2);
         QCOMPARE(plain.background, palette.color(QPalette::Base));
         if (dark) {
@@ -117,14 +127,70 @@ private slots:
         QApplication::setPalette(darkPalette()); // reaches the widgets through the event loop
         QTRY_COMPARE(labels(*window, "lblTitle")->at(2).textColor(), darkPalette().color(QPalette::Text));
         QCOMPARE(inkOfRow(2).text, darkPalette().color(QPalette::Text));
-        verifyDesignedColours();
+        verifyDesignedColours(true);
         QApplication::setPalette(original);
         QTRY_COMPARE(labels(*window, "lblTitle")->at(2).textColor(), Black);
-        verifyDesignedColours();
+        verifyDesignedColours(false);
         // A redraw afterwards still gives the same.
         window->drawList();
         QCOMPARE(labels(*window, "lblTitle")->at(2).textColor(), Black);
-        verifyDesignedColours();
+        verifyDesignedColours(false);
+    }
+
+    // Every basic colour of the colour dialog as a rule colour, measured in
+    // the pixels drawn.
+    void ruleColoursAreReadable_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("chosen");
+        const std::pair<const char *, QPalette> palettes[] = {{"light", original},
+                                                              {"dark", darkPalette()},
+                                                              {"high contrast white on black", highContrastPalette()},
+                                                              {"high contrast black on white", highContrastLightPalette()}};
+        for (const auto &[name, palette] : palettes) {
+            const bool dark = palette.color(QPalette::Base).lightness() < 128;
+            for (int i = 0; i < 48; ++i) {
+                const QColor chosen = QColorDialog::standardColor(i);
+                QTest::addRow("%s: %s", name, qPrintable(chosen.name())) << palette << dark << chosen;
+            }
+        }
+    }
+
+    void ruleColoursAreReadable()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, dark);
+        QFETCH(QColor, chosen);
+        QApplication::setPalette(palette);
+        window = openMainWindow(taskFile({{QStringLiteral("Coloured row"), QStringLiteral("Someone"),
+                                           fixedToday().addDays(1), QTime(9, 0), QString()}},
+                                         {{3, bgrFromColor(chosen)}}));
+        const QColor background = palette.color(QPalette::Base);
+        const Ink row = inkOfRow(1);
+        QCOMPARE(row.background, background);
+        const QColor drawn = labels(*window, "lblTitle")->at(1).textColor();
+        if (!dark) {
+            // The user's colour, however faint it is there.
+            QCOMPARE(drawn, chosen);
+            if (chosen != background)
+                QCOMPARE(row.text, chosen);
+            return;
+        }
+        QCOMPARE(row.text, drawn);
+        QVERIFY2(row.contrast >= 4.5, qPrintable(QStringLiteral("%1 drawn as %2: %3")
+                                                     .arg(chosen.name(), drawn.name())
+                                                     .arg(row.contrast)));
+        if (chosen == Black)
+            QCOMPARE(drawn, palette.color(QPalette::Text));
+        else if (contrast(chosen, background) >= 4.5)
+            QCOMPARE(drawn, chosen);
+        if (chosen.hslSaturation() > 0 && chosen != Black) {
+            // The same hue, as far as eight bits a channel keep it.
+            const int turn = std::abs(drawn.hslHue() - chosen.hslHue());
+            QVERIFY2(std::min(turn, 360 - turn) <= 4,
+                     qPrintable(QStringLiteral("%1 drawn as %2").arg(chosen.name(), drawn.name())));
+        }
     }
 };
 

@@ -514,11 +514,11 @@ private slots:
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QCOMPARE(QApplication::focusWidget(), control(*window, "txtDescription"));
-        // The list panel takes the focus for the list; its outer panel does not.
+        // The list panel takes the focus for the list; its outer panel and
+        // the scroll bar, which shows no focus, do not.
         QWidget *order[] = {control(*window, "txtDescription"), control(*window, "lstContainer"),
-                            control(*window, "vscroll"),        control(*window, "cmdTitle"),
-                            control(*window, "cmdFor"),         control(*window, "cmdDue"),
-                            control(*window, "txtDescription")};
+                            control(*window, "cmdTitle"),       control(*window, "cmdFor"),
+                            control(*window, "cmdDue"),         control(*window, "txtDescription")};
         for (size_t i = 0; i + 1 < std::size(order); ++i) {
             QCOMPARE(QApplication::focusWidget(), order[i]);
             QTest::keyClick(order[i], Qt::Key_Tab);

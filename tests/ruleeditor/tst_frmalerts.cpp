@@ -205,22 +205,29 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("accessibleName");
+        QTest::addColumn<QAccessible::Role>("role");
 
-        QTest::newRow("txtInterval is the threshold") << "txtInterval" << "If project is due in, days or less";
-        QTest::newRow("chkAlert asks about the popup") << "chkAlert" << "Popup at Startup?";
-        QTest::newRow("lblID is the rule number") << "lblID" << "Rule number";
-        QTest::newRow("pctColor says its colour") << "pctColor" << "Color: #FF0000";
+        QTest::newRow("txtInterval is the threshold")
+            << "txtInterval" << "If project is due in, days or less" << QAccessible::EditableText;
+        QTest::newRow("chkAlert asks about the popup") << "chkAlert" << "Popup at Startup?" << QAccessible::CheckBox;
+        QTest::newRow("lblID is the rule number") << "lblID" << "Rule number" << QAccessible::EditableText;
+        QTest::newRow("pctColor is a picture of its colour") << "pctColor" << "Color: #FF0000" << QAccessible::Graphic;
+        QTest::newRow("< is Previous rule") << "cmdBack" << "Previous rule" << QAccessible::Button;
+        QTest::newRow("> is Next rule") << "cmdNext" << "Next rule" << QAccessible::Button;
+        QTest::newRow("Frame1 is Rule # without its blanks") << "Frame1" << "Rule #" << QAccessible::Grouping;
     }
     void fieldsHaveAccessibleNames()
     {
         QFETCH(QString, field);
         QFETCH(QString, accessibleName);
+        QFETCH(QAccessible::Role, role);
         start(ruleLines(3, "d", 0x0000ff, true));
         QWidget *widget = dialog->findChild<QWidget *>(field);
         QVERIFY(widget);
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(iface);
         QCOMPARE(iface->text(QAccessible::Name), accessibleName);
+        QCOMPARE(iface->role(), role);
     }
 
     void swatchNameFollowsTheColour()

@@ -182,8 +182,10 @@ private slots:
         QTest::newRow("txtTitle is Title") << "txtTitle" << "Title" << "Label1" << name;
         QTest::newRow("txtFor is For") << "txtFor" << "For" << "Label2" << name;
         QTest::newRow("txtDay is Due day") << "txtDay" << "Due day" << "Label3" << name;
-        // On Linux a drop-down list's name is its chosen item.
-        QTest::newRow("lstMonth is Due month") << "lstMonth" << "Due month" << "" << int(QAccessible::Description);
+        // On Linux a drop-down list's name is its chosen item; a label of its
+        // own says which field it is.
+        QTest::newRow("lstMonth is Due month") << "lstMonth" << "Due month" << "lblMonthName"
+                                               << int(QAccessible::Description);
         QTest::newRow("txtYear is Due year") << "txtYear" << "Due year" << "" << name;
         QTest::newRow("txtHour is Time hour") << "txtHour" << "Time hour" << "Label6" << name;
         QTest::newRow("txtMinute is Time minute") << "txtMinute" << "Time minute" << "" << name;
