@@ -85,6 +85,14 @@
             <numerusform>Die Regelliste ist voll: Es können höchstens %n Regeln gespeichert werden.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Previous rule</source>
+        <translation>Vorige Regel</translation>
+    </message>
+    <message>
+        <source>Next rule</source>
+        <translation>Nächste Regel</translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>
@@ -373,6 +381,18 @@ Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translati
     <message>
         <source>popup at startup</source>
         <translation>Meldung beim Start</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>leer</translation>
+    </message>
+    <message>
+        <source>sorted by %1, descending</source>
+        <translation>sortiert nach %1, absteigend</translation>
+    </message>
+    <message>
+        <source>sorted by %1, ascending</source>
+        <translation>sortiert nach %1, aufsteigend</translation>
     </message>
 </context>
 <context>

@@ -85,6 +85,14 @@
             <numerusform>La liste des règles est pleine&#xa0;: %n règles au plus peuvent être conservées.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Previous rule</source>
+        <translation>Règle précédente</translation>
+    </message>
+    <message>
+        <source>Next rule</source>
+        <translation>Règle suivante</translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>
@@ -373,6 +381,18 @@ Seuls les premiers ont été lus&#xa0;; l’enregistrement abandonnera le reste.
     <message>
         <source>popup at startup</source>
         <translation>fenêtre d’alerte au démarrage</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>vide</translation>
+    </message>
+    <message>
+        <source>sorted by %1, descending</source>
+        <translation>trié par %1, décroissant</translation>
+    </message>
+    <message>
+        <source>sorted by %1, ascending</source>
+        <translation>trié par %1, croissant</translation>
     </message>
 </context>
 <context>
