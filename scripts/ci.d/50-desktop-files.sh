@@ -19,7 +19,10 @@ component=org.tolvane.tolvane
 metainfo="$build/data/$component.metainfo.xml"
 icon="$data/$id.svg"
 # The languages translated in translations/, each shipped as a .qm.
-languages=$(cd "$root/translations" && ls tolvane_*.ts 2>/dev/null | sed 's/^tolvane_//; s/\.ts$//')
+# Every .ts is compiled and shipped; English's holds only its plural forms,
+# so the entries and the summary have no English keys of their own.
+shipped=$(cd "$root/translations" && ls tolvane_*.ts 2>/dev/null | sed 's/^tolvane_//; s/\.ts$//')
+languages=$(grep -vx en <<<"$shipped" || true)
 
 if [ ! -e "$metainfo" ]; then
     echo "FAIL metainfo is configured: no $metainfo (configure $build first)"
@@ -101,7 +104,7 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
                  usr/lib/systemd/user/dawnpost-remind.service usr/lib/systemd/user/dawnpost-remind.timer; do
             [ -e "$stage/$f" ] || missing+="missing /$f"$'\n'
         done
-        for lang in $languages; do
+        for lang in $shipped; do
             [ -s "$stage/usr/share/tolvane/translations/tolvane_$lang.qm" ] \
                 || missing+="missing /usr/share/tolvane/translations/tolvane_$lang.qm"$'\n'
         done
@@ -165,14 +168,14 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
         if [ -z "$in_deb" ]; then pass "the package holds the user units and the timer's link"; else
             fail "the package holds the user units and the timer's link" "$in_deb"; fi
         absent=""
-        for lang in $languages; do
+        for lang in $shipped; do
             grep -q " \./usr/share/tolvane/translations/tolvane_$lang\.qm$" <<<"$contents" \
                 || absent+="tolvane_$lang.qm "
         done
-        if [ -z "$absent" ] && [ -n "$languages" ]; then
-            pass "package ships the translations: $(echo $languages)"
+        if [ -z "$absent" ] && [ -n "$shipped" ]; then
+            pass "package ships the translations: $(echo $shipped)"
         else
-            fail "package ships the translations: $(echo $languages)" "not in $(basename "$deb"): ${absent:-no languages found}"
+            fail "package ships the translations: $(echo $shipped)" "not in $(basename "$deb"): ${absent:-no languages found}"
         fi
         # lintian's own remarks (running as root) go to stderr, apart from the tags.
         tags=$(timeout 300 lintian --display-info --pedantic --show-overrides --tag-display-limit 0 "$deb" \
