@@ -40,15 +40,15 @@ void centreOverOwner(QWidget *dialog)
     dialog->move(placedWithin(free, dialog->size().grownBy(frame), centre));
 }
 
-// Centres the dialog once more when its own frame becomes known, unless
-// it was moved since, by the user or by a window manager that places
-// windows itself; then it goes.
+// Centres the dialog once more when it is first activated with its frame
+// known, unless it was moved since, by the user or by a window manager
+// that places windows itself; then it goes.
 class CentreOnceFramed : public QObject {
 public:
     explicit CentreOnceFramed(QWidget *dialog)
         : QObject(dialog)
         , dialog(dialog)
-        , centredAt(dialog->pos())
+        , centredAt(dialog->geometry().topLeft())
     {
         dialog->installEventFilter(this);
     }
@@ -56,10 +56,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == dialog && (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate)
-            && !frameOf(dialog).isNull()) {
+        // On activation, not on the first move: while a window manager
+        // reparents the window into its frame, a move reports the inside
+        // at the frame's own origin.
+        if (watched == dialog && event->type() == QEvent::WindowActivate && !frameOf(dialog).isNull()) {
             dialog->removeEventFilter(this);
-            if (dialog->pos() == centredAt)
+            // The inside, not pos(): pos() is the frame's corner, which
+            // moves by the frame's size as soon as the frame is known.
+            if (dialog->geometry().topLeft() == centredAt)
                 centreOverOwner(dialog);
             deleteLater();
         }
@@ -68,7 +72,7 @@ protected:
 
 private:
     QWidget *dialog;
-    QPoint centredAt;
+    QPoint centredAt; // where the inside was put
 };
 
 } // namespace
