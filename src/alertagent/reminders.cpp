@@ -156,7 +156,7 @@ RemindStateRead readRemindState(const QString &path)
 
 bool writeRemindState(const QString &path, const RemindState &state, QString *errorString)
 {
-    // The folders of the base directory specification are the user's alone.
+    // The XDG state folders are the user's alone.
     const QString folder = QFileInfo(path).absolutePath();
     const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     if (!QFileInfo(folder).isDir()
@@ -173,7 +173,7 @@ bool writeRemindState(const QString &path, const RemindState &state, QString *er
 
 QString remindStatePath()
 {
-    // The base directory specification takes only absolute paths.
+    // A relative XDG_STATE_HOME (or HOME) counts as unset.
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (!QDir::isAbsolutePath(base)) {
         const QString home = qEnvironmentVariable("HOME");

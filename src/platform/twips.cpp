@@ -16,7 +16,7 @@ namespace {
 constexpr double RowPixels = 17;
 constexpr double DesignLinePixels = 14;
 
-// The main window as designed, frame and all, is the widest; on a screen
+// The main window at its figures, frame and all, is the widest; on a screen
 // narrower than it at the font's scale its list would cut the due dates.
 constexpr double WidestWindowTwips = 8595;
 // The frame's sides, which are not known before a window is shown.

@@ -55,11 +55,11 @@ QString path() { return QString::fromLatin1(TaskFileName); }
 void otherProgramSaves(const QStringList &titles) { QVERIFY(saveTasksTo(*storeOf(titles), path())); }
 
 // Tasks as another program wrote them: "B~new text" is B with that description.
-std::vector<Task> tasksFrom(const QStringList &specs)
+std::vector<Task> tasksFrom(const QStringList &entries)
 {
     std::vector<Task> tasks;
-    for (const QString &spec : specs) {
-        const QStringList parts = spec.split(QLatin1Char('~'));
+    for (const QString &entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char('~'));
         Task task = makeTask(parts[0]);
         if (parts.size() > 1)
             task.description = parts[1];
@@ -68,10 +68,10 @@ std::vector<Task> tasksFrom(const QStringList &specs)
     return tasks;
 }
 
-void otherProgramSavesTasks(const QStringList &specs)
+void otherProgramSavesTasks(const QStringList &entries)
 {
     auto store = storeOf({});
-    for (const Task &task : tasksFrom(specs))
+    for (const Task &task : tasksFrom(entries))
         store->tasks[store->taskCount++] = task;
     QVERIFY(saveTasksTo(*store, path()));
 }
