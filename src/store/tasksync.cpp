@@ -257,6 +257,20 @@ Task withDerived(Task task)
     return task;
 }
 
+// A store of these records, each task with its due text and sort key.
+std::unique_ptr<TaskStore> storeOf(const std::vector<Task> &tasks, const std::vector<AlertRule> &rules,
+                                   qint16 sortMode)
+{
+    auto out = std::make_unique<TaskStore>();
+    for (size_t i = 0; i < tasks.size(); ++i)
+        out->tasks[i] = withDerived(tasks[i]);
+    std::copy(rules.begin(), rules.end(), out->rules.begin());
+    out->taskCount = qint16(tasks.size());
+    out->ruleCount = qint16(rules.size());
+    out->sortMode = sortMode;
+    return out;
+}
+
 } // namespace
 
 struct TaskFileSync::State {
@@ -354,24 +368,13 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
     const LoadResult onDisk = readSettled(*disk, path, d->stamp, settleWait(), true);
     if (onDisk.busy)
         return unsettled();
-    const TaskStore &ours = *d->ours;
-    const auto writeOurs = [&] {
-        const QByteArray bytes = serializeTasks(ours);
-        result.save = writeFileSafely(path, bytes);
-        if (!result.save)
-            return;
-        d->stamp = stampOfWritten(path, bytes);
-        *d->base = ours;
-        d->ours.reset();
-        d->edits.clear();
-    };
     // Gone or unreadable (a file one may write but not read): the store is
     // the only copy left of the user's tasks, so it is what goes to disk.
     const bool readable = onDisk.status == LoadResult::Status::Loaded || onDisk.status == LoadResult::Status::NotTaskFile;
     const bool unchanged = d->stamp.exists ? onDisk.stamp.sameContents(d->stamp)
                                            : onDisk.status == LoadResult::Status::Missing;
     if (!readable || unchanged) {
-        writeOurs();
+        writeOurs(result);
         return result;
     }
     if (!onDisk.loaded()) {
@@ -381,7 +384,7 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
                                                 : onDisk.errorString;
         const ConflictChoice choice = answer ? answer(conflict) : ConflictChoice::LeaveFile;
         if (choice == ConflictChoice::ReplaceFile)
-            writeOurs();
+            writeOurs(result);
         else
             result.save = failed(QStringLiteral("Another program has put a file there that is not a task list; "
                                                 "it was left as it is."));
@@ -429,13 +432,7 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &an
         result.save = failed(QStringLiteral("The task list in the file is full."));
         return;
     }
-    auto merged = std::make_unique<TaskStore>();
-    for (size_t i = 0; i < tasks.size(); ++i)
-        merged->tasks[i] = withDerived(tasks[i]);
-    std::copy(rules.begin(), rules.end(), merged->rules.begin());
-    merged->taskCount = qint16(tasks.size());
-    merged->ruleCount = qint16(rules.size());
-    merged->sortMode = store.sortMode;
+    const std::unique_ptr<TaskStore> merged = storeOf(tasks, rules, store.sortMode);
 
     const QByteArray bytes = serializeTasks(*merged);
     result.save = writeFileSafely(path, bytes);
@@ -490,13 +487,7 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
         result.tooManyRecords = true;
         return result;
     }
-    auto merged = std::make_unique<TaskStore>();
-    for (size_t i = 0; i < tasks.size(); ++i)
-        merged->tasks[i] = withDerived(tasks[i]);
-    std::copy(rules.begin(), rules.end(), merged->rules.begin());
-    merged->taskCount = qint16(tasks.size());
-    merged->ruleCount = qint16(rules.size());
-    merged->sortMode = store.sortMode;
+    const std::unique_ptr<TaskStore> merged = storeOf(tasks, rules, store.sortMode);
     const bool unsaved = !sameRecords(tasksOf(*merged), tasksOf(*disk)) || !sameRecords(rulesOf(*merged), rulesOf(*disk));
     *d->base = *disk;
     d->stamp = result.stamp;
@@ -524,15 +515,21 @@ SyncResult TaskFileSync::writeBack()
         mergeAndWrite(*disk, {}, true, result);
         return result;
     }
+    writeOurs(result);
+    return result;
+}
+
+// Saves ours whole, whatever the file holds, and makes it the base.
+void TaskFileSync::writeOurs(SyncResult &result)
+{
     const QByteArray bytes = serializeTasks(*d->ours);
     result.save = writeFileSafely(path, bytes);
     if (!result.save)
-        return result;
+        return;
     d->stamp = stampOfWritten(path, bytes);
     *d->base = *d->ours;
     d->ours.reset();
     d->edits.clear();
-    return result;
 }
 
 void TaskFileSync::discardEdits()

@@ -139,6 +139,7 @@ public:
 
 private:
     void mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost, SyncResult &result);
+    void writeOurs(SyncResult &result);
 
     struct State;
     TaskStore &store;
