@@ -17,7 +17,7 @@
 //   Goals: full / empty <= 1.05, full / bare <= 1.6, and no more than linear
 //   growth from 10 to 1001 tasks.
 //
-//   bench_mainwindow [runs]      (default 21 of each, interleaved)
+//   bench_mainwindow [runs]      (default 31 of each, interleaved)
 
 #include "commandline.h"
 #include "desktopidentity.h"
@@ -46,6 +46,7 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -206,6 +207,8 @@ pid_t spawn(const QString &program, const QString &directory, const QList<QByteA
     posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
     if (out >= 0)
         posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    // Qt's notes on the runtime directory and the like, once a run.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const int error = posix_spawn(&pid, file.constData(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -254,6 +257,10 @@ public:
         for (int i = 0; i < screenNumber; ++i)
             xcb_screen_next(&it);
         root = it.data->root;
+        const char name[] = "_NET_WM_PID";
+        auto *atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection);
@@ -275,8 +282,11 @@ public:
             poll(&fd, 1, 100);
             while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
                 if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !window) {
-                    window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
-                    mapped = now() - start;
+                    const xcb_window_t candidate = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
+                    if (ownedBy(candidate, pid)) {
+                        window = candidate;
+                        mapped = now() - start;
+                    }
                 }
                 std::free(event);
             }
@@ -328,6 +338,17 @@ public:
     }
 
 private:
+    // Other programs may map windows on the same display meanwhile.
+    bool ownedBy(xcb_window_t window, pid_t pid)
+    {
+        auto *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const bool owned = reply && xcb_get_property_value_length(reply) == 4
+                           && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == uint32_t(pid);
+        std::free(reply);
+        return owned;
+    }
+
     void drain()
     {
         xcb_flush(connection);
@@ -338,6 +359,7 @@ private:
 
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = 0;
+    xcb_atom_t pidAtom = XCB_ATOM_NONE;
 };
 #endif
 
@@ -351,7 +373,8 @@ struct Start {
 
 enum Kind { Full, Ten, Empty, Bare, Text, Kinds };
 
-void report(const char *heading, const std::vector<std::vector<double>> &times, const Start (&starts)[Kinds])
+void report(const char *heading, const std::vector<std::vector<double>> &times, const Start (&starts)[Kinds],
+            bool goals = true)
 {
     std::printf("%s\n", heading);
     double m[Kinds];
@@ -361,8 +384,8 @@ void report(const char *heading, const std::vector<std::vector<double>> &times, 
         std::printf("  %-34s median %7.2f ms   min %7.2f   max %7.2f\n", starts[k].name, m[k], *lo * 1e3,
                     *hi * 1e3);
     }
-    std::printf("  full / empty        %.3f (goal <= 1.05)\n", m[Full] / m[Empty]);
-    std::printf("  full / bare window  %.3f (goal <= 1.6)\n", m[Full] / m[Bare]);
+    std::printf("  full / empty        %.3f%s\n", m[Full] / m[Empty], goals ? " (goal <= 1.05)" : "");
+    std::printf("  full / bare window  %.3f%s\n", m[Full] / m[Bare], goals ? " (goal <= 1.6)" : "");
     std::printf("  full / text window  %.3f (for comparison)\n", m[Full] / m[Text]);
     // Linear growth would add a hundred times the 10 tasks' share over the
     // empty file; the noise of a process start is far larger than either.
@@ -383,7 +406,7 @@ int main(int argc, char *argv[])
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
 
     QTemporaryDir work;
     if (!work.isValid()) {
@@ -495,7 +518,7 @@ int main(int argc, char *argv[])
             painted[size_t(k)].push_back(times->second);
         }
     }
-    report("on screen, real programs, until the window is mapped:", mapped, programs);
+    report("on screen, real programs, until the window is mapped (for comparison):", mapped, programs, false);
     report("on screen, real programs, until the centre pixel is painted:", painted, programs);
 #else
     std::printf("on screen: skipped (built without the X client library)\n");
