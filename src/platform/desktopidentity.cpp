@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -10,20 +9,24 @@ namespace {
 
 // The theme search costs a thousand file look-ups, and a window can go on
 // screen without its icon for a moment: it is looked up once the first
-// window has been exposed (and so painted), or after a second for a window
-// that is never exposed, such as one opened on another desktop.
+// window has been exposed (and so painted), or a second after the event loop
+// starts for a window that is never exposed, such as one on another desktop.
 class IconAfterFirstPaint : public QObject {
 public:
     explicit IconAfterFirstPaint(QObject *application)
         : QObject(application)
     {
         application->installEventFilter(this);
-        QTimer::singleShot(NeverExposedMs, this, &IconAfterFirstPaint::apply);
+        // Counted from the first turn of the event loop, so that a slow
+        // start does not bring the look-up before the first paint.
+        QTimer::singleShot(0, this,
+                           [this] { QTimer::singleShot(NeverExposedMs, this, &IconAfterFirstPaint::apply); });
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow *>(watched)->isExposed()) {
+        if (event->type() == QEvent::Expose && watched->isWindowType()
+            && static_cast<QWindow *>(watched)->isExposed()) {
             parent()->removeEventFilter(this);
             // After the expose, whose handling paints the window.
             QTimer::singleShot(0, this, &IconAfterFirstPaint::apply);
