@@ -1,27 +1,73 @@
-// Main window timings: drawList on a full store, and showing the window on a
-// full task file against an empty one. Prints medians in milliseconds.
+// Main window timings, printed as medians in milliseconds:
 //
-//   bench_mainwindow [runs]      (offscreen unless QT_QPA_PLATFORM is set)
+//   drawList:     in-process, on a shown window, 1001 tasks and 101 rules
+//                 (and 10 and 101 tasks, to see how it grows).
+//   first paint:  what a user waits for, from the spawn of a process to the
+//                 end of its window's first paint; teardown is never timed.
+//                 The main window on a full file (1001 tasks, 101 rules), on
+//                 10 tasks and on an empty file, against a bare window of the
+//                 same size (and, for comparison, one with a line of text).
+//     self child: this program again in a child mode that starts as tolvane
+//                 does and reports the clock once the first paint has been
+//                 flushed, then ends at once; offscreen, and on xcb with a
+//                 display.
+//     on screen:  with a display (best a fresh `Xvfb :59 -br`, black root),
+//                 the real tolvane and bare window programs, until their
+//                 window is mapped and its centre pixel is no longer black.
+//   Goals: full / empty <= 1.05, full / bare <= 1.6, and no more than linear
+//   growth from 10 to 1001 tasks.
+//
+//   bench_mainwindow [runs]      (default 31 of each, interleaved)
 
+#include "commandline.h"
+#include "desktopidentity.h"
 #include "frmmain.h"
 #include "tasklist.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "tasksync.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#ifdef TOLVANE_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
+
+extern char **environ;
+
 namespace {
+
+double now()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 double median(std::vector<double> values)
 {
@@ -69,74 +115,413 @@ void fillStore(TaskStore &store, int tasks, int rules)
     }
 }
 
-void writeFile(int tasks, int rules)
+void writeFile(const QString &path, int tasks, int rules)
 {
-    TaskStore store;
-    fillStore(store, tasks, rules);
-    const SaveResult saved = saveTasksTo(store, QString::fromLatin1(TaskFileName));
+    auto store = std::make_unique<TaskStore>();
+    fillStore(*store, tasks, rules);
+    const SaveResult saved = saveTasksTo(*store, path);
     if (!saved) {
-        std::fprintf(stderr, "cannot write tasks.txt: %s\n", qPrintable(saved.errorString));
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(saved.errorString));
         std::exit(1);
     }
 }
 
-double showWindow()
+// ---- The child: one start, reported once its first paint is on its way.
+
+// The time after the outermost event whose handling painted the window: by
+// then the backing store has been flushed to the platform.
+class FirstPaintApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    QWidget *window = nullptr;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (receiver == window && event->type() == QEvent::Paint)
+            painted = true;
+        ++depth;
+        const bool handled = QApplication::notify(receiver, event);
+        if (--depth == 0 && painted) {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            std::printf("%lld %ld\n", static_cast<long long>(ts.tv_sec), ts.tv_nsec);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        return handled;
+    }
+
+private:
+    int depth = 0;
+    bool painted = false;
+};
+
+int runChild(char **argv)
 {
-    return timeOnce([] {
+    const QByteArray kind = argv[2];
+    const QSize size(std::atoi(argv[3]), std::atoi(argv[4]));
+    int qtArgc = 1;
+    if (kind == "main") {
+        // As tolvane_main.cpp starts, after its command line is read.
+        const ProgramInfo program{QStringLiteral("tolvane"), QString()};
+        std::optional<PlatformStartGuard> guard(program);
+        FirstPaintApplication app(qtArgc, argv);
+        guard.reset();
+        QApplication::setApplicationName(QString::fromLatin1(MainWindowClass));
+        QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_TEXT));
+        applyDesktopIdentity();
+        installSystemTranslation();
         frmMain window;
+        app.window = &window;
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            std::fprintf(stderr, "window not exposed\n");
-        QApplication::processEvents();
-    });
+        return app.exec();
+    }
+    // As bench/alertagent/bare_window.cpp and bare_text_window.cpp.
+    FirstPaintApplication app(qtArgc, argv);
+    QWidget window;
+    window.resize(size);
+    app.window = &window;
+    std::optional<QLabel> label;
+    std::optional<QPushButton> button;
+    if (kind == "text") {
+        label.emplace(QStringLiteral("<h1>Some text</h1>"), &window);
+        label->move(10, 40);
+        button.emplace(QStringLiteral("&Button"), &window);
+    }
+    window.show();
+    return app.exec();
+}
+
+// ---- The parent.
+
+pid_t spawn(const QString &program, const QString &directory, const QList<QByteArray> &arguments, int out = -1)
+{
+    const QByteArray file = QFile::encodeName(program);
+    const QByteArray dir = QFile::encodeName(directory);
+    std::vector<char *> argv{const_cast<char *>(file.constData())};
+    for (const QByteArray &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.constData()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    // Qt's notes on the runtime directory and the like, once a run.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, file.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        std::fprintf(stderr, "cannot start %s\n", file.constData());
+        std::exit(2);
+    }
+    return pid;
+}
+
+// Seconds from the spawn of a self child to the end of its first paint.
+double timeChild(const QString &self, const QString &directory, const QList<QByteArray> &arguments)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        std::exit(2);
+    const double start = now();
+    const pid_t pid = spawn(self, directory, arguments, fds[1]);
+    close(fds[1]);
+    QByteArray text;
+    char buffer[128];
+    ssize_t got = 0;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, got);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const QList<QByteArray> parts = text.trimmed().split(' ');
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || parts.size() != 2) {
+        std::fprintf(stderr, "the child %s did not report its first paint\n", arguments.join(' ').constData());
+        std::exit(1);
+    }
+    return parts[0].toDouble() + parts[1].toDouble() * 1e-9 - start;
+}
+
+#ifdef TOLVANE_BENCH_XCB
+class ScreenProbe {
+public:
+    bool open()
+    {
+        int screenNumber = 0;
+        connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection))
+            return false;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber; ++i)
+            xcb_screen_next(&it);
+        root = it.data->root;
+        const char name[] = "_NET_WM_PID";
+        auto *atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        return true;
+    }
+
+    // Seconds from start until the program's first top-level window is mapped,
+    // and until its centre pixel is no longer the black of the root.
+    std::optional<std::pair<double, double>> timeToScreen(const QString &program, const QString &directory,
+                                                          const QList<QByteArray> &arguments)
+    {
+        drain();
+        const double start = now();
+        const pid_t pid = spawn(program, directory, arguments);
+        xcb_window_t window = 0;
+        double mapped = 0;
+        while (!window && now() - start < 10) {
+            pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+            poll(&fd, 1, 100);
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !window) {
+                    const xcb_window_t candidate = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
+                    if (ownedBy(candidate, pid)) {
+                        window = candidate;
+                        mapped = now() - start;
+                    }
+                }
+                std::free(event);
+            }
+        }
+        double painted = -1;
+        if (window) {
+            auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+            const int16_t x = geometry ? int16_t(geometry->width / 2) : 0;
+            const int16_t y = geometry ? int16_t(geometry->height / 2) : 0;
+            std::free(geometry);
+            while (now() - start < 10) {
+                auto *image = xcb_get_image_reply(
+                    connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u),
+                    nullptr);
+                bool black = true;
+                if (image) {
+                    const uint8_t *data = xcb_get_image_data(image);
+                    for (int i = 0; i < xcb_get_image_data_length(image) && i < 3; ++i)
+                        black = black && data[i] == 0;
+                    std::free(image);
+                }
+                if (!black) {
+                    painted = now() - start;
+                    break;
+                }
+                usleep(200);
+            }
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!window || painted < 0)
+            return std::nullopt;
+        return std::make_pair(mapped, painted);
+    }
+
+    bool rootIsBlack()
+    {
+        auto *image = xcb_get_image_reply(
+            connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 64, 64, ~0u), nullptr);
+        bool black = image != nullptr;
+        if (image) {
+            const uint8_t *data = xcb_get_image_data(image);
+            for (int i = 0; i < xcb_get_image_data_length(image); ++i)
+                black = black && data[i] == 0;
+            std::free(image);
+        }
+        return black;
+    }
+
+private:
+    // Other programs may map windows on the same display meanwhile.
+    bool ownedBy(xcb_window_t window, pid_t pid)
+    {
+        auto *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const bool owned = reply && xcb_get_property_value_length(reply) == 4
+                           && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == uint32_t(pid);
+        std::free(reply);
+        return owned;
+    }
+
+    void drain()
+    {
+        xcb_flush(connection);
+        usleep(20000);
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection))
+            std::free(event);
+    }
+
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t root = 0;
+    xcb_atom_t pidAtom = XCB_ATOM_NONE;
+};
+#endif
+
+// One kind of start: a program, the folder it runs in and its arguments.
+struct Start {
+    const char *name;
+    QString program;
+    QString directory;
+    QList<QByteArray> arguments;
+};
+
+enum Kind { Full, Ten, Empty, Bare, Text, Kinds };
+
+void report(const char *heading, const std::vector<std::vector<double>> &times, const Start (&starts)[Kinds],
+            bool goals = true)
+{
+    std::printf("%s\n", heading);
+    double m[Kinds];
+    for (int k = 0; k < Kinds; ++k) {
+        m[k] = median(times[size_t(k)]) * 1e3;
+        const auto [lo, hi] = std::minmax_element(times[size_t(k)].begin(), times[size_t(k)].end());
+        std::printf("  %-34s median %7.2f ms   min %7.2f   max %7.2f\n", starts[k].name, m[k], *lo * 1e3,
+                    *hi * 1e3);
+    }
+    std::printf("  full / empty        %.3f%s\n", m[Full] / m[Empty], goals ? " (goal <= 1.05)" : "");
+    std::printf("  full / bare window  %.3f%s\n", m[Full] / m[Bare], goals ? " (goal <= 1.6)" : "");
+    std::printf("  full / text window  %.3f (for comparison)\n", m[Full] / m[Text]);
+    // Linear growth would add a hundred times the 10 tasks' share over the
+    // empty file; the noise of a process start is far larger than either.
+    const double tenExtra = m[Ten] - m[Empty], fullExtra = m[Full] - m[Empty];
+    std::printf("  10 -> 1001 tasks (x100.1): %.2f -> %.2f ms, x%.3f; over the empty file %+.2f -> %+.2f ms; "
+                "%s\n",
+                m[Ten], m[Full], m[Full] / m[Ten], tenExtra, fullExtra,
+                m[Full] / m[Ten] <= 100.1 ? "no worse than linear" : "WORSE than linear");
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    if (argc > 4 && qstrcmp(argv[1], "--child") == 0)
+        return runChild(argv);
 
-    QTemporaryDir dir;
-    if (!dir.isValid() || !QDir::setCurrent(dir.path())) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
+
+    QTemporaryDir work;
+    if (!work.isValid()) {
         std::fprintf(stderr, "no temporary directory\n");
         return 1;
     }
+    QDir root(work.path());
+    for (const char *name : {"full", "ten", "empty", "drawn"})
+        root.mkdir(QLatin1String(name));
+    writeFile(root.filePath(QStringLiteral("full/tasks.txt")), MaxTasks, MaxRules);
+    writeFile(root.filePath(QStringLiteral("ten/tasks.txt")), 10, MaxRules);
+    writeFile(root.filePath(QStringLiteral("empty/tasks.txt")), 0, 0);
     frmMain::setEndProgram([] {});
 
-    // drawList of a full store on a shown window.
-    writeFile(MaxTasks, MaxRules);
-    std::vector<double> draws;
-    {
+    // drawList on a shown window, in-process, by the number of tasks.
+    QDir::setCurrent(root.filePath(QStringLiteral("drawn")));
+    QSize windowSize;
+    std::printf("drawList, in-process, %d runs:\n", runs);
+    double perTaskAtTen = 0;
+    for (int tasks : {10, 101, MaxTasks}) {
+        writeFile(QString::fromLatin1(TaskFileName), tasks, MaxRules);
+        std::vector<double> draws;
         frmMain window;
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
-        window.findChild<TaskList *>(QStringLiteral("pctContainer"))->select(500);
+        windowSize = window.size();
+        window.findChild<TaskList *>(QStringLiteral("pctContainer"))->select(tasks / 2);
         for (int i = 0; i < runs; ++i) {
             draws.push_back(timeOnce([&] { window.drawList(); }));
             QApplication::processEvents();
         }
+        const double m = median(draws);
+        if (tasks == 10)
+            perTaskAtTen = m / tasks;
+        std::printf("  %4d tasks, %d rules: median %.3f ms, %.2f us a task%s\n", tasks, MaxRules, m,
+                    m / tasks * 1e3, tasks == MaxTasks ? " (goal < 40 ms)" : "");
+        if (tasks == MaxTasks)
+            std::printf("  a task's share at 1001 / at 10: %.3f (%s)\n", m / tasks / perTaskAtTen,
+                        m / tasks <= perTaskAtTen ? "no worse than linear" : "WORSE than linear");
+    }
+    QDir::setCurrent(work.path());
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QByteArray width = QByteArray::number(windowSize.width());
+    const QByteArray height = QByteArray::number(windowSize.height());
+    const auto child = [&](const char *kind) { return QList<QByteArray>{"--child", kind, width, height}; };
+    const Start children[Kinds] = {
+        {"main window, 1001 tasks, 101 rules", self, root.filePath(QStringLiteral("full")), child("main")},
+        {"main window, 10 tasks, 101 rules", self, root.filePath(QStringLiteral("ten")), child("main")},
+        {"main window, empty file", self, root.filePath(QStringLiteral("empty")), child("main")},
+        {"bare window", self, work.path(), child("bare")},
+        {"bare window with text", self, work.path(), child("text")},
+    };
+    std::printf("first paint from the spawn, %d runs each, interleaved; window %dx%d\n", runs,
+                windowSize.width(), windowSize.height());
+
+    const bool haveDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
+    QList<QByteArray> platforms{"offscreen"};
+    if (haveDisplay && (platform.isEmpty() || platform == "xcb"))
+        platforms.append("xcb");
+    for (const QByteArray &name : platforms) {
+        qputenv("QT_QPA_PLATFORM", name);
+        std::vector<std::vector<double>> times(Kinds);
+        for (const Start &start : children)
+            (void)timeChild(start.program, start.directory, start.arguments);
+        for (int i = 0; i < runs; ++i) {
+            for (int k = 0; k < Kinds; ++k)
+                times[size_t(k)].push_back(
+                    timeChild(children[k].program, children[k].directory, children[k].arguments));
+        }
+        const QByteArray heading = "self child on " + name + ", until the first paint is flushed:";
+        report(heading.constData(), times, children);
     }
 
-    // The window shown on a full file against an empty one, alternating so
-    // drift affects both alike.
-    std::vector<double> full, empty;
+#ifdef TOLVANE_BENCH_XCB
+    if (!platforms.contains("xcb")) {
+        std::printf("on screen: skipped (needs DISPLAY and the xcb platform)\n");
+        return 0;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    ScreenProbe display;
+    if (!display.open()) {
+        std::printf("on screen: skipped (cannot open the display)\n");
+        return 0;
+    }
+    if (!display.rootIsBlack())
+        std::printf("  note: the root window is not black (start Xvfb with -br); first-paint times may be early\n");
+    const QString tolvane = bin + QStringLiteral("/tolvane");
+    const Start programs[Kinds] = {
+        {"tolvane, 1001 tasks, 101 rules", tolvane, root.filePath(QStringLiteral("full")), {}},
+        {"tolvane, 10 tasks, 101 rules", tolvane, root.filePath(QStringLiteral("ten")), {}},
+        {"tolvane, empty file", tolvane, root.filePath(QStringLiteral("empty")), {}},
+        {"bare window", bin + QStringLiteral("/bench_alertagent_bare_window"), work.path(), {width, height}},
+        {"bare window with text", bin + QStringLiteral("/bench_alertagent_bare_text_window"), work.path(),
+         {width, height}},
+    };
+    std::vector<std::vector<double>> mapped(Kinds), painted(Kinds);
+    for (const Start &start : programs)
+        (void)display.timeToScreen(start.program, start.directory, start.arguments);
     for (int i = 0; i < runs; ++i) {
-        writeFile(MaxTasks, MaxRules);
-        full.push_back(showWindow());
-        writeFile(0, 0);
-        empty.push_back(showWindow());
+        for (int k = 0; k < Kinds; ++k) {
+            const auto times = display.timeToScreen(programs[k].program, programs[k].directory, programs[k].arguments);
+            if (!times) {
+                std::fprintf(stderr, "%s did not reach the screen\n", programs[k].name);
+                return 1;
+            }
+            mapped[size_t(k)].push_back(times->first);
+            painted[size_t(k)].push_back(times->second);
+        }
     }
-
-    const double fullMedian = median(full);
-    const double emptyMedian = median(empty);
-    std::printf("drawList, %d tasks and %d rules: median %.2f ms (goal < 40 ms)\n", MaxTasks, MaxRules,
-                median(draws));
-    std::printf("window shown on a full file: median %.2f ms\n", fullMedian);
-    std::printf("window shown on an empty file: median %.2f ms\n", emptyMedian);
-    std::printf("full / empty: %.2f (goal <= 1.5)\n", fullMedian / emptyMedian);
+    report("on screen, real programs, until the window is mapped (for comparison):", mapped, programs, false);
+    report("on screen, real programs, until the centre pixel is painted:", painted, programs);
+#else
+    std::printf("on screen: skipped (built without the X client library)\n");
+#endif
     return 0;
 }

@@ -1,4 +1,5 @@
-// Baseline for the popup: a Qt Widgets program that shows one empty window.
+// Baseline for the popup: a Qt Widgets program that shows one empty window,
+// 640 x 480 unless a width and a height are given (the main window's, say).
 #include <QApplication>
 #include <QWidget>
 
@@ -6,7 +7,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.resize(640, 480);
+    const QStringList size = QApplication::arguments().mid(1);
+    window.resize(size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize(640, 480));
     window.show();
     return app.exec();
 }

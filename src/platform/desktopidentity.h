@@ -8,6 +8,7 @@ inline constexpr char MainWindowClass[] = "Tolvane";
 
 // Ties the windows to the installed launcher (the app id on Wayland, the
 // desktop file hint on X11) and gives them the icon installed under that id
-// in the icon theme. Without an installed icon Qt's default stays, silently.
-// Needs the application object.
+// in the icon theme, once the first window has been painted (or a second
+// later if none is exposed by then). Without an installed icon Qt's default
+// stays, silently. Needs the application object and its event loop.
 void applyDesktopIdentity();
