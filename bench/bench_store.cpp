@@ -136,10 +136,13 @@ private slots:
         QFETCH(QString, file);
         auto store = std::make_unique<TaskStore>();
         const QString path = dir.filePath(file);
-        const FileStamp known = loadTasksFrom(*store, path).stamp;
+        // Known as other contents, so that the settled read reads and parses
+        // the file as it does for a change another program made.
+        FileStamp known = loadTasksFrom(*store, path).stamp;
+        known.size = -2;
         bool busy = false;
         QBENCHMARK {
-            const LoadResult result = settled ? loadSettledTasksFrom(*store, path, known) : loadTasksFrom(*store, path);
+            const LoadResult result = settled ? readTaskFile(path, &known).parseInto(*store) : loadTasksFrom(*store, path);
             busy = busy || result.busy;
         }
         QVERIFY(!busy);

@@ -151,7 +151,9 @@ private:
 bool sameTask(const Task &a, const Task &b);
 bool sameRule(const AlertRule &a, const AlertRule &b);
 
-// The due text and sort key of every task from its numbers, as a load gives them.
+// The sort key of a task from its numbers, as a load gives it; the due text
+// is left to where the task is shown (dueText), as after a load.
+void refreshDerived(Task &task);
 void refreshDerived(TaskStore &store);
 
 // How long a save waits for another writer to finish (milliseconds).

@@ -110,7 +110,9 @@ private slots:
         QVERIFY(result.loaded());
         QCOMPARE(describe(*store),
                  QStringList({"T:Quarterly report|Sales team|2003-5-7|14:30:0|Line one<br>Line two", "R:3|d|255|-1"}));
-        QCOMPARE(store->tasks[0].dueText, QStringLiteral("5/7/2003 at 2:30:00 PM"));
+        // The due text is worked out where the task is shown, not by the load.
+        QVERIFY(store->tasks[0].dueText.isEmpty());
+        QCOMPARE(dueText(store->tasks[0]), QStringLiteral("5/7/2003 at 2:30:00 PM"));
         QCOMPARE(store->tasks[0].sortKey, QStringLiteral("2003-05 - 07 14:30:00"));
     }
 
