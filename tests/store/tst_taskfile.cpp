@@ -354,6 +354,45 @@ private slots:
         QVERIFY(serializeTasks(*store).contains("\r\nttl=??\xE9\r\n"));
     }
 
+    // Bytes read a moment ago are taken instead of reading the file again
+    // while its inode is as it was then, unless their stamp was taken within
+    // a clock tick of the file's last change (a write in that tick would
+    // leave it looking the same).
+    void bytesSeenAreNotReadAgain_data()
+    {
+        QTest::addColumn<bool>("pastTheTick");
+        QTest::addColumn<bool>("writtenSince");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("seen past the tick") << true << false << 0;
+        QTest::newRow("seen within the tick") << false << false << 1;
+        QTest::newRow("written since") << true << true << 1;
+    }
+
+    void bytesSeenAreNotReadAgain()
+    {
+        QFETCH(bool, pastTheTick);
+        QFETCH(bool, writtenSince);
+        QFETCH(int, reads);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("tasks.txt");
+        const QByteArray first = fixture("golden-one-task.txt");
+        QVERIFY(writeFile(path, first));
+        if (pastTheTick)
+            QTest::qWait(150);
+        const FileStamp seen = readTaskFile(path).result.stamp;
+        QCOMPARE(seen.bytes, first);
+        QByteArray second = first;
+        second.replace("Quarterly", "Quarterlz");
+        if (writtenSince)
+            QVERIFY(writeFile(path, second));
+        taskFileCounts() = TaskFileCounts();
+        TaskFileRead read = readTaskFile(path, nullptr, &seen);
+        QCOMPARE(taskFileCounts().reads, reads);
+        QVERIFY(read.parseInto(*store).loaded());
+        QCOMPARE(store->tasks[0].title, writtenSince ? QStringLiteral("Quarterlz report") : QStringLiteral("Quarterly report"));
+    }
+
     void missingFileIsAnEmptyStore()
     {
         QTemporaryDir dir;
