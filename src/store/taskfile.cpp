@@ -414,7 +414,6 @@ TaskFileRead readFile(const QString &path, const FileStamp *known, const FileSta
         // not the owner, or a file system without leases: the quiet time decides
     }
     const bool leased = file.lease;
-    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a regular file never blocks anyway
     const qint64 born = bornNs(fd, "", AT_EMPTY_PATH);
 
     TaskFileRead out;
@@ -428,6 +427,7 @@ TaskFileRead readFile(const QString &path, const FileStamp *known, const FileSta
         return out;
     }
 
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a regular file never blocks anyway
     QByteArray bytes;
     qint64 total = 0;
     if (seen && seen->exists && before.sameInode(*seen) && !seen->racilyClean() && seen->bytes.size() == seen->size) {

@@ -233,6 +233,19 @@ std::function<void(bool)> &settleHook()
     return hook;
 }
 
+std::function<void()> &writtenHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The file now holds what a save wrote.
+void written()
+{
+    if (writtenHook())
+        writtenHook()();
+}
+
 SaveResult failed(const QString &why)
 {
     SaveResult result;
@@ -371,13 +384,16 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
                     edits.end());
     }
     // The store as this command left it is what is to be saved, however
-    // often the save is tried, and what Cancel goes back to.
-    d->ours = std::make_unique<TaskStore>(store);
-
+    // often the save is tried, and what Cancel goes back to. Nothing else
+    // writes the store while it is saved, so when the file is as it was,
+    // the copy of it waits until the file is written.
+    d->ours.reset();
     SyncResult result;
     TaskFileRead read = readSettled(path, d->stamp, d->seen, settleWait(), true);
-    if (read.result.busy)
+    if (read.result.busy) {
+        d->ours = std::make_unique<TaskStore>(store);
         return unsettled();
+    }
     // Gone or unreadable (a file one may write but not read): the store is
     // the only copy left of the user's tasks, so it is what goes to disk.
     const LoadResult::Status status = read.result.status;
@@ -388,6 +404,7 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
         writeOurs(result);
         return result;
     }
+    d->ours = std::make_unique<TaskStore>(store);
     const auto disk = std::make_unique<TaskStore>();
     const LoadResult onDisk = read.parseInto(*disk);
     if (!onDisk.loaded()) {
@@ -453,6 +470,7 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &an
     result.save = writeFileSafely(path, bytes);
     if (!result.save)
         return;
+    written();
     d->stamp = stampOfWritten(path, bytes);
     result.merged = true;
     result.changesOnTop = !sameRecords(tasksOf(*merged), tasksOf(ours)) || !sameRecords(rulesOf(*merged), rulesOf(ours));
@@ -545,15 +563,21 @@ SyncResult TaskFileSync::writeBack()
     return result;
 }
 
-// Saves ours whole, whatever the file holds, and makes it the base.
+// Saves ours whole, whatever the file holds, and makes it the base. Without
+// a copy of ours, the store is ours: copied once written, or kept as the
+// state to save when the save fails.
 void TaskFileSync::writeOurs(SyncResult &result)
 {
-    const QByteArray bytes = serializeTasks(*d->ours);
+    const QByteArray bytes = serializeTasks(d->ours ? *d->ours : store);
     result.save = writeFileSafely(path, bytes);
-    if (!result.save)
+    if (!result.save) {
+        if (!d->ours)
+            d->ours = std::make_unique<TaskStore>(store);
         return;
+    }
+    written();
     d->stamp = stampOfWritten(path, bytes);
-    d->base = std::move(d->ours);
+    d->base = d->ours ? std::move(d->ours) : std::make_unique<TaskStore>(store);
     d->edits.clear();
 }
 
@@ -678,5 +702,7 @@ bool taskFileChanged() { return processSync().fileChanged(); }
 void setSettleWait(int milliseconds) { settleWait() = milliseconds; }
 
 void setSettleWaitHook(std::function<void(bool)> hook) { settleHook() = std::move(hook); }
+
+void setWrittenHook(std::function<void()> hook) { writtenHook() = std::move(hook); }
 
 void resetTaskSync() { processSyncSlot().reset(); }

@@ -161,6 +161,9 @@ void setSettleWait(int milliseconds);
 // Called with true when a save starts to wait for another writer and with
 // false when it stops, so a window can show that it is busy.
 void setSettleWaitHook(std::function<void(bool)> hook);
+// Called as soon as a save has put the file in place, before anything else
+// it does; for a bench that times a command up to there.
+void setWrittenHook(std::function<void()> hook);
 
 // Forgets what was read or written and every unsaved change; for tests.
 void resetTaskSync();
