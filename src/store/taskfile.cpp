@@ -628,7 +628,11 @@ bool FileStamp::racilyClean() const
     if (!exists)
         return false;
     // Kernels stamp files from a clock that ticks every few milliseconds;
-    // file systems that keep whole seconds round to one or two.
+    // file systems that keep whole seconds round to one or two. The window
+    // is wider than a tick because a network file system's server stamps
+    // the file by its own clock, which may be some way off ours. It costs
+    // little: a stamp taken right after a save is within any window, and
+    // deciding one is a read and a compare of the bytes.
     const bool wholeSeconds = modified % 1000000000 == 0 && changed % 1000000000 == 0;
     const qint64 granularity = wholeSeconds ? qint64(2) * 1000000000 : qint64(100) * 1000000;
     return takenAt - std::max(modified, changed) < granularity;
