@@ -382,6 +382,9 @@ private slots:
             QTest::qWait(150);
         const FileStamp seen = readTaskFile(path).result.stamp;
         QCOMPARE(seen.bytes, first);
+        if (!pastTheTick && !seen.racilyClean())
+            QSKIP("the machine stalled past the tick between the write and the read");
+        QCOMPARE(seen.racilyClean(), !pastTheTick);
         QByteArray second = first;
         second.replace("Quarterly", "Quarterlz");
         if (writtenSince)

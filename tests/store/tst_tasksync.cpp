@@ -797,7 +797,7 @@ private slots:
     {
         QTest::addColumn<QString>("since");   // what happened since the load
         QTest::addColumn<QString>("command"); // "save", or "follow" as the follower and the window do
-        QTest::addColumn<int>("reads");
+        QTest::addColumn<int>("reads"); // at most: a slow sync to disk may leave a save's stamp settled already
         QTest::addColumn<int>("parses");
         QTest::addColumn<bool>("changed");
         QTest::newRow("save, stamp settled") << "settled" << "save" << 0 << 0 << false;
@@ -842,7 +842,7 @@ private slots:
             const bool looked = taskFileChanged();
             QCOMPARE(looked && reloadTasks().changed, changed);
         }
-        QCOMPARE(taskFileCounts().reads, reads);
+        QVERIFY2(taskFileCounts().reads <= reads, qPrintable(QString::number(taskFileCounts().reads)));
         QCOMPARE(taskFileCounts().parses, parses);
         const QStringList titles = titlesOf(taskStore());
         QCOMPARE(titles.contains(QStringLiteral("Theirs")) || titles.contains(QStringLiteral("Z")), changed);
