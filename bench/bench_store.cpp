@@ -4,13 +4,19 @@
 #include "taskstore.h"
 #include "tasksync.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <vector>
 
 // A full store as a long-used list looks: repeated owners, mixed case, dates
 // spread over years, a few multi-line descriptions.
@@ -136,10 +142,13 @@ private slots:
         QFETCH(QString, file);
         auto store = std::make_unique<TaskStore>();
         const QString path = dir.filePath(file);
-        const FileStamp known = loadTasksFrom(*store, path).stamp;
+        // Known as other contents, so that the settled read reads and parses
+        // the file as it does for a change another program made.
+        FileStamp known = loadTasksFrom(*store, path).stamp;
+        known.size = -2;
         bool busy = false;
         QBENCHMARK {
-            const LoadResult result = settled ? loadSettledTasksFrom(*store, path, known) : loadTasksFrom(*store, path);
+            const LoadResult result = settled ? readTaskFile(path, &known).parseInto(*store) : loadTasksFrom(*store, path);
             busy = busy || result.busy;
         }
         QVERIFY(!busy);
@@ -147,13 +156,15 @@ private slots:
     }
 
     // Ok on a full list: a plain serialise-and-write against saveChange,
-    // which first reads the file once it has settled and finds it as it
-    // left it.
+    // which first looks at the file once it has settled and finds it as it
+    // left it. Back to back, every save finds the stamp of the one before
+    // racily clean and compares the bytes; an Ok as the user has it comes
+    // long after the last save, and the summary times that case.
     void saveChange_data()
     {
         QTest::addColumn<bool>("synced");
         QTest::newRow("plain write") << false;
-        QTest::newRow("saveChange, file as left") << true;
+        QTest::newRow("saveChange back to back, racily clean: bytes compared") << true;
     }
     void saveChange()
     {
@@ -207,6 +218,135 @@ private slots:
         QBENCHMARK {
             *store = *full;
         }
+    }
+
+    // The goals' figures, timed here in rounds that run every case once, so
+    // that a busy machine slows all of them alike; each is the median.
+    void cleanupTestCase()
+    {
+        constexpr int Sizes[] = {10, 501, MaxTasks};
+        constexpr int Rounds = 41;
+        struct Case {
+            std::function<void()> timed;
+            std::vector<qint64> ns;
+            double median() const
+            {
+                std::vector<qint64> sorted = ns;
+                std::sort(sorted.begin(), sorted.end());
+                return sorted.empty() ? 0 : double(sorted[sorted.size() / 2]) / 1000;
+            }
+        };
+        struct Sized {
+            std::unique_ptr<TaskStore> store = std::make_unique<TaskStore>();
+            std::unique_ptr<TaskStore> target = std::make_unique<TaskStore>();
+            QByteArray bytes;
+            std::unique_ptr<TaskFileSync> sync;
+            Case parse, load, save, saveChange;
+        };
+        std::vector<std::unique_ptr<Sized>> sized;
+        bool ok = true;
+        for (const int n : Sizes) {
+            auto s = std::make_unique<Sized>();
+            *s->store = *full;
+            s->store->taskCount = qint16(n);
+            s->bytes = serializeTasks(*s->store);
+            const QString file = dir.filePath(QStringLiteral("summary-%1.txt").arg(n));
+            const QString plain = dir.filePath(QStringLiteral("plain-%1.txt").arg(n));
+            QVERIFY(saveTasksTo(*s->store, file));
+            s->sync = std::make_unique<TaskFileSync>(*s->store, dir.filePath(QStringLiteral("sync-%1.txt").arg(n)));
+            QVERIFY(saveTasksTo(*s->store, dir.filePath(QStringLiteral("sync-%1.txt").arg(n))));
+            QVERIFY(s->sync->load().loaded());
+            Sized *p = s.get();
+            p->parse.timed = [p, &ok] { ok = readTasks(*p->target, p->bytes).loaded() && ok; };
+            p->load.timed = [p, file, &ok] { ok = loadTasksFrom(*p->target, file).loaded() && ok; };
+            p->save.timed = [p, plain, &ok] { ok = saveTasksTo(*p->store, plain).saved && ok; };
+            p->saveChange.timed = [p, &ok] { ok = p->sync->saveChange(TaskChange()).save.saved && ok; };
+            sized.push_back(std::move(s));
+        }
+        // A save whose stamp stays racily clean: as back to back.
+        auto racyStore = std::make_unique<TaskStore>(*full);
+        const QString racyPath = dir.filePath("racy.txt");
+        QVERIFY(saveTasksTo(*racyStore, racyPath));
+        TaskFileSync racy(*racyStore, racyPath);
+        QVERIFY(racy.load().loaded());
+        Case racySave;
+        racySave.timed = [&] { ok = racy.saveChange(TaskChange()).save.saved && ok; };
+
+        // The best of a few in a row, where the case can run again at once:
+        // the first after a sync to disk finds the caches cold.
+        const auto time = [](Case &c, int times = 1) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < times; ++i) {
+                QElapsedTimer clock;
+                clock.start();
+                c.timed();
+                best = std::min(best, clock.nsecsElapsed());
+            }
+            c.ns.push_back(best);
+        };
+        const QString warmUp = dir.filePath("warm-up.txt");
+        const auto empty = std::make_unique<TaskStore>();
+        for (int round = 0; round < Rounds; ++round) {
+            // The first sync to disk after the pause is slow whoever does
+            // it, and the order of the sizes turns, so that no size is
+            // always first.
+            ok = saveTasksTo(*empty, warmUp).saved && ok;
+            for (size_t k = 0; k < sized.size(); ++k) {
+                Sized *s = sized[(k + size_t(round)) % sized.size()].get();
+                time(s->parse, 3);
+                time(s->load, 3);
+                // Whichever writes second finds the disk busy with the first.
+                if (round % 2) {
+                    time(s->save);
+                    time(s->saveChange);
+                } else {
+                    time(s->saveChange);
+                    time(s->save);
+                }
+            }
+            time(racySave);
+            // An Ok comes long after the last save, and the follower has
+            // looked at the file since: the stamp is no longer racily clean.
+            QThread::msleep(110);
+            for (auto &s : sized)
+                (void)s->sync->fileChanged();
+        }
+        QVERIFY(ok);
+
+        const Sized &big = *sized.back();
+        std::printf("\nSummary, medians of %d interleaved rounds (microseconds):\n", Rounds);
+        std::printf("  load / parse at %d tasks: %.1f / %.1f = %.2f (goal <= 1.2)\n", MaxTasks, big.load.median(),
+                    big.parse.median(), big.load.median() / big.parse.median());
+        std::printf("  saveChange / plain write at %d tasks, an Ok long after the last save: %.1f / %.1f = %.2f "
+                    "(goal <= 1.2)\n",
+                    MaxTasks, big.saveChange.median(), big.save.median(), big.saveChange.median() / big.save.median());
+        std::printf("  saveChange racily clean (back to back: bytes compared) / plain write: %.1f / %.1f = %.2f "
+                    "(no goal: an Ok never comes within a clock tick of the last save)\n",
+                    racySave.median(), big.save.median(), racySave.median() / big.save.median());
+        // Fixed costs (opening, the rules, the sync to disk) cancel out of
+        // the differences: the cost per task added in the upper half of the
+        // store, against that in the lower half. Growth at most linear keeps
+        // it within the margin; quadratic growth would make it three times
+        // as much. Halves, not the first ten tasks: a few tasks' cost is far
+        // below the noise of a sync to disk.
+        constexpr double Margin = 1.5;
+        const auto growth = [&](const char *name, Case Sized::*which) {
+            const double t10 = (sized[0].get()->*which).median();
+            const double tMid = (sized[1].get()->*which).median();
+            const double t1001 = (sized[2].get()->*which).median();
+            const double early = (tMid - t10) / (Sizes[1] - 10);
+            const double late = (t1001 - tMid) / (MaxTasks - Sizes[1]);
+            const bool linear = late <= Margin * early;
+            std::printf("  %-10s 10 tasks %7.1f, %d tasks %7.1f, %d tasks %7.1f; per task added %d->%d %.3f, "
+                        "10->%d %.3f: %s (goal: at most %.1f x)\n",
+                        name, t10, Sizes[1], tMid, MaxTasks, t1001, Sizes[1], MaxTasks, late, Sizes[1], early,
+                        linear ? "growth at most linear" : "GROWTH ABOVE LINEAR", Margin);
+        };
+        growth("parse", &Sized::parse);
+        growth("load", &Sized::load);
+        growth("save", &Sized::save);
+        growth("saveChange", &Sized::saveChange);
+        std::fflush(stdout);
     }
 
     void matchAllTasks()

@@ -257,114 +257,216 @@ LoadResult busy()
     return result;
 }
 
-// Reads the file into `store`, which the caller keeps apart from the
-// process's store. With `known`, only a settled file is read (see
-// loadSettledTasksFrom).
-LoadResult readFile(TaskStore &store, const QString &path, const FileStamp *known = nullptr, bool toShow = false)
+TaskFileCounts counts;
+
+// Closes the file, giving back a read lease first.
+struct OpenFile {
+    int fd = -1;
+    bool lease = false;
+    void unlease()
+    {
+        if (lease)
+            (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+        lease = false;
+    }
+    ~OpenFile()
+    {
+        if (fd < 0)
+            return;
+        unlease();
+        ::close(fd);
+    }
+};
+
+// Appends up to `limit` bytes of `fd` to `bytes`; `atEnd` says the file
+// ended before that. False with `error` when reading fails.
+bool readUpTo(int fd, qint64 limit, QByteArray &bytes, bool &atEnd, QString &error)
+{
+    const qsizetype start = bytes.size();
+    bytes.resize(start + qsizetype(limit));
+    qsizetype got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + start + got, size_t(limit - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = qt_error_string(errno);
+            return false;
+        }
+        if (n == 0) {
+            atEnd = true;
+            break;
+        }
+        got += n;
+    }
+    bytes.resize(start + got);
+    return true;
+}
+
+// Reads the whole file into `bytes`, sized to what fstat said with a byte to
+// spare, so that the end shows without growing it. Past KeptBytesLimit it
+// stops with what it has: the rest goes in chunks.
+bool readWhole(int fd, qint64 expected, QByteArray &bytes, QString &error)
+{
+    bytes.reserve(qsizetype(std::min(expected, KeptBytesLimit) + 1));
+    bool atEnd = false;
+    while (!atEnd && bytes.size() <= KeptBytesLimit) {
+        const qint64 room = std::max<qint64>(bytes.capacity() - bytes.size(), 1 << 16);
+        if (!readUpTo(fd, std::min(room, KeptBytesLimit + 1 - bytes.size()), bytes, atEnd, error))
+            return false;
+    }
+    return true;
+}
+
+// A file too large to keep: parsed and hashed as it is read, so that it
+// costs no more memory than its records and its longest line. `head` is what
+// was read of it already.
+bool readInChunks(int fd, QByteArray head, TaskFileRead &out, bool toShow, qint64 &total, QString &error)
+{
+    auto records = std::make_unique<TaskStore>();
+    ++counts.parses;
+    Reader reader(*records, false);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const bool byteOrderMark = startsWithByteOrderMark(head.constData(), head.size());
+    QByteArray buffer;
+    QByteArray more = std::move(head);
+    total = 0;
+    for (bool first = true;; first = false) {
+        if (!first) {
+            more.clear();
+            bool atEnd = false;
+            if (!readUpTo(fd, 1 << 20, more, atEnd, error))
+                return false; // half a file is no store to show or to save back
+        }
+        total += more.size();
+        if (total > MaxTaskFileSize) {
+            error = tooLarge(); // it grew while being read
+            return false;
+        }
+        if (!toShow) // nothing compares what it only shows
+            hash.addData(more);
+        const bool atEnd = more.isEmpty();
+        if (buffer.isEmpty())
+            buffer = std::move(more);
+        else
+            buffer += more;
+        if (first && byteOrderMark)
+            buffer.remove(0, 3);
+        buffer.remove(0, splitLines(reader, buffer.constData(), buffer.size(), atEnd));
+        if (atEnd)
+            break;
+    }
+    const LoadResult parsed = finish(reader, total, byteOrderMark);
+    out.result.status = parsed.status;
+    out.result.errorString = parsed.errorString;
+    out.result.tooManyRecords = parsed.tooManyRecords;
+    out.records = std::move(records);
+    if (!toShow)
+        out.result.stamp.hash = hash.result();
+    return true;
+}
+
+TaskFileRead failedRead(LoadResult result)
+{
+    TaskFileRead out;
+    out.result = std::move(result);
+    return out;
+}
+
+// Reads `path` without parsing what can be kept whole (see readTaskFile).
+TaskFileRead readFile(const QString &path, const FileStamp *known, const FileStamp *seen, bool toShow = false)
 {
     // Without blocking: a pipe would wait for a writer for ever. The file
     // is asked what it is once it is open, so that another program
     // replacing it cannot slip a different one in between.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    OpenFile file;
+    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = file.fd;
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT) {
-            LoadResult result;
-            result.status = LoadResult::Status::Missing;
-            store.taskCount = 0;
-            store.ruleCount = 0;
-            return result;
+            TaskFileRead out;
+            out.result.status = LoadResult::Status::Missing;
+            return out;
         }
-        return unreadable(qt_error_string(error));
+        return failedRead(unreadable(qt_error_string(error)));
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return unreadable(qt_error_string(error));
-    }
+    if (::fstat(fd, &st) != 0)
+        return failedRead(unreadable(qt_error_string(errno)));
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return unreadable(S_ISDIR(st.st_mode) ? QStringLiteral("It is a directory.")
-                                              : QStringLiteral("It is not a regular file but a pipe, a device or a socket."));
+        return failedRead(unreadable(S_ISDIR(st.st_mode)
+                                         ? QStringLiteral("It is a directory.")
+                                         : QStringLiteral("It is not a regular file but a pipe, a device or a socket.")));
     }
-    if (st.st_size > MaxTaskFileSize) {
-        ::close(fd);
-        return unreadable(tooLarge());
-    }
+    if (st.st_size > MaxTaskFileSize)
+        return failedRead(unreadable(tooLarge()));
     // A read lease is refused while anyone has the file open for writing,
     // and is broken when someone opens it for writing while it is read. A
     // broken lease is told by a signal, SIGIO unless set otherwise, which
     // would end the program; SIGURG is ignored unless someone handles it.
-    bool lease = false;
     if (known) {
         (void)::fcntl(fd, F_SETSIG, SIGURG);
-        if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-            lease = true;
-        } else if (errno == EAGAIN) {
-            ::close(fd);
-            return busy();
-        } // not the owner, or a file system without leases: the quiet time decides
+        if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
+            file.lease = true;
+        else if (errno == EAGAIN)
+            return failedRead(busy());
+        // not the owner, or a file system without leases: the quiet time decides
     }
+    const bool leased = file.lease;
+    const qint64 born = bornNs(fd, "", AT_EMPTY_PATH);
+
+    TaskFileRead out;
+    FileStamp before = stampOf(st, born);
+    if (known && known->exists && before.sameInode(*known) && !known->racilyClean()) {
+        // Without a lease, the stamp is all there is.
+        out.unchanged = true;
+        out.result.stamp = before;
+        out.result.stamp.bytes = known->bytes;
+        out.result.stamp.hash = known->hash;
+        return out;
+    }
+
     (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a regular file never blocks anyway
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return unreadable(file.errorString());
-    }
-
-    Reader reader(store, !toShow);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    // Read in chunks so a huge file costs no more memory than its longest line.
-    constexpr qint64 chunk = 1 << 20;
-    QByteArray buffer;
+    QByteArray bytes;
     qint64 total = 0;
-    bool byteOrderMark = false;
-    for (;;) {
-        const QByteArray more = file.read(chunk);
-        if (more.isEmpty() && file.error() != QFileDevice::NoError)
-            return unreadable(file.errorString()); // half a file is no store to show or to save back
-        total += more.size();
-        if (total > MaxTaskFileSize)
-            return unreadable(tooLarge()); // it grew while being read
-        if (!toShow) // nothing compares what it only shows
-            hash.addData(more);
-        const bool atEnd = more.isEmpty();
-        // Most files are one chunk: take it as it is rather than copy it.
-        if (buffer.isEmpty())
-            buffer = more;
-        else
-            buffer += more;
-        if (total == more.size() && startsWithByteOrderMark(buffer.constData(), buffer.size())) {
-            byteOrderMark = true;
-            buffer.remove(0, 3);
-        }
-        const qsizetype used = splitLines(reader, buffer.constData(), buffer.size(), atEnd);
-        buffer.remove(0, used);
-        if (atEnd)
-            break;
+    if (seen && seen->exists && before.sameInode(*seen) && !seen->racilyClean() && seen->bytes.size() == seen->size) {
+        bytes = seen->bytes; // read a moment ago, and not written since
+        total = bytes.size();
+    } else {
+        ++counts.reads;
+        QString error;
+        if (!readWhole(fd, st.st_size, bytes, error))
+            return failedRead(unreadable(error));
+        total = bytes.size();
+        if (total > KeptBytesLimit && !readInChunks(fd, std::move(bytes), out, toShow, total, error))
+            return failedRead(unreadable(error));
     }
-    LoadResult result = finish(reader, total, byteOrderMark);
-    result.stamp = stampOf(st, bornNs(fd, "", AT_EMPTY_PATH));
+    LoadResult &result = out.result;
+    const QByteArray hash = result.stamp.hash; // of a file too large to keep
+    result.stamp = stampOf(st, born);
     result.stamp.size = total;
-    result.stamp.hash = hash.result();
+    result.stamp.bytes = std::move(bytes);
+    result.stamp.hash = hash;
     if (!known)
-        return result;
+        return out;
 
-    if (lease) {
+    if (file.lease) {
         const bool held = ::fcntl(fd, F_GETLEASE) == F_RDLCK;
-        (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+        file.unlease();
         if (!held)
-            return busy(); // someone opened it for writing while it was read
+            return failedRead(busy()); // someone opened it for writing while it was read
     }
     // Its size and mtime tell a write while it was read; its ctime would
     // also tell a rename over it, which leaves what was read whole.
     struct stat after {};
     if (::fstat(fd, &after) != 0 || after.st_size != st.st_size || nanoseconds(after.st_mtim) != nanoseconds(st.st_mtim)
         || total != st.st_size)
-        return busy();
-    if (known->exists && result.stamp.hash == known->hash)
-        return result; // nothing new: nothing to wait for
+        return failedRead(busy());
+    if (known->exists && result.stamp.sameContents(*known)) {
+        out.unchanged = before.sameInode(*known);
+        return out; // nothing new: nothing to wait for
+    }
     // A file renamed into place is whole; one written in place may be in
     // the middle of its writer's steps. A file is taken for renamed into
     // place when it is another inode than the one last read here and was
@@ -376,10 +478,10 @@ LoadResult readFile(TaskStore &store, const QString &path, const FileStamp *know
     const bool otherInode = st.st_ino != known->inode || st.st_dev != known->device || result.stamp.born != known->born;
     const bool writtenWhenMade = result.stamp.born == 0 || result.stamp.modified - result.stamp.born < WrittenWhenMadeNs;
     const bool newFile = !known->exists || (otherInode && writtenWhenMade);
-    const qint64 quiet = lease && newFile ? 0 : lease ? QuietWithLeaseNs : QuietWithoutLeaseNs;
+    const qint64 quiet = leased && newFile ? 0 : leased ? QuietWithLeaseNs : QuietWithoutLeaseNs;
     if (result.stamp.takenAt - std::max(result.stamp.modified, result.stamp.changed) < quiet)
-        return busy();
-    return result;
+        return failedRead(busy());
+    return out;
 }
 
 // Appends to bytes reserved for the worst case up front (no text takes more
@@ -463,7 +565,8 @@ qsizetype sizeBound(const TaskStore &store)
 
 LoadResult readTasks(TaskStore &store, const QByteArray &bytes)
 {
-    Reader reader(store);
+    ++counts.parses;
+    Reader reader(store, false);
     const bool byteOrderMark = startsWithByteOrderMark(bytes.constData(), bytes.size());
     const qsizetype skip = byteOrderMark ? 3 : 0;
     splitLines(reader, bytes.constData() + skip, bytes.size() - skip, true);
@@ -480,71 +583,44 @@ void adoptRecords(TaskStore &to, TaskStore &from)
     to.ruleCount = from.ruleCount;
 }
 
+TaskFileCounts &taskFileCounts() { return counts; }
+
+LoadResult TaskFileRead::parseInto(TaskStore &store)
+{
+    switch (result.status) {
+    case LoadResult::Status::Unreadable:
+        return result;
+    case LoadResult::Status::Missing:
+        store.taskCount = 0;
+        store.ruleCount = 0;
+        return result;
+    default:
+        break;
+    }
+    if (records) {
+        adoptRecords(store, *records);
+        records.reset();
+        return result;
+    }
+    // All bytes are in hand: the records go straight into the store.
+    LoadResult parsed = readTasks(store, result.stamp.bytes);
+    parsed.stamp = result.stamp;
+    return parsed;
+}
+
+TaskFileRead readTaskFile(const QString &path, const FileStamp *known, const FileStamp *seen)
+{
+    return readFile(path, known, seen);
+}
+
 LoadResult loadTasksFrom(TaskStore &store, const QString &path)
 {
-    const auto fresh = std::make_unique<TaskStore>();
-    LoadResult result = readFile(*fresh, path);
-    if (result.status != LoadResult::Status::Unreadable)
-        adoptRecords(store, *fresh);
-    return result;
+    return readFile(path, nullptr, nullptr).parseInto(store);
 }
 
 LoadResult loadTasksToShow(TaskStore &store, const QString &path)
 {
-    const auto fresh = std::make_unique<TaskStore>();
-    LoadResult result = readFile(*fresh, path, nullptr, true);
-    if (result.status != LoadResult::Status::Unreadable)
-        adoptRecords(store, *fresh);
-    return result;
-}
-
-LoadResult loadSettledTasksFrom(TaskStore &store, const QString &path, const FileStamp &known)
-{
-    const auto fresh = std::make_unique<TaskStore>();
-    LoadResult result = readFile(*fresh, path, &known);
-    if (result.status != LoadResult::Status::Unreadable)
-        adoptRecords(store, *fresh);
-    return result;
-}
-
-SettleProbe probeUnchanged(const QString &path, const FileStamp &known, FileStamp *fresh)
-{
-    if (!known.exists)
-        return SettleProbe::Unknown;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return SettleProbe::Unknown;
-    struct stat st {};
-    FileStamp now;
-    SettleProbe probe = SettleProbe::Unknown;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        now = stampOf(st, bornNs(fd, "", AT_EMPTY_PATH));
-        if (now.sameInode(known)) {
-            (void)::fcntl(fd, F_SETSIG, SIGURG);
-            const bool lease = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
-            if (!lease && errno == EAGAIN) {
-                probe = SettleProbe::Busy; // open for writing: it may be changing now
-            } else if (!known.racilyClean()) {
-                probe = SettleProbe::Unchanged; // without a lease, the stamp is all there is
-            } else {
-                // Only the bytes can tell; their hash, not a parse.
-                QFile file;
-                QCryptographicHash hash(QCryptographicHash::Sha1);
-                if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) && hash.addData(&file)
-                    && file.error() == QFileDevice::NoError && hash.result() == known.hash
-                    && (!lease || ::fcntl(fd, F_GETLEASE) == F_RDLCK))
-                    probe = SettleProbe::Unchanged;
-            }
-            if (lease)
-                (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
-        }
-    }
-    ::close(fd);
-    if (probe == SettleProbe::Unchanged && fresh) {
-        *fresh = now;
-        fresh->hash = known.hash;
-    }
-    return probe;
+    return readFile(path, nullptr, nullptr, true).parseInto(store);
 }
 
 bool FileStamp::racilyClean() const
@@ -552,7 +628,11 @@ bool FileStamp::racilyClean() const
     if (!exists)
         return false;
     // Kernels stamp files from a clock that ticks every few milliseconds;
-    // file systems that keep whole seconds round to one or two.
+    // file systems that keep whole seconds round to one or two. The window
+    // is wider than a tick because a network file system's server stamps
+    // the file by its own clock, which may be some way off ours. It costs
+    // little: a stamp taken right after a save is within any window, and
+    // deciding one is a read and a compare of the bytes.
     const bool wholeSeconds = modified % 1000000000 == 0 && changed % 1000000000 == 0;
     const qint64 granularity = wholeSeconds ? qint64(2) * 1000000000 : qint64(100) * 1000000;
     return takenAt - std::max(modified, changed) < granularity;
@@ -577,7 +657,10 @@ FileStamp stampOfWritten(const QString &path, const QByteArray &bytes)
     FileStamp stamp = currentStamp(path);
     stamp.exists = true;
     stamp.size = bytes.size();
-    stamp.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    if (bytes.size() <= KeptBytesLimit)
+        stamp.bytes = bytes;
+    else
+        stamp.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
     return stamp;
 }
 

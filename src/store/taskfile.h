@@ -6,11 +6,18 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 inline constexpr char TaskFileName[] = "tasks.txt";
 
 // Far above what a full store of long texts takes, and far below what would
 // hurt: a bigger file is not a task file of ours.
 inline constexpr qint64 MaxTaskFileSize = qint64(256) << 20;
+
+// Up to this size a file's bytes are kept whole, to tell later whether it
+// still holds them; a larger one is read in chunks and kept as a hash, so
+// that it costs no more memory than its records.
+inline constexpr qint64 KeptBytesLimit = qint64(4) << 20;
 
 // What a file held when it was last read or written, to tell whether another
 // program has written it since: a cheap stamp of the inode first, the
@@ -24,11 +31,13 @@ struct FileStamp {
     quint64 device = 0;
     qint64 born = 0;    // the inode's birth time, 0 where not kept
     qint64 takenAt = 0; // when the stamp was taken, nanoseconds since the epoch
-    QByteArray hash;    // of the whole contents; empty when not read
+    QByteArray bytes;   // the whole contents, up to KeptBytesLimit; implicitly shared
+    QByteArray hash;    // of larger contents; both empty when not read
 
     bool sameContents(const FileStamp &other) const
     {
-        return exists == other.exists && size == other.size && hash == other.hash;
+        return exists == other.exists && size == other.size && hash == other.hash
+               && (bytes.constData() == other.bytes.constData() || bytes == other.bytes);
     }
     bool sameInode(const FileStamp &other) const
     {
@@ -75,24 +84,48 @@ QByteArray serializeTasks(const TaskStore &store);
 // that cannot be read leaves `store` untouched.
 [[nodiscard]] LoadResult loadTasksFrom(TaskStore &store, const QString &path);
 // As loadTasksFrom for a program that only shows the tasks: no hash of the
-// contents and no due texts (dueText works them out where a task is shown).
+// contents. No load works out the due texts: dueText does where a task is
+// shown.
 [[nodiscard]] LoadResult loadTasksToShow(TaskStore &store, const QString &path);
-// As loadTasksFrom, but only a file that has settled is taken: one that no
-// process holds open for writing and whose new contents are not younger
-// than a short quiet time. Contents equal to `known` are taken at once.
-// Otherwise the result is busy and `store` untouched.
-[[nodiscard]] LoadResult loadSettledTasksFrom(TaskStore &store, const QString &path, const FileStamp &known);
-// Whether the file still holds what `known` stamped, told without parsing
-// it: by its inode, and for a racily clean stamp by the hash of its bytes.
-// Busy when it looks the same but someone has it open for writing; Unknown
-// when it may differ. When Unchanged, `fresh` gets the stamp as of now.
-enum class SettleProbe { Unchanged, Busy, Unknown };
-SettleProbe probeUnchanged(const QString &path, const FileStamp &known, FileStamp *fresh = nullptr);
+// One read of the task file, before its parse: what the file holds can be
+// told apart from what was known by its stamp and bytes, and parsed only
+// when it is new.
+struct TaskFileRead {
+    // Missing, Unreadable (busy when not settled) or Loaded; the stamp holds
+    // the bytes. Whether they make a task file only parseInto tells.
+    LoadResult result;
+    // The inode is as `known` stamped it, and so are the bytes where the
+    // stamp could not tell: there was nothing to parse.
+    bool unchanged = false;
+    // A file beyond KeptBytesLimit, parsed while it was read.
+    std::unique_ptr<TaskStore> records;
+
+    // The records into `store` as loadTasksFrom puts them (an unreadable
+    // file leaves it untouched), with the parse's status.
+    LoadResult parseInto(TaskStore &store);
+};
+// Reads `path` once, without parsing it. With `known`, only a file that has
+// settled is taken: one that no process holds open for writing and whose
+// new contents are not younger than a short quiet time; otherwise the
+// result is busy. Contents equal to `known` are taken at once, and a file
+// whose inode is as `known` stamped it is not read at all. Bytes read
+// before under `seen` are taken instead of reading again while the inode
+// still is as `seen` stamped it.
+[[nodiscard]] TaskFileRead readTaskFile(const QString &path, const FileStamp *known = nullptr,
+                                        const FileStamp *seen = nullptr);
 // The stamp of the file as it is now, from its inode alone; exists and the
-// cheap fields only, never a hash.
+// cheap fields only, never the contents.
 FileStamp currentStamp(const QString &path);
 // The stamp of bytes just written to `path`.
 FileStamp stampOfWritten(const QString &path, const QByteArray &bytes);
 // Moves the records of `from` into `to`, slot by slot; later slots of `to`
 // keep what they hold.
 void adoptRecords(TaskStore &to, TaskStore &from);
+
+// How often the task file's bytes were read and parsed, for tests that pin
+// how much a command costs.
+struct TaskFileCounts {
+    int reads = 0;
+    int parses = 0;
+};
+TaskFileCounts &taskFileCounts();

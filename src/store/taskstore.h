@@ -15,7 +15,7 @@ struct Task {
     qint16 minute = 0;
     qint16 hour = 0;
     QString description; // line breaks are CR LF
-    QString dueText;     // derived when loaded
+    QString dueText;     // empty: dueText(task) where the task is shown
     QString sortKey;     // derived when loaded
 };
 

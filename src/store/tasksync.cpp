@@ -233,6 +233,19 @@ std::function<void(bool)> &settleHook()
     return hook;
 }
 
+std::function<void()> &writtenHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The file now holds what a save wrote.
+void written()
+{
+    if (writtenHook())
+        writtenHook()();
+}
+
 SaveResult failed(const QString &why)
 {
     SaveResult result;
@@ -250,14 +263,15 @@ SyncResult unsettled()
     return result;
 }
 
+// The due text is worked out where the task is shown; the sort needs the key.
 Task withDerived(Task task)
 {
-    task.dueText = dueText(task);
+    task.dueText.clear();
     task.sortKey = sortKey(task);
     return task;
 }
 
-// A store of these records, each task with its due text and sort key.
+// A store of these records, each task with its sort key.
 std::unique_ptr<TaskStore> storeOf(const std::vector<Task> &tasks, const std::vector<AlertRule> &rules,
                                    qint16 sortMode)
 {
@@ -274,10 +288,21 @@ std::unique_ptr<TaskStore> storeOf(const std::vector<Task> &tasks, const std::ve
 } // namespace
 
 struct TaskFileSync::State {
-    FileStamp stamp;                    // of what was last read or written
-    std::unique_ptr<TaskStore> base = std::make_unique<TaskStore>(); // the records then
-    std::unique_ptr<TaskStore> ours;    // the store the last command left; null when saved
+    FileStamp stamp;                 // of what was last read or written, with its bytes
+    std::unique_ptr<TaskStore> base; // the records then; null: those of stamp.bytes, parsed when needed
+    std::unique_ptr<TaskStore> ours; // the store the last command left; null when saved
     std::vector<std::pair<Task, Task>> edits; // which task became which, until saved
+    FileStamp seen; // what a look at the file read that differs from stamp, for the read that follows
+
+    // Most loads and saves never merge: the base is parsed only for one that does.
+    const TaskStore &baseRecords()
+    {
+        if (!base) {
+            base = std::make_unique<TaskStore>();
+            (void)readTasks(*base, stamp.bytes);
+        }
+        return *base;
+    }
 };
 
 TaskFileSync::TaskFileSync(TaskStore &store, QString path) : store(store), path(std::move(path)), d(std::make_unique<State>()) {}
@@ -286,34 +311,22 @@ TaskFileSync::~TaskFileSync() = default;
 
 namespace {
 
-LoadResult stillWritten()
-{
-    LoadResult result;
-    result.status = LoadResult::Status::Unreadable;
-    result.errorString = QStringLiteral("Another program is still writing it.");
-    result.busy = true;
-    return result;
-}
-
 // Reads `path` once it has settled, waiting up to `wait` milliseconds. A
-// file that its inode shows unchanged is not read: the result then has the
-// known stamp and `disk` is left as it is.
-LoadResult readSettled(TaskStore &disk, const QString &path, const FileStamp &known, int wait, bool tell)
+// file that its inode shows unchanged is not read, and one whose bytes show
+// it unchanged is not parsed. What `seen` holds is taken instead of reading
+// again while the file is as it was then; it serves one read.
+TaskFileRead readSettled(const QString &path, const FileStamp &known, FileStamp &seen, int wait, bool tell)
 {
     QElapsedTimer clock;
     clock.start();
     bool told = false;
     for (;;) {
-        LoadResult result;
-        const SettleProbe probe = probeUnchanged(path, known, &result.stamp);
-        if (probe == SettleProbe::Busy)
-            result = stillWritten();
-        else if (probe == SettleProbe::Unknown)
-            result = loadSettledTasksFrom(disk, path, known);
-        if (!result.busy || clock.elapsed() >= wait) {
+        TaskFileRead read = readTaskFile(path, &known, seen.exists ? &seen : nullptr);
+        seen = FileStamp();
+        if (!read.result.busy || clock.elapsed() >= wait) {
             if (told)
                 settleHook()(false);
-            return result;
+            return read;
         }
         if (tell && !told && settleHook()) {
             settleHook()(true);
@@ -327,14 +340,25 @@ LoadResult readSettled(TaskStore &disk, const QString &path, const FileStamp &kn
 
 LoadResult TaskFileSync::load()
 {
-    const auto disk = std::make_unique<TaskStore>();
-    LoadResult result = readSettled(*disk, path, FileStamp(), settleWait(), false);
-    if (result.busy) // still being written after the wait: what is there beats nothing
-        result = loadTasksFrom(*disk, path);
-    if (result.status == LoadResult::Status::Unreadable)
-        return result;
-    *d->base = *disk;
-    adoptRecords(store, *disk);
+    TaskFileRead read = readSettled(path, FileStamp(), d->seen, settleWait(), false);
+    if (read.result.busy) // still being written after the wait: what is there beats nothing
+        read = readTaskFile(path);
+    if (read.result.status == LoadResult::Status::Unreadable)
+        return read.result;
+    // A file too large to keep whole keeps its records as the base instead.
+    std::unique_ptr<TaskStore> records = std::move(read.records);
+    LoadResult result = read.result;
+    if (records) {
+        for (int i = 0; i < records->taskCount; ++i)
+            store.tasks[i] = records->tasks[i];
+        for (int i = 0; i < records->ruleCount; ++i)
+            store.rules[i] = records->rules[i];
+        store.taskCount = records->taskCount;
+        store.ruleCount = records->ruleCount;
+    } else {
+        result = read.parseInto(store);
+    }
+    d->base = std::move(records);
     d->ours.reset();
     d->edits.clear();
     d->stamp = result.stamp;
@@ -360,23 +384,29 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
                     edits.end());
     }
     // The store as this command left it is what is to be saved, however
-    // often the save is tried, and what Cancel goes back to.
-    d->ours = std::make_unique<TaskStore>(store);
-
+    // often the save is tried, and what Cancel goes back to. Nothing else
+    // writes the store while it is saved, so when the file is as it was,
+    // the copy of it waits until the file is written.
+    d->ours.reset();
     SyncResult result;
-    const auto disk = std::make_unique<TaskStore>();
-    const LoadResult onDisk = readSettled(*disk, path, d->stamp, settleWait(), true);
-    if (onDisk.busy)
+    TaskFileRead read = readSettled(path, d->stamp, d->seen, settleWait(), true);
+    if (read.result.busy) {
+        d->ours = std::make_unique<TaskStore>(store);
         return unsettled();
+    }
     // Gone or unreadable (a file one may write but not read): the store is
     // the only copy left of the user's tasks, so it is what goes to disk.
-    const bool readable = onDisk.status == LoadResult::Status::Loaded || onDisk.status == LoadResult::Status::NotTaskFile;
-    const bool unchanged = d->stamp.exists ? onDisk.stamp.sameContents(d->stamp)
-                                           : onDisk.status == LoadResult::Status::Missing;
+    const LoadResult::Status status = read.result.status;
+    const bool readable = status != LoadResult::Status::Missing && status != LoadResult::Status::Unreadable;
+    const bool unchanged = d->stamp.exists ? read.result.stamp.sameContents(d->stamp)
+                                           : status == LoadResult::Status::Missing;
     if (!readable || unchanged) {
         writeOurs(result);
         return result;
     }
+    d->ours = std::make_unique<TaskStore>(store);
+    const auto disk = std::make_unique<TaskStore>();
+    const LoadResult onDisk = read.parseInto(*disk);
     if (!onDisk.loaded()) {
         TaskConflict conflict;
         conflict.kind = TaskConflict::Kind::NotATaskFile;
@@ -391,10 +421,11 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
         return result;
     }
     bool restoreLost = false;
-    if (shrankSuspiciously(d->base->taskCount, disk->taskCount)) {
+    const int tasksBefore = d->baseRecords().taskCount;
+    if (shrankSuspiciously(tasksBefore, disk->taskCount)) {
         TaskConflict conflict;
         conflict.kind = TaskConflict::Kind::FileShrank;
-        conflict.tasksBefore = d->base->taskCount;
+        conflict.tasksBefore = tasksBefore;
         conflict.tasksNow = disk->taskCount;
         restoreLost = (answer ? answer(conflict) : ConflictChoice::WriteBack) != ConflictChoice::TakeFile;
     }
@@ -422,12 +453,13 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &an
         conflict.kind = TaskConflict::Kind::RuleChangedElsewhere;
         return (answer ? answer(conflict) : ConflictChoice::KeepBoth) != ConflictChoice::DiscardMine;
     };
+    const TaskStore &base = d->baseRecords();
     const std::vector<Task> tasks =
-        merge(tasksOf(*d->base), tasksOf(ours), tasksOf(disk), d->edits, askTask, counts, restoreLost);
+        merge(tasksOf(base), tasksOf(ours), tasksOf(disk), d->edits, askTask, counts, restoreLost);
     // A file that lost tasks but kept rules lost none of them; an emptied
     // one lost them all.
     const std::vector<AlertRule> rules =
-        merge(rulesOf(*d->base), rulesOf(ours), rulesOf(disk), {}, askRule, counts, restoreLost && disk.ruleCount == 0);
+        merge(rulesOf(base), rulesOf(ours), rulesOf(disk), {}, askRule, counts, restoreLost && disk.ruleCount == 0);
     if (tasks.size() > size_t(MaxTasks) || rules.size() > size_t(MaxRules)) {
         result.save = failed(QStringLiteral("The task list in the file is full."));
         return;
@@ -438,6 +470,7 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &an
     result.save = writeFileSafely(path, bytes);
     if (!result.save)
         return;
+    written();
     d->stamp = stampOfWritten(path, bytes);
     result.merged = true;
     result.changesOnTop = !sameRecords(tasksOf(*merged), tasksOf(ours)) || !sameRecords(rulesOf(*merged), rulesOf(ours));
@@ -445,7 +478,7 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &an
     result.keptChanged = counts.keptChanged;
     result.alreadyGone = restoreLost ? 0 : counts.alreadyGone;
     result.keptEdited = restoreLost ? 0 : counts.keptEdited;
-    *d->base = *merged;
+    d->base = std::make_unique<TaskStore>(*merged);
     adoptRecords(store, *merged);
     d->ours.reset();
     d->edits.clear();
@@ -454,8 +487,8 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &an
 ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
 {
     ReloadResult result;
-    const auto disk = std::make_unique<TaskStore>();
-    static_cast<LoadResult &>(result) = readSettled(*disk, path, d->stamp, wait, false);
+    TaskFileRead read = readSettled(path, d->stamp, d->seen, wait, false);
+    static_cast<LoadResult &>(result) = read.result;
     if (result.busy)
         return result;
     if (result.status == LoadResult::Status::Missing && d->stamp.exists) {
@@ -463,25 +496,34 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
         result.status = LoadResult::Status::Unreadable;
         result.errorString = qt_error_string(ENOENT);
     }
+    if (read.unchanged) {
+        d->stamp = result.stamp; // no longer racily clean
+        return result;
+    }
     // Gone, unreadable or not ours: what the user sees stays.
+    if (!result.loaded())
+        return result;
+    auto disk = std::make_unique<TaskStore>();
+    static_cast<LoadResult &>(result) = read.parseInto(*disk);
     if (!result.loaded())
         return result;
     if (d->stamp.exists && result.stamp.sameContents(d->stamp)) {
         d->stamp = result.stamp; // no longer racily clean
         return result;
     }
-    if (!takeShrunk && shrankSuspiciously(d->base->taskCount, disk->taskCount)) {
+    const TaskStore &base = d->baseRecords();
+    if (!takeShrunk && shrankSuspiciously(base.taskCount, disk->taskCount)) {
         result.shrank = true;
-        result.tasksBefore = d->base->taskCount;
+        result.tasksBefore = base.taskCount;
         result.tasksNow = disk->taskCount;
         return result;
     }
     // Nobody is asked here: a task changed on both sides keeps both versions.
-    const TaskStore &ours = d->ours ? *d->ours : *d->base;
+    const TaskStore &ours = d->ours ? *d->ours : base;
     MergeCounts counts;
     const auto keepBoth = [](const auto &, const auto &, const auto &) { return true; };
-    const std::vector<Task> tasks = merge(tasksOf(*d->base), tasksOf(ours), tasksOf(*disk), d->edits, keepBoth, counts);
-    const std::vector<AlertRule> rules = merge(rulesOf(*d->base), rulesOf(ours), rulesOf(*disk), {}, keepBoth, counts);
+    const std::vector<Task> tasks = merge(tasksOf(base), tasksOf(ours), tasksOf(*disk), d->edits, keepBoth, counts);
+    const std::vector<AlertRule> rules = merge(rulesOf(base), rulesOf(ours), rulesOf(*disk), {}, keepBoth, counts);
     if (tasks.size() > size_t(MaxTasks) || rules.size() > size_t(MaxRules)) {
         result.status = LoadResult::Status::Unreadable;
         result.tooManyRecords = true;
@@ -489,7 +531,7 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
     }
     const std::unique_ptr<TaskStore> merged = storeOf(tasks, rules, store.sortMode);
     const bool unsaved = !sameRecords(tasksOf(*merged), tasksOf(*disk)) || !sameRecords(rulesOf(*merged), rulesOf(*disk));
-    *d->base = *disk;
+    d->base = std::move(disk);
     d->stamp = result.stamp;
     if (unsaved)
         d->ours = std::make_unique<TaskStore>(*merged);
@@ -504,53 +546,65 @@ SyncResult TaskFileSync::writeBack()
 {
     SyncResult result;
     d->ours = std::make_unique<TaskStore>(store);
-    const auto disk = std::make_unique<TaskStore>();
-    const LoadResult onDisk = readSettled(*disk, path, d->stamp, settleWait(), true);
-    if (onDisk.busy)
+    TaskFileRead read = readSettled(path, d->stamp, d->seen, settleWait(), true);
+    if (read.result.busy)
         return unsettled();
     // What the file still holds that another program changed is kept; what
     // it lost comes back.
-    if (onDisk.status == LoadResult::Status::Loaded && !onDisk.tooManyRecords
-        && !(d->stamp.exists && onDisk.stamp.sameContents(d->stamp))) {
-        mergeAndWrite(*disk, {}, true, result);
-        return result;
+    if (read.result.status == LoadResult::Status::Loaded && !read.unchanged
+        && !(d->stamp.exists && read.result.stamp.sameContents(d->stamp))) {
+        const auto disk = std::make_unique<TaskStore>();
+        if (read.parseInto(*disk).loaded()) {
+            mergeAndWrite(*disk, {}, true, result);
+            return result;
+        }
     }
     writeOurs(result);
     return result;
 }
 
-// Saves ours whole, whatever the file holds, and makes it the base.
+// Saves ours whole, whatever the file holds, and makes it the base. Without
+// a copy of ours, the store is ours: copied once written, or kept as the
+// state to save when the save fails.
 void TaskFileSync::writeOurs(SyncResult &result)
 {
-    const QByteArray bytes = serializeTasks(*d->ours);
+    const QByteArray bytes = serializeTasks(d->ours ? *d->ours : store);
     result.save = writeFileSafely(path, bytes);
-    if (!result.save)
+    if (!result.save) {
+        if (!d->ours)
+            d->ours = std::make_unique<TaskStore>(store);
         return;
+    }
+    written();
     d->stamp = stampOfWritten(path, bytes);
-    *d->base = *d->ours;
-    d->ours.reset();
+    d->base = d->ours ? std::move(d->ours) : std::make_unique<TaskStore>(store);
     d->edits.clear();
 }
 
 void TaskFileSync::discardEdits()
 {
     const qint16 sortMode = store.sortMode; // the list's order is no edit
-    store = d->ours ? *d->ours : *d->base;
+    store = d->ours ? *d->ours : d->baseRecords();
     store.sortMode = sortMode;
 }
 
+// A look at the file's inode, and only where that cannot tell, at its
+// bytes; those are kept, so that the reload that follows a change seen so
+// need not read them again.
 bool TaskFileSync::fileChanged()
 {
     if (!currentStamp(path).sameInode(d->stamp))
         return true;
     if (!d->stamp.racilyClean())
         return false;
-    // Only the bytes can tell; once they match, the stamp is no longer racy.
-    FileStamp fresh;
-    if (probeUnchanged(path, d->stamp, &fresh) != SettleProbe::Unchanged)
-        return true;
-    d->stamp = fresh;
-    return false;
+    TaskFileRead read = readTaskFile(path, &d->stamp);
+    if (read.unchanged) {
+        d->stamp = read.result.stamp; // once the bytes match, the stamp is no longer racy
+        return false;
+    }
+    if (read.result.status == LoadResult::Status::Loaded && !read.result.busy && !read.records)
+        d->seen = read.result.stamp;
+    return true;
 }
 
 bool TaskFileSync::hasUnsaved() const { return d->ours != nullptr; }
@@ -618,12 +672,16 @@ bool sameRule(const AlertRule &a, const AlertRule &b)
     return a.value == b.value && a.unit == b.unit && a.color == b.color && a.popup == b.popup;
 }
 
+void refreshDerived(Task &task)
+{
+    task.dueText.clear();
+    task.sortKey = sortKey(task);
+}
+
 void refreshDerived(TaskStore &store)
 {
-    for (int i = 0; i < store.taskCount; ++i) {
-        store.tasks[i].dueText = dueText(store.tasks[i]);
-        store.tasks[i].sortKey = sortKey(store.tasks[i]);
-    }
+    for (int i = 0; i < store.taskCount; ++i)
+        refreshDerived(store.tasks[i]);
 }
 
 LoadResult loadTasks() { return processSync().load(); }
@@ -644,5 +702,7 @@ bool taskFileChanged() { return processSync().fileChanged(); }
 void setSettleWait(int milliseconds) { settleWait() = milliseconds; }
 
 void setSettleWaitHook(std::function<void(bool)> hook) { settleHook() = std::move(hook); }
+
+void setWrittenHook(std::function<void()> hook) { writtenHook() = std::move(hook); }
 
 void resetTaskSync() { processSyncSlot().reset(); }

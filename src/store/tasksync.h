@@ -151,7 +151,9 @@ private:
 bool sameTask(const Task &a, const Task &b);
 bool sameRule(const AlertRule &a, const AlertRule &b);
 
-// The due text and sort key of every task from its numbers, as a load gives them.
+// The sort key of a task from its numbers, as a load gives it; the due text
+// is left to where the task is shown (dueText), as after a load.
+void refreshDerived(Task &task);
 void refreshDerived(TaskStore &store);
 
 // How long a save waits for another writer to finish (milliseconds).
@@ -159,6 +161,9 @@ void setSettleWait(int milliseconds);
 // Called with true when a save starts to wait for another writer and with
 // false when it stops, so a window can show that it is busy.
 void setSettleWaitHook(std::function<void(bool)> hook);
+// Called as soon as a save has put the file in place, before anything else
+// it does; for a bench that times a command up to there.
+void setWrittenHook(std::function<void()> hook);
 
 // Forgets what was read or written and every unsaved change; for tests.
 void resetTaskSync();

@@ -270,11 +270,13 @@ void frmTask::Command1_Click()
         return;
     }
     // Another program may have written since; unless the reload brought
-    // that in, the store is what was just saved and works out the due text
-    // and sort key of what was typed itself.
+    // that in, the store is what was just saved, and only the task typed
+    // into needs its sort key worked out again.
     const ReloadResult reread = reloadTasks();
-    if (!reread.changed)
-        refreshDerived(taskStore());
+    if (!reread.changed) {
+        if (Task *task = boundTask())
+            refreshDerived(*task);
+    }
     original.reset();
     QDialog::accept();
     if (drawList)

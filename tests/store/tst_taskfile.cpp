@@ -110,7 +110,9 @@ private slots:
         QVERIFY(result.loaded());
         QCOMPARE(describe(*store),
                  QStringList({"T:Quarterly report|Sales team|2003-5-7|14:30:0|Line one<br>Line two", "R:3|d|255|-1"}));
-        QCOMPARE(store->tasks[0].dueText, QStringLiteral("5/7/2003 at 2:30:00 PM"));
+        // The due text is worked out where the task is shown, not by the load.
+        QVERIFY(store->tasks[0].dueText.isEmpty());
+        QCOMPARE(dueText(store->tasks[0]), QStringLiteral("5/7/2003 at 2:30:00 PM"));
         QCOMPARE(store->tasks[0].sortKey, QStringLiteral("2003-05 - 07 14:30:00"));
     }
 
@@ -350,6 +352,48 @@ private slots:
         store->tasks[0] = makeTask(QString::fromUtf16(u"\u4E2D\U0001F600\u00E9"), "", 2003, 5, 7, 0, 0, 0, "");
         store->taskCount = 1;
         QVERIFY(serializeTasks(*store).contains("\r\nttl=??\xE9\r\n"));
+    }
+
+    // Bytes read a moment ago are taken instead of reading the file again
+    // while its inode is as it was then, unless their stamp was taken within
+    // a clock tick of the file's last change (a write in that tick would
+    // leave it looking the same).
+    void bytesSeenAreNotReadAgain_data()
+    {
+        QTest::addColumn<bool>("pastTheTick");
+        QTest::addColumn<bool>("writtenSince");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("seen past the tick") << true << false << 0;
+        QTest::newRow("seen within the tick") << false << false << 1;
+        QTest::newRow("written since") << true << true << 1;
+    }
+
+    void bytesSeenAreNotReadAgain()
+    {
+        QFETCH(bool, pastTheTick);
+        QFETCH(bool, writtenSince);
+        QFETCH(int, reads);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("tasks.txt");
+        const QByteArray first = fixture("golden-one-task.txt");
+        QVERIFY(writeFile(path, first));
+        if (pastTheTick)
+            QTest::qWait(150);
+        const FileStamp seen = readTaskFile(path).result.stamp;
+        QCOMPARE(seen.bytes, first);
+        if (!pastTheTick && !seen.racilyClean())
+            QSKIP("the machine stalled past the tick between the write and the read");
+        QCOMPARE(seen.racilyClean(), !pastTheTick);
+        QByteArray second = first;
+        second.replace("Quarterly", "Quarterlz");
+        if (writtenSince)
+            QVERIFY(writeFile(path, second));
+        taskFileCounts() = TaskFileCounts();
+        TaskFileRead read = readTaskFile(path, nullptr, &seen);
+        QCOMPARE(taskFileCounts().reads, reads);
+        QVERIFY(read.parseInto(*store).loaded());
+        QCOMPARE(store->tasks[0].title, writtenSince ? QStringLiteral("Quarterlz report") : QStringLiteral("Quarterly report"));
     }
 
     void missingFileIsAnEmptyStore()

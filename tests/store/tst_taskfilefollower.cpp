@@ -74,7 +74,8 @@ private slots:
     }
 
     // Each write is followed, also in place into a file that was itself put
-    // there by rename (the watch on the file it replaced is gone).
+    // there by rename (the watch on the file it replaced is gone), and read
+    // once.
     void everyKindOfWriteIsFollowed_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -90,11 +91,16 @@ private slots:
         int n = 0;
         for (const QString &step : steps) {
             ++n;
+            taskFileCounts() = TaskFileCounts();
             if (step == QLatin1String("rename"))
                 replaceWith(version(n));
             else
                 QVERIFY(testsupport::writeFile(path(), version(n)));
             QTRY_COMPARE(firstTitle(), QStringLiteral("Version %1").arg(n));
+            // The follower's look and the reload share one read, and a
+            // second look finds nothing new without reading.
+            QTest::qWait(2 * TaskFileFollower::QuietMs);
+            QCOMPARE(taskFileCounts().reads, 1);
         }
     }
 

@@ -789,6 +789,65 @@ private slots:
         QCOMPARE(taskStore().ruleCount, qint16(1));
     }
 
+    // What a command costs in reads and parses of the file: a file that its
+    // stamp shows unchanged is not read, one whose bytes show it unchanged
+    // is not parsed, and another program's change is read once, also when
+    // it is followed (the look at the file and the reload share the read).
+    void fileIsReadOnce_data()
+    {
+        QTest::addColumn<QString>("since");   // what happened since the load
+        QTest::addColumn<QString>("command"); // "save", or "follow" as the follower and the window do
+        QTest::addColumn<int>("reads"); // at most: a slow sync to disk may leave a save's stamp settled already
+        QTest::addColumn<int>("parses");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("save, stamp settled") << "settled" << "save" << 0 << 0 << false;
+        QTest::newRow("save right after a save") << "saved" << "save" << 1 << 0 << false;
+        // Theirs, and the base for the merge.
+        QTest::newRow("save over another program's change") << "theirs" << "save" << 1 << 2 << true;
+        QTest::newRow("follow, stamp settled, nothing new") << "settled" << "follow" << 0 << 0 << false;
+        QTest::newRow("follow right after a save, nothing new") << "saved" << "follow" << 1 << 0 << false;
+        QTest::newRow("follow another program's change") << "theirs" << "follow" << 1 << 2 << true;
+        // The base is the store as saved: only theirs is parsed.
+        QTest::newRow("follow a write in place right after a save") << "in place" << "follow" << 1 << 1 << true;
+    }
+
+    void fileIsReadOnce()
+    {
+        QFETCH(QString, since);
+        QFETCH(QString, command);
+        QFETCH(int, reads);
+        QFETCH(int, parses);
+        QFETCH(bool, changed);
+        openWith({"A", "B"});
+        // Past the tick of the file's write: once the bytes matched, the
+        // stamp decides alone.
+        QTest::qWait(150);
+        QVERIFY(!taskFileChanged());
+        if (since != QLatin1String("settled") && since != QLatin1String("theirs"))
+            QVERIFY(saveChange(::command(QStringLiteral("edit"))));
+        if (since == QLatin1String("theirs"))
+            otherProgramSaves({"A", "B", "Theirs"});
+        if (since == QLatin1String("in place")) {
+            QByteArray other = testsupport::readFile(path());
+            other.replace("ttl=A\r\n", "ttl=Z\r\n");
+            QVERIFY(testsupport::writeFile(path(), other));
+            QTest::qWait(150); // as the follower waits for the writes to stop
+        }
+        taskFileCounts() = TaskFileCounts();
+        if (command == QLatin1String("save")) {
+            const SyncResult saved = saveChange(::command(QStringLiteral("add")));
+            QVERIFY2(saved, qPrintable(saved.save.errorString));
+            QCOMPARE(saved.merged, changed);
+        } else {
+            const bool looked = taskFileChanged();
+            QCOMPARE(looked && reloadTasks().changed, changed);
+        }
+        QVERIFY2(taskFileCounts().reads <= reads, qPrintable(QString::number(taskFileCounts().reads)));
+        QCOMPARE(taskFileCounts().parses, parses);
+        const QStringList titles = titlesOf(taskStore());
+        QCOMPARE(titles.contains(QStringLiteral("Theirs")) || titles.contains(QStringLiteral("Z")), changed);
+    }
+
     // An outside change that leaves size and mtime as they were is still
     // seen: by the ctime, and within a clock tick of the last save by the
     // contents.
