@@ -478,8 +478,12 @@ int main(int argc, char *argv[])
                 times[size_t(k)].push_back(
                     timeChild(children[k].program, children[k].directory, children[k].arguments));
         }
-        const QByteArray heading = "self child on " + name + ", until the first paint is flushed:";
-        report(heading.constData(), times, children);
+        // Offscreen, a bare window draws no text and so never loads the
+        // fonts that any window with text pays for: the goals are for a display.
+        const bool onDisplay = name != "offscreen";
+        const QByteArray heading = "self child on " + name + ", until the first paint is flushed"
+                                   + (onDisplay ? ":" : " (for comparison: the bare window loads no fonts):");
+        report(heading.constData(), times, children, onDisplay);
     }
 
 #ifdef TOLVANE_BENCH_XCB
