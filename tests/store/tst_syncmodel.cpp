@@ -533,9 +533,8 @@ private:
             return s.name + QStringLiteral(" saved, but says a change still waits");
         if (shrank && !takeShrunk) {
             // "Write my list back": what the file lost comes back (its rules
-            // too when it has none left), and what it kept is merged.
-            if (!tasksAsked.isEmpty())
-                return s.name + QStringLiteral(" was asked about tasks while writing its list back");
+            // too when it has none left), and what it kept is merged, asking
+            // about a task it kept that was changed differently on both sides.
             const QMap<QString, QStringList> kept = byRecord(file);
             Bag restored = file;
             const bool rulesLost = std::none_of(file.begin(), file.end(), [](const auto &e) { return !isTask(e.first); });
@@ -544,8 +543,9 @@ private:
                 for (int i = 0; lost && i < n; ++i)
                     put(restored, key);
             }
+            const QString wrong = questionProblems(s.base, s.ours, restored, tasksAsked);
             file = s.base = s.ours = merged(s.base, s.ours, restored);
-            return {};
+            return wrong.isEmpty() ? QString() : s.name + QStringLiteral(" writing its list back: ") + wrong;
         }
         const QString wrong = questionProblems(s.base, s.ours, file, tasksAsked);
         file = s.base = s.ours = merged(s.base, s.ours, file);
