@@ -86,9 +86,6 @@ QDate today() { return testClock ? testClock() : systemToday(); }
 
 void setClock(Clock clock) { testClock = clock; }
 
-namespace {
-enum class Unit { none, day, week, weekStart, month, quarter, year, hour, minute, second };
-
 // Only ASCII letters make a code, so folding ASCII alone decides as a full
 // Unicode lower-casing would, without building a string for every rule.
 Unit unitOf(const QString &code)
@@ -127,12 +124,14 @@ Unit unitOf(const QString &code)
         return Unit::second;
     return Unit::none;
 }
-} // namespace
 
-std::optional<qint64> difference(const QString &unit, QDate from, QDate to)
+std::optional<qint64> difference(const QString &unit, QDate from, QDate to) { return difference(unitOf(unit), from, to); }
+
+std::optional<qint64> difference(Unit unit, QDate from, QDate to)
 {
-    const qint64 days = from.daysTo(to);
-    switch (unitOf(unit)) {
+    // As daysTo, which gives 0 when either date is invalid, without the call.
+    const qint64 days = from.isValid() && to.isValid() ? to.toJulianDay() - from.toJulianDay() : 0;
+    switch (unit) {
     case Unit::day:
         return days;
     case Unit::week:

@@ -28,6 +28,12 @@ void setClock(Clock clock);
 // are compared without regard to case; an unknown code gives no result.
 std::optional<qint64> difference(const QString &unit, QDate from, QDate to);
 
+// The same with the code read beforehand, for callers that use one code
+// over many dates.
+enum class Unit { none, day, week, weekStart, month, quarter, year, hour, minute, second };
+Unit unitOf(const QString &code);
+std::optional<qint64> difference(Unit unit, QDate from, QDate to);
+
 // Short date of the default locale with a four-digit year.
 QString regionalDate(QDate date);
 // Hours, minutes and seconds in the default locale, no time zone.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "calendar.h"
+
 #include <QtGlobal>
+
+#include <vector>
 
 struct AlertRule;
 struct Task;
@@ -19,3 +23,21 @@ RuleMatch matchRules(const Task &task);
 RuleMatch matchRules(const TaskStore &store, const Task &task);
 // The same over rules kept elsewhere, such as a copy taken earlier.
 RuleMatch matchRules(const AlertRule *rules, int ruleCount, const Task &task);
+
+// The rules with their unit codes read once, for matching a whole list:
+// the same results as above, without reading every code for every task.
+// It holds no date; today is still read for each rule of each task.
+struct CompiledRules {
+    struct Rule {
+        qint16 value = 0;
+        calendar::Unit unit = calendar::Unit::none;
+        // Units of this many per day, 0 when the unit is not whole days' worth.
+        qint32 perDay = 0;
+        qint32 color = 0;
+        bool popup = false;
+    };
+    std::vector<Rule> rules;
+};
+CompiledRules compileRules(const AlertRule *rules, int ruleCount);
+CompiledRules compileRules(const TaskStore &store);
+RuleMatch matchRules(const CompiledRules &rules, const Task &task);
