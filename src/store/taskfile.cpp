@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -26,9 +27,34 @@ namespace {
 // are never reset, so a record inherits what its own lines leave out.
 struct Carried {
     Task task;
-    QString description;
+    QString description; // with its line breaks
     AlertRule rule;
 };
+
+// The text of a des= line with each "|~" made a CR LF again, as
+// decodeBreaks does. Both are two characters, one byte each in the code
+// page, and no two "|~" overlap, so the bytes say where and the text is
+// changed in place.
+QString descriptionFrom(const char *data, qsizetype size)
+{
+    QString text = fromCodePage(data, size);
+    QChar *out = nullptr;
+    for (const char *at = data, *end = data + size; at != end;) {
+        const auto bar = static_cast<const char *>(std::memchr(at, '|', size_t(end - at)));
+        if (!bar || bar + 1 == end)
+            break;
+        if (bar[1] == '~') {
+            if (!out)
+                out = text.data();
+            out[bar - data] = u'\r';
+            out[bar - data + 1] = u'\n';
+            at = bar + 2;
+        } else {
+            at = bar + 1;
+        }
+    }
+    return text;
+}
 
 class Reader {
 public:
@@ -67,7 +93,7 @@ public:
         else if (key("for"))
             carried.task.forName = fromCodePage(value, valueSize);
         else if (key("des"))
-            carried.description = fromCodePage(value, valueSize);
+            carried.description = descriptionFrom(value, valueSize);
         else if (key("unt"))
             carried.rule.unit = fromCodePage(value, valueSize);
         else if (key("day"))
@@ -103,6 +129,23 @@ public:
 private:
     static qint16 number16(const char *value, qsizetype size)
     {
+        // Nearly every number is a few digits, perhaps after a '-': those
+        // read directly, the same as the full parse would read them.
+        const bool negative = size > 0 && value[0] == '-';
+        const qsizetype digits = size - (negative ? 1 : 0);
+        if (digits >= 1 && digits <= 9) {
+            qint32 number = 0;
+            const char *at = value + (negative ? 1 : 0);
+            for (qsizetype i = 0; i < digits && number >= 0; ++i) {
+                const int digit = at[i] - '0';
+                number = digit >= 0 && digit <= 9 ? number * 10 + digit : -1;
+            }
+            if (number >= 0) {
+                const qint32 signedNumber = negative ? -number : number;
+                return qint16(std::clamp<qint32>(signedNumber, std::numeric_limits<qint16>::min(),
+                                                 std::numeric_limits<qint16>::max()));
+            }
+        }
         return toInt16Clamped(leadingNumber(QLatin1String(value, size)));
     }
 
@@ -115,7 +158,7 @@ private:
         }
         Task &slot = store.tasks[store.taskCount];
         slot = carried.task;
-        slot.description = decodeBreaks(carried.description);
+        slot.description = carried.description;
         if (dueTexts)
             slot.dueText = dueText(slot);
         slot.sortKey = sortKey(slot);
