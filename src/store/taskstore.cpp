@@ -23,6 +23,16 @@ namespace {
 // towards the width and a wider number keeps every digit.
 char *putPadded(char *out, qint16 number, int width)
 {
+    // Nearly always the number fits the width: its digits right to left.
+    constexpr int limits[] = {1, 10, 100, 1000, 10000};
+    if (number >= 0 && width >= 1 && width <= 4 && number < limits[width]) {
+        int rest = number;
+        for (int i = width - 1; i >= 0; --i) {
+            out[i] = char('0' + rest % 10);
+            rest /= 10;
+        }
+        return out + width;
+    }
     char digits[8];
     const auto end = std::to_chars(digits, digits + sizeof digits, int(number)).ptr;
     for (auto length = end - digits; length < width; ++length)
