@@ -61,30 +61,29 @@ QTime timeFromParts(qint16 hour, qint16 minute, qint16 second)
     return QTime::fromMSecsSinceStartOfDay(seconds * 1000);
 }
 
-namespace {
+namespace detail {
+TodayCache todayCache;
 Clock testClock = nullptr;
 
-QDate systemToday()
+QDate readToday()
 {
-    // The date only changes with the second; reading the zone data for every
-    // rule of every task would dominate matching a full list.
-    static std::time_t lastSecond = -1;
-    static QDate lastDate;
+    if (testClock)
+        return testClock();
     const std::time_t now = std::time(nullptr);
-    if (now != lastSecond) {
-        lastDate = QDate::currentDate();
-        lastSecond = now;
+    if (now != todayCache.second) {
+        todayCache.date = QDate::currentDate();
+        todayCache.second = now;
     }
-    return lastDate;
+    return todayCache.date;
 }
+} // namespace detail
 
+namespace {
 // Monday-based dayOfWeek to days since the last Sunday.
 int daysSinceSunday(QDate date) { return date.dayOfWeek() % 7; }
 } // namespace
 
-QDate today() { return testClock ? testClock() : systemToday(); }
-
-void setClock(Clock clock) { testClock = clock; }
+void setClock(Clock clock) { detail::testClock = clock; }
 
 // Only ASCII letters make a code, so folding ASCII alone decides as a full
 // Unicode lower-casing would, without building a string for every rule.
