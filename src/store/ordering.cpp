@@ -33,12 +33,18 @@ void sortTasks(TaskStore &store)
 
     // The exchange passes depend only on how keys compare, so run them on
     // integer ranks of the keys and move each record once at the end.
-    std::vector<QString> keys(n);
+    // The ascending text orders ignore case; the descending ones compare
+    // the texts as they are, so they are not the ascending ones reversed.
+    const bool lowered = mode == SortMode::TitleAscending || mode == SortMode::ForAscending;
+    std::vector<QString> lowerKeys(lowered ? n : 0);
+    // Views of the keys: no copy, no reference count to keep.
+    std::vector<QStringView> keys(n);
     for (int i = 0; i < n; ++i) {
         const QString &text = field(store.tasks[i], mode);
-        // The ascending text orders ignore case; the descending ones compare
-        // the texts as they are, so they are not the ascending ones reversed.
-        keys[i] = (mode == SortMode::TitleAscending || mode == SortMode::ForAscending) ? text.toLower() : text;
+        if (lowered)
+            lowerKeys[i] = text.toLower();
+        const QString &key = lowered ? lowerKeys[i] : text;
+        keys[i] = key;
     }
     std::vector<int> byKey(n);
     std::iota(byKey.begin(), byKey.end(), 0);

@@ -92,6 +92,13 @@ private slots:
         QTest::newRow("mode 10 empty title last") << 10 << QStringList{"b", "", "a"} << QStringList{"b", "a", ""};
         QTest::newRow("mode 0 b B a") << 0 << QStringList{"b", "B", "a"} << QStringList{"a", "B", "b"};
         QTest::newRow("mode 0 shorter text first") << 0 << QStringList{"ab", "A"} << QStringList{"A", "ab"};
+        // UTF-16 units compare as unsigned numbers: a surrogate (D83D)
+        // comes before a unit of the FFxx block, both after ASCII.
+        QTest::newRow("mode 10 orders by UTF-16 units")
+            << 10 << QStringList::fromVector({QString::fromUtf16(u"z"), QString::fromUtf16(u"\U0001F600"),
+                                              QString::fromUtf16(u"\uFF41")})
+            << QStringList::fromVector({QString::fromUtf16(u"\uFF41"), QString::fromUtf16(u"\U0001F600"),
+                                        QString::fromUtf16(u"z")});
         QTest::newRow("mode 0 lower-cases beyond A to Z")
             << 0 << QStringList::fromVector({QString::fromUtf16(u"\u00E9c"), QString::fromUtf16(u"\u00C9b"),
                                              QString::fromUtf16(u"\u00E9a")})
