@@ -4,6 +4,7 @@
 #include "taskstore.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 RuleMatch matchRules(const AlertRule *rules, int ruleCount, const Task &task)
@@ -68,6 +69,13 @@ CompiledRules compileRules(const AlertRule *rules, int ruleCount)
         }
         rule.color = rules[i].color;
         rule.popup = rules[i].popup != 0;
+        if (rule.perDay != 0) {
+            // Days d with -32768 <= d * perDay <= 32767, and with d * perDay <= value.
+            rule.fewestDays = -(32768 / rule.perDay);
+            rule.mostDays = 32767 / rule.perDay;
+            rule.valueDays = rule.value / rule.perDay - (rule.value % rule.perDay < 0 ? 1 : 0);
+        }
+        compiled.wholeDays = compiled.wholeDays && rule.perDay != 0;
         compiled.rules.push_back(rule);
     }
     return compiled;
@@ -84,31 +92,70 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
         return match;
     const qint64 dueDay = dueDate->toJulianDay();
     qint32 best = 99999;
-    for (const CompiledRules::Rule &rule : compiled.rules) {
-        const QDate today = calendar::today();
-        qint64 passed = 0;
-        // Whole days' worth by the day numbers; what needs the calendar, or
-        // a date that is not one, the long way.
-        if (rule.perDay != 0 && today.isValid()) {
-            passed = (today.toJulianDay() - dueDay) * rule.perDay;
-        } else {
-            const auto difference = calendar::difference(rule.unit, *dueDate, today);
-            if (!difference)
-                continue;
-            passed = *difference;
+    // Today is read for each rule, in the rules' order, before the rules are
+    // weighed. Nearly always every read gives the same date and every rule
+    // counts whole days: then the days left are the same for all, and each
+    // rule is weighed by its bounds in days without a call.
+    constexpr size_t Chunk = 128;
+    std::array<qint64, Chunk> todays;
+    const CompiledRules::Rule *const rules = compiled.rules.data();
+    const size_t count = compiled.rules.size();
+    for (size_t first = 0; first < count; first += Chunk) {
+        const size_t n = std::min(Chunk, count - first);
+        bool same = true;
+        for (size_t i = 0; i < n; ++i) {
+            todays[i] = calendar::today().toJulianDay();
+            same = same && todays[i] == todays[0];
         }
-        const qint64 remaining = -passed;
-        if (remaining < std::numeric_limits<qint16>::min() || remaining > std::numeric_limits<qint16>::max())
-            continue;
-        if (rule.value <= best && rule.value >= remaining) {
-            best = rule.value;
-            match.listColor = rule.color;
-            if (rule.popup) {
-                match.marked = true;
-                match.markColor = rule.color;
+        if (same && compiled.wholeDays && QDate::fromJulianDay(todays[0]).isValid()) {
+            const qint64 days = dueDay - todays[0];
+            bool weighed = false;
+            for (size_t i = 0; i < n; ++i) {
+                const CompiledRules::Rule &rule = rules[first + i];
+                if (days < rule.fewestDays || days > rule.mostDays)
+                    continue;
+                weighed = true;
+                if (rule.value <= best && days <= rule.valueDays) {
+                    best = rule.value;
+                    match.listColor = rule.color;
+                    if (rule.popup) {
+                        match.marked = true;
+                        match.markColor = rule.color;
+                    }
+                }
             }
+            // Whole units left below 1 are whole days left below 1.
+            if (weighed)
+                match.emphasis = days < 1 ? RuleMatch::Emphasis::Bold : RuleMatch::Emphasis::Normal;
+            continue;
         }
-        match.emphasis = remaining < 1 ? RuleMatch::Emphasis::Bold : RuleMatch::Emphasis::Normal;
+        for (size_t i = 0; i < n; ++i) {
+            const CompiledRules::Rule &rule = rules[first + i];
+            const QDate today = QDate::fromJulianDay(todays[i]);
+            qint64 passed = 0;
+            // Whole days' worth by the day numbers; what needs the calendar,
+            // or a date that is not one, the long way.
+            if (rule.perDay != 0 && today.isValid()) {
+                passed = (todays[i] - dueDay) * rule.perDay;
+            } else {
+                const auto difference = calendar::difference(rule.unit, *dueDate, today);
+                if (!difference)
+                    continue;
+                passed = *difference;
+            }
+            const qint64 remaining = -passed;
+            if (remaining < std::numeric_limits<qint16>::min() || remaining > std::numeric_limits<qint16>::max())
+                continue;
+            if (rule.value <= best && rule.value >= remaining) {
+                best = rule.value;
+                match.listColor = rule.color;
+                if (rule.popup) {
+                    match.marked = true;
+                    match.markColor = rule.color;
+                }
+            }
+            match.emphasis = remaining < 1 ? RuleMatch::Emphasis::Bold : RuleMatch::Emphasis::Normal;
+        }
     }
     return match;
 }

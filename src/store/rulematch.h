@@ -35,8 +35,15 @@ struct CompiledRules {
         qint32 perDay = 0;
         qint32 color = 0;
         bool popup = false;
+        // For whole days' worth: the days left for which the units left fit
+        // in 16 bits, and the most days left that the rule still takes.
+        qint32 fewestDays = 0;
+        qint32 mostDays = 0;
+        qint32 valueDays = 0;
     };
     std::vector<Rule> rules;
+    // Every rule counts whole days' worth.
+    bool wholeDays = true;
 };
 CompiledRules compileRules(const AlertRule *rules, int ruleCount);
 CompiledRules compileRules(const TaskStore &store);

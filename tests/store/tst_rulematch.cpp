@@ -160,9 +160,10 @@ private slots:
         }
     }
 
-    // The compiled rules take their own way to the day counts; over every
-    // unit, spellings that are none, dates about today and odd todays they
-    // must come out as the plain rules, reading the clock as often.
+    // The compiled rules take their own ways to the day counts, one by day
+    // numbers and one by bounds in days; over every unit, spellings that are
+    // none, dates about today and at the edges of 16 bits, and odd todays
+    // they must come out as the plain rules, reading the clock as often.
     void compiledAgreesWithPlain_data()
     {
         QTest::addColumn<QStringList>("units");
@@ -195,8 +196,15 @@ private slots:
         const CompiledRules compiled = compileRules(*store);
 
         std::vector<Task> tasks;
-        for (int days = -800; days <= 800; days += 3)
+        for (int days = -400; days <= 400; ++days)
             tasks.push_back(dueIn(days));
+        // Where hours, minutes and days leave 16 bits, and far beyond.
+        for (const int edge : {1365, 22, 32767}) {
+            for (const int days : {edge - 1, edge, edge + 1, edge + 2}) {
+                tasks.push_back(dueIn(days));
+                tasks.push_back(dueIn(-days));
+            }
+        }
         for (const int days : {-40000, -33000, 33000, 40000})
             tasks.push_back(dueIn(days));
         tasks.push_back(dueParts(10000, 1, 1));
