@@ -56,6 +56,12 @@ QString descriptionFrom(const char *data, qsizetype size)
     return text;
 }
 
+// The three bytes of a key as one number.
+constexpr quint32 keyCode(const char *key)
+{
+    return quint32(uchar(key[0])) | quint32(uchar(key[1])) << 8 | quint32(uchar(key[2])) << 16;
+}
+
 class Reader {
 public:
     // Without due texts for a store that only shows its tasks: they are
@@ -87,38 +93,55 @@ public:
         const qsizetype valueSize = size > 4 ? size - 4 : 0;
         if (keySize != 3)
             return;
-        const auto key = [&](const char *k) { return std::memcmp(data, k, 3) == 0; };
-        if (key("ttl"))
+        // One switch over the three bytes rather than a comparison per key.
+        switch (keyCode(data)) {
+        case keyCode("ttl"):
             carried.task.title = fromCodePage(value, valueSize);
-        else if (key("for"))
+            break;
+        case keyCode("for"):
             carried.task.forName = fromCodePage(value, valueSize);
-        else if (key("des"))
+            break;
+        case keyCode("des"):
             carried.description = descriptionFrom(value, valueSize);
-        else if (key("unt"))
+            break;
+        case keyCode("unt"):
             carried.rule.unit = fromCodePage(value, valueSize);
-        else if (key("day"))
+            break;
+        case keyCode("day"):
             carried.task.day = number16(value, valueSize);
-        else if (key("mon"))
+            break;
+        case keyCode("mon"):
             carried.task.month = number16(value, valueSize);
-        else if (key("yea"))
+            break;
+        case keyCode("yea"):
             carried.task.year = number16(value, valueSize);
-        else if (key("hou"))
+            break;
+        case keyCode("hou"):
             carried.task.hour = number16(value, valueSize);
-        else if (key("min"))
+            break;
+        case keyCode("min"):
             carried.task.minute = number16(value, valueSize);
-        else if (key("sec"))
+            break;
+        case keyCode("sec"):
             carried.task.second = number16(value, valueSize);
-        else if (key("val"))
+            break;
+        case keyCode("val"):
             carried.rule.value = number16(value, valueSize);
-        else if (key("clr"))
+            break;
+        case keyCode("clr"):
             carried.rule.color = toInt32Clamped(leadingNumber(QLatin1String(value, valueSize)));
-        else if (key("alr"))
+            break;
+        case keyCode("alr"):
             carried.rule.popup = (valueSize == 2 && std::memcmp(value, "on", 2) == 0) ? -1 : 0;
-        else if (key("act")) {
+            break;
+        case keyCode("act"):
             if (valueSize == 8 && std::memcmp(value, "addalert", 8) == 0)
                 addRule();
             else
                 addTask();
+            break;
+        default:
+            break;
         }
     }
 
