@@ -44,6 +44,11 @@ struct CompiledRules {
     std::vector<Rule> rules;
     // Every rule counts whole days' worth.
     bool wholeDays = true;
+    // Then the match only depends on the days left, and only changes where
+    // some rule's bounds do: the match below the first bound, and from each
+    // bound on.
+    std::vector<qint32> dayBounds;
+    std::vector<RuleMatch> byDays;
 };
 CompiledRules compileRules(const AlertRule *rules, int ruleCount);
 CompiledRules compileRules(const TaskStore &store);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_METATYPE(QList<AlertRule>)
@@ -177,10 +178,12 @@ private slots:
     {
         QFETCH(QStringList, units);
         static QDate clockDate;
+        static bool moving = false;
         static int calls = 0;
+        // A moving clock gives every other rule the next day.
         calendar::setClock([] {
-            ++calls;
-            return clockDate;
+            const int call = calls++;
+            return moving && clockDate.isValid() ? clockDate.addDays(call % 2) : clockDate;
         });
         const int values[] = {-32768, -400, -31, -7, -1, 0, 1, 2, 6, 7, 30, 92, 366, 1440, 32767};
         auto store = std::make_unique<TaskStore>();
@@ -209,20 +212,28 @@ private slots:
             tasks.push_back(dueIn(days));
         tasks.push_back(dueParts(10000, 1, 1));
         tasks.push_back(dueParts(3, 13, 0));
-        // A Sunday, a Saturday, the last day of a year, and no date at all.
+        // A Sunday, a Saturday, the last day of a year, and no date at all;
+        // each also with the clock moving on.
+        std::vector<std::pair<QDate, bool>> clocks;
         for (const QDate today : {fixedToday, QDate(2003, 5, 11), QDate(2003, 5, 10), QDate(2003, 12, 31), QDate()}) {
+            clocks.emplace_back(today, false);
+            clocks.emplace_back(today, true);
+        }
+        for (const auto &[today, move] : clocks) {
             clockDate = today;
+            moving = move;
             for (const Task &task : tasks) {
                 calls = 0;
                 const RuleMatch plain = ::matchRules(*store, task);
                 const int plainCalls = calls;
                 calls = 0;
                 const RuleMatch fast = ::matchRules(compiled, task);
-                const QByteArray where = QStringLiteral("today %1, due %2-%3-%4")
+                const QByteArray where = QStringLiteral("today %1%5, due %2-%3-%4")
                                              .arg(today.toString(Qt::ISODate))
                                              .arg(task.year)
                                              .arg(task.month)
                                              .arg(task.day)
+                                             .arg(move ? QStringLiteral(" moving") : QString())
                                              .toLatin1();
                 QVERIFY2(fast.listColor == plain.listColor, where);
                 QVERIFY2(fast.emphasis == plain.emphasis, where);
@@ -231,6 +242,7 @@ private slots:
                 QVERIFY2(calls == plainCalls, where);
             }
         }
+        moving = false;
         calendar::setClock([] { return fixedToday; });
     }
 
