@@ -11,7 +11,8 @@
 //   silent exit: the logon run and the reminder with nothing new against a
 //                Qt Core program that only reads the file; goal at most 1.2
 //                times. Also at 10 and 501 tasks, to tell whether the cost
-//                per task stays the same as the list grows.
+//                per added task stays the same as the list grows (goal:
+//                at most 2 times as much from 501 to 1001 as from 10 to 501).
 //   popup at capacity: all 1001 tasks marked; the popup against a bare
 //                QTextBrowser showing the same page in a window of the
 //                popup's size, in time to the screen and in peak memory.
@@ -389,10 +390,11 @@ int main(int argc, char *argv[])
     }
 
     // The same exits over lists of 10, 501 and 1001 tasks, each against the
-    // reader of its own file. Linear growth costs as much per task in the
-    // second half of the list (501 to 1001) as in the first (10 to 501);
-    // anything that grows faster, such as a pass over pairs of tasks,
-    // costs more there.
+    // reader of its own file, as the median of each run's difference to the
+    // reader run next to it. Linear growth costs as much per task in the
+    // second half of the list (501 to 1001) as in the first (10 to 501): a
+    // ratio of 1. A cost that grows with the square of the list, such as a
+    // pass over pairs of tasks, gives about 3; up to 2 allows for noise.
     {
         struct Size {
             int tasks;
@@ -415,21 +417,24 @@ int main(int argc, char *argv[])
             double extra[3];
             for (size_t k = 0; k < sizes.size(); ++k) {
                 const Size &size = sizes[k];
-                const double agent = summarize(reminder ? size.remind : size.logon).median;
-                const double floor = summarize(size.floor).median;
-                extra[k] = agent - floor;
+                const std::vector<double> &agent = reminder ? size.remind : size.logon;
+                std::vector<double> over(agent.size());
+                for (size_t i = 0; i < agent.size(); ++i)
+                    over[i] = agent[i] - size.floor[i];
+                extra[k] = summarize(over).median;
                 std::printf("  %-18s %4d tasks: median %6.2f ms, reader %6.2f ms, over it %6.3f ms, %6.2f us per task\n",
-                            run, size.tasks, agent * 1e3, floor * 1e3, extra[k] * 1e3, extra[k] / size.tasks * 1e6);
+                            run, size.tasks, summarize(agent).median * 1e3, summarize(size.floor).median * 1e3,
+                            extra[k] * 1e3, extra[k] / size.tasks * 1e6);
             }
             const double firstHalf = (extra[1] - extra[0]) / (sizes[1].tasks - sizes[0].tasks);
             const double secondHalf = (extra[2] - extra[1]) / (sizes[2].tasks - sizes[1].tasks);
             // Without a cost measurable in the first half there is nothing to
             // compare the second with.
-            const char *verdict = firstHalf <= 0                ? "undecided, no cost measured from 10 to 501"
-                                  : secondHalf <= 1.5 * firstHalf ? "no more than linear"
-                                                                  : "grows faster than linear";
+            const char *verdict = firstHalf <= 0              ? "undecided, no cost measured from 10 to 501"
+                                  : secondHalf <= 2 * firstHalf ? "no more than linear"
+                                                                : "grows faster than linear";
             std::printf("  %s: per added task %.2f us from 10 to 501, %.2f us from 501 to 1001; ratio %.2f "
-                        "(goal <= 1.5: %s)\n",
+                        "(goal <= 2, square growth gives 3: %s)\n",
                         run, firstHalf * 1e6, secondHalf * 1e6, firstHalf > 0 ? secondHalf / firstHalf : 0.0, verdict);
         }
     }
