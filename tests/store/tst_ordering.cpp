@@ -146,6 +146,16 @@ private slots:
         QTest::newRow("mode 2 over the new year")
             << 2 << QStringList{"2004-01 - 01 00:00:00", "2003-12 - 31 23:59:59"}
             << QStringList{"2003-12 - 31 23:59:59", "2004-01 - 01 00:00:00"};
+        // Keys beyond their widths order as text, the others among them too.
+        QTest::newRow("mode 2 a five-digit year sorts as text")
+            << 2 << QStringList{"2003-05 - 07 10:00:00", "10000-01 - 01 00:00:00", "2003-05 - 07 09:05:00"}
+            << QStringList{"10000-01 - 01 00:00:00", "2003-05 - 07 09:05:00", "2003-05 - 07 10:00:00"};
+        QTest::newRow("mode 12 a negative day sorts as text")
+            << 12 << QStringList{"2003-05 - -1 10:00:00", "2003-05 - 07 10:00:00", "2003-05 - 10 10:00:00"}
+            << QStringList{"2003-05 - 10 10:00:00", "2003-05 - 07 10:00:00", "2003-05 - -1 10:00:00"};
+        QTest::newRow("mode 2 other characters between the numbers sort as text")
+            << 2 << QStringList{"2003-05 x 07 10:00:00", "2003-05 - 07 10:00:00"}
+            << QStringList{"2003-05 - 07 10:00:00", "2003-05 x 07 10:00:00"};
         QTest::newRow("mode 12 latest first")
             << 12 << QStringList{"2003-12 - 31 23:59:59", "2004-01 - 01 00:00:00", "2003-05 - 07 09:05:00"}
             << QStringList{"2004-01 - 01 00:00:00", "2003-12 - 31 23:59:59", "2003-05 - 07 09:05:00"};
