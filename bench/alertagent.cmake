@@ -1,6 +1,6 @@
 # The baselines the agent's start-up is measured against, and the X client
 # library the driver uses to see a window reach the screen.
-foreach(baseline bare_application bare_window bare_text_window)
+foreach(baseline bare_application bare_window bare_text_window bare_browser)
     add_executable(bench_alertagent_${baseline} ${CMAKE_CURRENT_SOURCE_DIR}/alertagent/${baseline}.cpp)
     target_link_libraries(bench_alertagent_${baseline} PRIVATE Qt6::Widgets tolvane_common)
 endforeach()
@@ -9,6 +9,7 @@ target_link_libraries(bench_alertagent_core_reader PRIVATE Qt6::Core tolvane_com
 
 add_dependencies(bench_alertagent dawnpost dawnpost_popup
     bench_alertagent_bare_application bench_alertagent_bare_window bench_alertagent_bare_text_window
+    bench_alertagent_bare_browser
     bench_alertagent_core_reader)
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)

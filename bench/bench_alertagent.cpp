@@ -8,14 +8,24 @@
 //                mapped (and first painted) against a bare window. Goal: at
 //                most 1.5 times the baseline. Needs an X display (DISPLAY),
 //                best a fresh `Xvfb :59 -br` so that the root is black.
+//   silent exit: the logon run and the reminder with nothing new against a
+//                Qt Core program that only reads the file; goal at most 1.2
+//                times. Also at 10 and 501 tasks, to tell whether the cost
+//                per added task stays the same as the list grows (goal:
+//                at most 2 times as much from 501 to 1001 as from 10 to 501).
+//   popup at capacity: all 1001 tasks marked; the popup against a bare
+//                QTextBrowser showing the same page in a window of the
+//                popup's size, in time to the screen and in peak memory.
+//                Goal: at most 1.2 times each.
 // The quiet start is compared on the offscreen platform and, with a display,
 // on xcb; the page goes to the session's runtime directory (or /dev/shm).
 // For comparison the popup is also timed against a bare window with a heading
 // and a button, which pays for fonts and the style as any window with text.
 //
 // Usage: bench_alertagent [runs]   (default 30 of each, interleaved)
-//        bench_alertagent --files DIR   writes DIR/quiet/tasks.txt and
-//                                        DIR/marked/tasks.txt for runs by hand
+//        bench_alertagent --files DIR   writes DIR/quiet/tasks.txt,
+//                                        DIR/marked/tasks.txt and
+//                                        DIR/all/tasks.txt for runs by hand
 #include "taskfile.h"
 #include "taskstore.h"
 
@@ -36,6 +46,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -55,21 +66,26 @@ double now()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+enum class Marked { none, two, all };
+
 // Rules 0..100 days with the popup on; tasks 200 days and more away, so the
-// rules are all evaluated and none matches. `marked` moves two tasks near.
-void writeFullFile(const QString &path, bool marked)
+// rules are all evaluated and none matches. Two marked moves two tasks near,
+// all marked every task.
+void writeFullFile(const QString &path, Marked marked, int tasks = MaxTasks)
 {
     auto store = std::make_unique<TaskStore>();
     const QDate today = QDate::currentDate();
-    for (int i = 0; i < MaxTasks; ++i) {
+    for (int i = 0; i < tasks; ++i) {
         Task &task = store->tasks[i];
         task.title = QStringLiteral("Task number %1 of the full list").arg(i + 1);
         task.forName = QStringLiteral("Person %1").arg(i % 37);
         QDate due = today.addDays(200 + (i * 7919) % 1000);
-        if (marked && i == 500)
+        if (marked == Marked::two && i == 500)
             due = today.addDays(1);
-        if (marked && i == 700)
+        if (marked == Marked::two && i == 700)
             due = today.addDays(-3);
+        if (marked == Marked::all)
+            due = today.addDays((i * 7919) % 100);
         task.year = qint16(due.year());
         task.month = qint16(due.month());
         task.day = qint16(due.day());
@@ -80,7 +96,7 @@ void writeFullFile(const QString &path, bool marked)
                                           "and a second line with some more words in it")
                                .arg(i + 1);
     }
-    store->taskCount = MaxTasks;
+    store->taskCount = qint16(tasks);
     for (int i = 0; i < MaxRules; ++i) {
         AlertRule &rule = store->rules[i];
         rule.value = qint16(i);
@@ -96,16 +112,19 @@ void writeFullFile(const QString &path, bool marked)
     }
 }
 
-pid_t spawn(const QString &program, const QString &directory, const char *argument = nullptr)
+pid_t spawn(const QString &program, const QString &directory, const QList<QByteArray> &arguments = {})
 {
     const QByteArray file = QFile::encodeName(program);
     const QByteArray dir = QFile::encodeName(directory);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    char *const argv[] = {const_cast<char *>(file.constData()), const_cast<char *>(argument), nullptr};
+    std::vector<char *> argv{const_cast<char *>(file.constData())};
+    for (const QByteArray &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.constData()));
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, file.constData(), &actions, nullptr, argv, environ);
+    const int error = posix_spawn(&pid, file.constData(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         std::fprintf(stderr, "cannot start %s\n", file.constData());
@@ -118,7 +137,7 @@ pid_t spawn(const QString &program, const QString &directory, const char *argume
 double timeRun(const QString &program, const QString &directory, const char *argument = nullptr)
 {
     const double start = now();
-    const pid_t pid = spawn(program, directory, argument);
+    const pid_t pid = spawn(program, directory, argument ? QList<QByteArray>{argument} : QList<QByteArray>());
     int status = 0;
     waitpid(pid, &status, 0);
     const double elapsed = now() - start;
@@ -171,13 +190,22 @@ public:
         return true;
     }
 
+    struct OnScreen {
+        double mapped;
+        double painted;
+        int width;
+        int height;
+        long maxRssKb; // peak resident memory up to the end of the paint check
+    };
+
     // Seconds from start until the program's first top-level window is mapped,
     // and until its centre pixel is no longer the black of the root.
-    std::optional<std::pair<double, double>> timeToScreen(const QString &program, const QString &directory)
+    std::optional<OnScreen> timeToScreen(const QString &program, const QString &directory,
+                                         const QList<QByteArray> &arguments = {})
     {
         drain();
         const double start = now();
-        const pid_t pid = spawn(program, directory);
+        const pid_t pid = spawn(program, directory, arguments);
         xcb_window_t window = 0;
         double mapped = 0;
         while (!window && now() - start < 10) {
@@ -192,10 +220,14 @@ public:
             }
         }
         double painted = -1;
+        int width = 0;
+        int height = 0;
         if (window) {
             auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-            const int16_t x = geometry ? int16_t(geometry->width / 2) : 0;
-            const int16_t y = geometry ? int16_t(geometry->height / 2) : 0;
+            width = geometry ? geometry->width : 0;
+            height = geometry ? geometry->height : 0;
+            const auto x = int16_t(width / 2);
+            const auto y = int16_t(height / 2);
             std::free(geometry);
             while (now() - start < 10) {
                 auto *image = xcb_get_image_reply(
@@ -217,10 +249,11 @@ public:
         }
         kill(pid, SIGKILL);
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
         if (!window || painted < 0)
             return std::nullopt;
-        return std::make_pair(mapped, painted);
+        return OnScreen{mapped, painted, width, height, usage.ru_maxrss};
     }
 
     bool rootIsBlack()
@@ -258,10 +291,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], "--files") == 0) {
         const QString dir = QFile::decodeName(argv[2]);
-        QDir().mkpath(dir + QStringLiteral("/quiet"));
-        QDir().mkpath(dir + QStringLiteral("/marked"));
-        writeFullFile(dir + QStringLiteral("/quiet/tasks.txt"), false);
-        writeFullFile(dir + QStringLiteral("/marked/tasks.txt"), true);
+        for (const char *folder : {"/quiet", "/marked", "/all"})
+            QDir().mkpath(dir + QLatin1String(folder));
+        writeFullFile(dir + QStringLiteral("/quiet/tasks.txt"), Marked::none);
+        writeFullFile(dir + QStringLiteral("/marked/tasks.txt"), Marked::two);
+        writeFullFile(dir + QStringLiteral("/all/tasks.txt"), Marked::all);
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
@@ -270,6 +304,7 @@ int main(int argc, char *argv[])
     const QString bareApplication = bin + QStringLiteral("/bench_alertagent_bare_application");
     const QString bareWindow = bin + QStringLiteral("/bench_alertagent_bare_window");
     const QString bareTextWindow = bin + QStringLiteral("/bench_alertagent_bare_text_window");
+    const QString bareBrowser = bin + QStringLiteral("/bench_alertagent_bare_browser");
 
     // The page goes where a session keeps it: the real runtime directory
     // (a memory file system) when there is one, else shared memory.
@@ -282,12 +317,23 @@ int main(int argc, char *argv[])
         return 2;
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // Every run keeps what it reminded of apart from the user's.
+    QTemporaryDir state;
+    if (!state.isValid())
+        return 2;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     const QString quiet = work.filePath(QStringLiteral("quiet"));
     const QString marked = work.filePath(QStringLiteral("marked"));
-    QDir().mkpath(quiet);
-    QDir().mkpath(marked);
-    writeFullFile(quiet + QStringLiteral("/tasks.txt"), false);
-    writeFullFile(marked + QStringLiteral("/tasks.txt"), true);
+    const QString all = work.filePath(QStringLiteral("all"));
+    const QString quiet10 = work.filePath(QStringLiteral("quiet10"));
+    const QString quiet501 = work.filePath(QStringLiteral("quiet501"));
+    for (const QString &folder : {quiet, marked, all, quiet10, quiet501})
+        QDir().mkpath(folder);
+    writeFullFile(quiet + QStringLiteral("/tasks.txt"), Marked::none);
+    writeFullFile(marked + QStringLiteral("/tasks.txt"), Marked::two);
+    writeFullFile(all + QStringLiteral("/tasks.txt"), Marked::all);
+    writeFullFile(quiet10 + QStringLiteral("/tasks.txt"), Marked::none, 10);
+    writeFullFile(quiet501 + QStringLiteral("/tasks.txt"), Marked::none, 501);
     const QString page = runtime.filePath(QStringLiteral("al.html"));
 
     const bool haveDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
@@ -324,12 +370,8 @@ int main(int argc, char *argv[])
     // The silent exits against the least a Qt Core program can do with the
     // file: the logon run, and the hourly reminder with nothing new (its
     // state kept apart from the user's).
+    const QString coreReader = bin + QStringLiteral("/bench_alertagent_core_reader");
     {
-        QTemporaryDir state;
-        if (!state.isValid())
-            return 2;
-        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
-        const QString coreReader = bin + QStringLiteral("/bench_alertagent_core_reader");
         timeRun(coreReader, quiet);
         timeRun(dawnpost, quiet, "--remind");
         std::vector<double> logon, remind, floor;
@@ -338,7 +380,6 @@ int main(int argc, char *argv[])
             remind.push_back(timeRun(dawnpost, quiet, "--remind"));
             floor.push_back(timeRun(coreReader, quiet));
         }
-        qunsetenv("XDG_STATE_HOME");
         const Summary l = summarize(logon), r = summarize(remind), f = summarize(floor);
         std::printf("silent exit (1001 tasks, 101 rules, nothing marked), against a Qt Core reader of the file:\n");
         print("dawnpost", l);
@@ -346,6 +387,56 @@ int main(int argc, char *argv[])
         print("Qt Core reader", f);
         std::printf("  ratio of medians, logon %.3f, --remind %.3f (goal <= 1.2)\n", l.median / f.median,
                     r.median / f.median);
+    }
+
+    // The same exits over lists of 10, 501 and 1001 tasks, each against the
+    // reader of its own file, as the median of each run's difference to the
+    // reader run next to it. Linear growth costs as much per task in the
+    // second half of the list (501 to 1001) as in the first (10 to 501): a
+    // ratio of 1. A cost that grows with the square of the list, such as a
+    // pass over pairs of tasks, gives about 3; up to 2 allows for noise.
+    {
+        struct Size {
+            int tasks;
+            QString folder;
+            std::vector<double> logon, remind, floor;
+        };
+        std::vector<Size> sizes{{10, quiet10, {}, {}, {}}, {501, quiet501, {}, {}, {}}, {MaxTasks, quiet, {}, {}, {}}};
+        for (const Size &size : sizes)
+            timeRun(dawnpost, size.folder);
+        for (int i = 0; i < runs; ++i) {
+            for (Size &size : sizes) {
+                size.logon.push_back(timeRun(dawnpost, size.folder));
+                size.remind.push_back(timeRun(dawnpost, size.folder, "--remind"));
+                size.floor.push_back(timeRun(coreReader, size.folder));
+            }
+        }
+        std::printf("silent exit by the length of the list (101 rules, nothing marked):\n");
+        for (const bool reminder : {false, true}) {
+            const char *run = reminder ? "dawnpost --remind" : "dawnpost";
+            double extra[3];
+            for (size_t k = 0; k < sizes.size(); ++k) {
+                const Size &size = sizes[k];
+                const std::vector<double> &agent = reminder ? size.remind : size.logon;
+                std::vector<double> over(agent.size());
+                for (size_t i = 0; i < agent.size(); ++i)
+                    over[i] = agent[i] - size.floor[i];
+                extra[k] = summarize(over).median;
+                std::printf("  %-18s %4d tasks: median %6.2f ms, reader %6.2f ms, over it %6.3f ms, %6.2f us per task\n",
+                            run, size.tasks, summarize(agent).median * 1e3, summarize(size.floor).median * 1e3,
+                            extra[k] * 1e3, extra[k] / size.tasks * 1e6);
+            }
+            const double firstHalf = (extra[1] - extra[0]) / (sizes[1].tasks - sizes[0].tasks);
+            const double secondHalf = (extra[2] - extra[1]) / (sizes[2].tasks - sizes[1].tasks);
+            // Without a cost measurable in the first half there is nothing to
+            // compare the second with.
+            const char *verdict = firstHalf <= 0              ? "undecided, no cost measured from 10 to 501"
+                                  : secondHalf <= 2 * firstHalf ? "no more than linear"
+                                                                : "grows faster than linear";
+            std::printf("  %s: per added task %.2f us from 10 to 501, %.2f us from 501 to 1001; ratio %.2f "
+                        "(goal <= 2, square growth gives 3: %s)\n",
+                        run, firstHalf * 1e6, secondHalf * 1e6, firstHalf > 0 ? secondHalf / firstHalf : 0.0, verdict);
+        }
     }
 
 #ifdef TOLVANE_BENCH_XCB
@@ -372,12 +463,12 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "a window did not reach the screen\n");
             return 1;
         }
-        popupMap.push_back(popup->first);
-        popupPaint.push_back(popup->second);
-        windowMap.push_back(window->first);
-        windowPaint.push_back(window->second);
-        textMap.push_back(text->first);
-        textPaint.push_back(text->second);
+        popupMap.push_back(popup->mapped);
+        popupPaint.push_back(popup->painted);
+        windowMap.push_back(window->mapped);
+        windowPaint.push_back(window->painted);
+        textMap.push_back(text->mapped);
+        textPaint.push_back(text->painted);
     }
     std::printf("popup (same file, two tasks marked):\n");
     const Summary pm = summarize(popupMap), wm = summarize(windowMap);
@@ -395,6 +486,52 @@ int main(int argc, char *argv[])
     print("text window first painted", tp);
     std::printf("  popup against it, ratio of medians, mapped %.3f, first painted %.3f\n", pm.median / tm.median,
                 pp.median / tp.median);
+
+    // At capacity: every task marked, so the page is as long as it gets. The
+    // baseline shows that page, read from the file dawnpost wrote, in a
+    // QTextBrowser of the popup's size.
+    const auto first = display.timeToScreen(dawnpost, all);
+    if (!first || !QFile::exists(page)) {
+        std::fprintf(stderr, "the popup at capacity did not reach the screen\n");
+        return 1;
+    }
+    const QString fullPage = work.filePath(QStringLiteral("full-page.html"));
+    QFile::remove(fullPage);
+    if (!QFile::copy(page, fullPage))
+        return 2;
+    const QList<QByteArray> browserArguments{QFile::encodeName(fullPage), QByteArray::number(first->width),
+                                             QByteArray::number(first->height)};
+    display.timeToScreen(bareBrowser, all, browserArguments);
+    std::vector<double> fullMap, fullPaint, fullMemory, browserMap, browserPaint, browserMemory;
+    for (int i = 0; i < runs; ++i) {
+        const auto popup = display.timeToScreen(dawnpost, all);
+        const auto browser = display.timeToScreen(bareBrowser, all, browserArguments);
+        if (!popup || !browser) {
+            std::fprintf(stderr, "a window did not reach the screen\n");
+            return 1;
+        }
+        fullMap.push_back(popup->mapped);
+        fullPaint.push_back(popup->painted);
+        fullMemory.push_back(double(popup->maxRssKb));
+        browserMap.push_back(browser->mapped);
+        browserPaint.push_back(browser->painted);
+        browserMemory.push_back(double(browser->maxRssKb));
+    }
+    std::printf("popup at capacity (1001 tasks marked, window %dx%d), against a bare QTextBrowser of the page:\n",
+                first->width, first->height);
+    const Summary fm = summarize(fullMap), bm = summarize(browserMap);
+    const Summary fp = summarize(fullPaint), bp = summarize(browserPaint);
+    const Summary fr = summarize(fullMemory), br = summarize(browserMemory);
+    print("dawnpost popup mapped", fm);
+    print("QTextBrowser mapped", bm);
+    print("dawnpost popup first painted", fp);
+    print("QTextBrowser first painted", bp);
+    std::printf("  %-34s median %7.1f MiB   min %7.1f MiB\n", "dawnpost peak memory", fr.median / 1024, fr.min / 1024);
+    std::printf("  %-34s median %7.1f MiB   min %7.1f MiB\n", "QTextBrowser peak memory", br.median / 1024,
+                br.min / 1024);
+    std::printf("  ratio of medians, mapped %.3f, first painted %.3f (goal <= 1.2)\n", fm.median / bm.median,
+                fp.median / bp.median);
+    std::printf("  ratio of medians, peak memory %.3f (goal <= 1.2)\n", fr.median / br.median);
 #else
     std::printf("popup: skipped (built without the X client library)\n");
 #endif

@@ -71,9 +71,10 @@ AlertPage alertReportPage(const TaskStore &store)
     line(page.bytes, "<head><title>Alerts</title></head>");
     line(page.bytes, "<body>");
     line(page.bytes, "<h1>These tasks need your attention</h1>");
+    const CompiledRules rules = compileRules(store);
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
-        const RuleMatch match = matchRules(store, task);
+        const RuleMatch match = matchRules(rules, task);
         if (!match.marked)
             continue;
         // A task is only marked when its due day could be built, so both

@@ -55,10 +55,11 @@ QByteArray taskFingerprint(const Task &task)
 QList<int> markedTasks(const TaskStore &store)
 {
     QList<int> marked;
+    const CompiledRules rules = compileRules(store);
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
         // As the page: a marked task without a buildable due day is left out.
-        if (matchRules(store, task).marked && calendar::dateFromParts(task.year, task.month, task.day))
+        if (matchRules(rules, task).marked && calendar::dateFromParts(task.year, task.month, task.day))
             marked << i;
     }
     return marked;

@@ -61,33 +61,29 @@ QTime timeFromParts(qint16 hour, qint16 minute, qint16 second)
     return QTime::fromMSecsSinceStartOfDay(seconds * 1000);
 }
 
-namespace {
+namespace detail {
+TodayCache todayCache;
 Clock testClock = nullptr;
 
-QDate systemToday()
+QDate readToday()
 {
-    // The date only changes with the second; reading the zone data for every
-    // rule of every task would dominate matching a full list.
-    static std::time_t lastSecond = -1;
-    static QDate lastDate;
+    if (testClock)
+        return testClock();
     const std::time_t now = std::time(nullptr);
-    if (now != lastSecond) {
-        lastDate = QDate::currentDate();
-        lastSecond = now;
+    if (now != todayCache.second) {
+        todayCache.date = QDate::currentDate();
+        todayCache.second = now;
     }
-    return lastDate;
+    return todayCache.date;
 }
+} // namespace detail
 
+namespace {
 // Monday-based dayOfWeek to days since the last Sunday.
 int daysSinceSunday(QDate date) { return date.dayOfWeek() % 7; }
 } // namespace
 
-QDate today() { return testClock ? testClock() : systemToday(); }
-
-void setClock(Clock clock) { testClock = clock; }
-
-namespace {
-enum class Unit { none, day, week, weekStart, month, quarter, year, hour, minute, second };
+void setClock(Clock clock) { detail::testClock = clock; }
 
 // Only ASCII letters make a code, so folding ASCII alone decides as a full
 // Unicode lower-casing would, without building a string for every rule.
@@ -127,12 +123,14 @@ Unit unitOf(const QString &code)
         return Unit::second;
     return Unit::none;
 }
-} // namespace
 
-std::optional<qint64> difference(const QString &unit, QDate from, QDate to)
+std::optional<qint64> difference(const QString &unit, QDate from, QDate to) { return difference(unitOf(unit), from, to); }
+
+std::optional<qint64> difference(Unit unit, QDate from, QDate to)
 {
-    const qint64 days = from.daysTo(to);
-    switch (unitOf(unit)) {
+    // As daysTo, which gives 0 when either date is invalid, without the call.
+    const qint64 days = from.isValid() && to.isValid() ? to.toJulianDay() - from.toJulianDay() : 0;
+    switch (unit) {
     case Unit::day:
         return days;
     case Unit::week:

@@ -5,6 +5,7 @@
 #include <QTime>
 #include <QtGlobal>
 
+#include <ctime>
 #include <optional>
 
 // What the program needs of the calendar: dates and times built from the
@@ -19,7 +20,7 @@ std::optional<QDate> dateFromParts(qint16 year, qint16 month, qint16 day);
 QTime timeFromParts(qint16 hour, qint16 minute, qint16 second);
 
 // The local date, read afresh at every call unless a test clock is set.
-QDate today();
+inline QDate today();
 using Clock = QDate (*)();
 // Tests replace the clock; nullptr restores the system clock.
 void setClock(Clock clock);
@@ -27,6 +28,12 @@ void setClock(Clock clock);
 // Whole units from `from` to `to` (negative when `to` is earlier). Unit codes
 // are compared without regard to case; an unknown code gives no result.
 std::optional<qint64> difference(const QString &unit, QDate from, QDate to);
+
+// The same with the code read beforehand, for callers that use one code
+// over many dates.
+enum class Unit { none, day, week, weekStart, month, quarter, year, hour, minute, second };
+Unit unitOf(const QString &code);
+std::optional<qint64> difference(Unit unit, QDate from, QDate to);
 
 // Short date of the default locale with a four-digit year.
 QString regionalDate(QDate date);
@@ -39,5 +46,25 @@ QString regionalTimeFormat();
 // The regional date (none without a date), `between`, then the regional
 // time, as one text.
 QString regionalDateAndTime(std::optional<QDate> date, QLatin1String between, QTime time);
+
+namespace detail {
+// The date only changes with the second, so the local date is worked out
+// once for each second of time(); matching a full list reads today for
+// every rule of every task, and a call per read would be most of it.
+struct TodayCache {
+    std::time_t second = -1;
+    QDate date;
+};
+extern TodayCache todayCache;
+extern Clock testClock;
+QDate readToday();
+} // namespace detail
+
+inline QDate today()
+{
+    if (!detail::testClock && std::time(nullptr) == detail::todayCache.second)
+        return detail::todayCache.date;
+    return detail::readToday();
+}
 
 } // namespace calendar

@@ -1,5 +1,7 @@
 #include "codepage.h"
 
+#include <cstring>
+
 namespace {
 // Bytes 0x80-0x9F; the five bytes the page leaves undefined map to the C1
 // control of the same number, so every byte reads as some character.
@@ -22,14 +24,42 @@ char encodeOne(char16_t c)
 }
 } // namespace
 
+namespace {
+bool differsFromLatin1(unsigned char byte) { return byte >= 0x80 && byte < 0xA0; }
+
+// Where the first byte that Latin-1 reads otherwise stands, or `size`.
+// Most text is ASCII: eight bytes at a time, looking closer only where one
+// has its high bit set.
+qsizetype firstNonLatin1(const char *data, qsizetype size)
+{
+    constexpr quint64 highBits = 0x8080808080808080u;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (!(word & highBits))
+            continue;
+        for (qsizetype k = i; k < i + 8; ++k) {
+            if (differsFromLatin1(static_cast<unsigned char>(data[k])))
+                return k;
+        }
+    }
+    for (; i < size; ++i) {
+        if (differsFromLatin1(static_cast<unsigned char>(data[i])))
+            return i;
+    }
+    return size;
+}
+} // namespace
+
 QString fromCodePage(const char *data, qsizetype size)
 {
     // Latin-1 agrees with the page on all but 0x80-0x9F; patch those after
     // the library's fast widening.
     QString text = QString::fromLatin1(data, size);
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = firstNonLatin1(data, size); i < size; ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
-        if (byte >= 0x80 && byte < 0xA0)
+        if (differsFromLatin1(byte))
             text[i] = QChar(high[byte - 0x80]);
     }
     return text;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -16,6 +17,43 @@ const QString &field(const Task &task, int mode)
         return task.forName;
     default:
         return task.sortKey;
+    }
+}
+
+// A key of the form sortKey gives numbers within their widths, as its
+// fourteen digits. Such keys share every other character at the same
+// places, so they order as these numbers do.
+std::optional<quint64> dueDigits(QStringView key)
+{
+    constexpr char form[] = "dddd-dd - dd dd:dd:dd";
+    if (key.size() != qsizetype(sizeof form - 1))
+        return std::nullopt;
+    quint64 digits = 0;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (form[i] != 'd') {
+            if (c != char16_t(form[i]))
+                return std::nullopt;
+        } else if (c >= u'0' && c <= u'9') {
+            digits = digits * 10 + (c - u'0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    return digits;
+}
+
+// byKey in key order, and each record's rank among the distinct keys.
+template <typename Less>
+void rankBy(std::vector<int> &byKey, std::vector<int> &rank, Less less)
+{
+    const int n = int(byKey.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), less);
+    for (int r = 0, i = 0; i < n; ++i) {
+        if (i > 0 && less(byKey[i - 1], byKey[i]))
+            ++r;
+        rank[byKey[i]] = r;
     }
 }
 } // namespace
@@ -33,22 +71,37 @@ void sortTasks(TaskStore &store)
 
     // The exchange passes depend only on how keys compare, so run them on
     // integer ranks of the keys and move each record once at the end.
-    std::vector<QString> keys(n);
+    // The ascending text orders ignore case; the descending ones compare
+    // the texts as they are, so they are not the ascending ones reversed.
+    const bool lowered = mode == SortMode::TitleAscending || mode == SortMode::ForAscending;
+    std::vector<QString> lowerKeys(lowered ? n : 0);
+    // Views of the keys: no copy, no reference count to keep.
+    std::vector<QStringView> keys(n);
     for (int i = 0; i < n; ++i) {
         const QString &text = field(store.tasks[i], mode);
-        // The ascending text orders ignore case; the descending ones compare
-        // the texts as they are, so they are not the ascending ones reversed.
-        keys[i] = (mode == SortMode::TitleAscending || mode == SortMode::ForAscending) ? text.toLower() : text;
+        if (lowered)
+            lowerKeys[i] = text.toLower();
+        const QString &key = lowered ? lowerKeys[i] : text;
+        keys[i] = key;
     }
     std::vector<int> byKey(n);
-    std::iota(byKey.begin(), byKey.end(), 0);
-    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[a] < keys[b]; });
     std::vector<int> rank(n);
-    for (int r = 0, i = 0; i < n; ++i) {
-        if (i > 0 && keys[byKey[i - 1]] < keys[byKey[i]])
-            ++r;
-        rank[byKey[i]] = r;
+    // Due keys as the program makes them compare as numbers, without a
+    // call into the library for each of the ten thousand comparisons.
+    std::vector<quint64> digits;
+    if (!lowered) {
+        digits.reserve(size_t(n));
+        for (const QStringView key : keys) {
+            const std::optional<quint64> number = dueDigits(key);
+            if (!number)
+                break;
+            digits.push_back(*number);
+        }
     }
+    if (digits.size() == size_t(n))
+        rankBy(byKey, rank, [&](int a, int b) { return digits[a] < digits[b]; });
+    else
+        rankBy(byKey, rank, [&](int a, int b) { return keys[a] < keys[b]; });
     const bool distinct = rank[byKey[n - 1]] == n - 1;
     if (descending) {
         for (int &r : rank)

@@ -3,6 +3,8 @@
 #include "calendar.h"
 #include "taskstore.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 RuleMatch matchRules(const AlertRule *rules, int ruleCount, const Task &task)
@@ -40,3 +42,149 @@ RuleMatch matchRules(const TaskStore &store, const Task &task)
 }
 
 RuleMatch matchRules(const Task &task) { return matchRules(taskStore(), task); }
+
+namespace {
+// The whole-day rules weighed for one number of days left, as the plain
+// loop weighs them when every rule sees the same today.
+RuleMatch matchByDays(const std::vector<CompiledRules::Rule> &rules, qint64 days)
+{
+    RuleMatch match;
+    qint32 best = 99999;
+    bool weighed = false;
+    for (const CompiledRules::Rule &rule : rules) {
+        if (days < rule.fewestDays || days > rule.mostDays)
+            continue;
+        weighed = true;
+        if (rule.value <= best && days <= rule.valueDays) {
+            best = rule.value;
+            match.listColor = rule.color;
+            if (rule.popup) {
+                match.marked = true;
+                match.markColor = rule.color;
+            }
+        }
+    }
+    // Whole units left below 1 are whole days left below 1.
+    if (weighed)
+        match.emphasis = days < 1 ? RuleMatch::Emphasis::Bold : RuleMatch::Emphasis::Normal;
+    return match;
+}
+} // namespace
+
+CompiledRules compileRules(const AlertRule *rules, int ruleCount)
+{
+    CompiledRules compiled;
+    compiled.rules.reserve(size_t(std::max(ruleCount, 0)));
+    for (int i = 0; i < ruleCount; ++i) {
+        CompiledRules::Rule rule;
+        rule.value = rules[i].value;
+        rule.unit = calendar::unitOf(rules[i].unit);
+        switch (rule.unit) {
+        case calendar::Unit::day:
+            rule.perDay = 1;
+            break;
+        case calendar::Unit::hour:
+            rule.perDay = 24;
+            break;
+        case calendar::Unit::minute:
+            rule.perDay = 24 * 60;
+            break;
+        case calendar::Unit::second:
+            rule.perDay = 24 * 60 * 60;
+            break;
+        default:
+            break;
+        }
+        rule.color = rules[i].color;
+        rule.popup = rules[i].popup != 0;
+        if (rule.perDay != 0) {
+            // Days d with -32768 <= d * perDay <= 32767, and with d * perDay <= value.
+            rule.fewestDays = -(32768 / rule.perDay);
+            rule.mostDays = 32767 / rule.perDay;
+            rule.valueDays = rule.value / rule.perDay - (rule.value % rule.perDay < 0 ? 1 : 0);
+        }
+        compiled.wholeDays = compiled.wholeDays && rule.perDay != 0;
+        compiled.rules.push_back(rule);
+    }
+    if (compiled.wholeDays) {
+        // Where a rule comes into range, goes out of it or stops taking the
+        // task, and where the emphasis turns.
+        std::vector<qint32> &bounds = compiled.dayBounds;
+        bounds.push_back(1);
+        for (const CompiledRules::Rule &rule : compiled.rules) {
+            bounds.push_back(rule.fewestDays);
+            bounds.push_back(rule.mostDays + 1);
+            bounds.push_back(rule.valueDays + 1);
+        }
+        std::sort(bounds.begin(), bounds.end());
+        bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+        compiled.byDays.push_back(matchByDays(compiled.rules, qint64(bounds.front()) - 1));
+        for (const qint32 bound : bounds)
+            compiled.byDays.push_back(matchByDays(compiled.rules, bound));
+    }
+    return compiled;
+}
+
+CompiledRules compileRules(const TaskStore &store) { return compileRules(store.rules.data(), store.ruleCount); }
+
+RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
+{
+    RuleMatch match;
+    const auto dueDate = calendar::dateFromParts(task.year, task.month, task.day);
+    // As above, a task without a due day is left as it is.
+    if (!dueDate)
+        return match;
+    const qint64 dueDay = dueDate->toJulianDay();
+    qint32 best = 99999;
+    const auto weigh = [&](const CompiledRules::Rule &rule, QDate today) {
+        qint64 passed = 0;
+        // Whole days' worth by the day numbers; what needs the calendar, or
+        // a date that is not one, the long way.
+        if (rule.perDay != 0 && today.isValid()) {
+            passed = (today.toJulianDay() - dueDay) * rule.perDay;
+        } else {
+            const auto difference = calendar::difference(rule.unit, *dueDate, today);
+            if (!difference)
+                return;
+            passed = *difference;
+        }
+        const qint64 remaining = -passed;
+        if (remaining < std::numeric_limits<qint16>::min() || remaining > std::numeric_limits<qint16>::max())
+            return;
+        if (rule.value <= best && rule.value >= remaining) {
+            best = rule.value;
+            match.listColor = rule.color;
+            if (rule.popup) {
+                match.marked = true;
+                match.markColor = rule.color;
+            }
+        }
+        match.emphasis = remaining < 1 ? RuleMatch::Emphasis::Bold : RuleMatch::Emphasis::Normal;
+    };
+
+    constexpr size_t MostRules = 128;
+    const size_t count = compiled.rules.size();
+    if (count > MostRules) {
+        for (const CompiledRules::Rule &rule : compiled.rules)
+            weigh(rule, calendar::today());
+        return match;
+    }
+    // Today is read for each rule, in the rules' order, before the rules are
+    // weighed. Nearly always every read gives the same date and every rule
+    // counts whole days: then the match is the one made beforehand for the
+    // days left.
+    std::array<qint64, MostRules> todays;
+    bool same = true;
+    for (size_t i = 0; i < count; ++i) {
+        todays[i] = calendar::today().toJulianDay();
+        same = same && todays[i] == todays[0];
+    }
+    if (count > 0 && same && compiled.wholeDays && QDate::fromJulianDay(todays[0]).isValid()) {
+        const qint64 days = dueDay - todays[0];
+        const auto &bounds = compiled.dayBounds;
+        return compiled.byDays[size_t(std::upper_bound(bounds.begin(), bounds.end(), days) - bounds.begin())];
+    }
+    for (size_t i = 0; i < count; ++i)
+        weigh(compiled.rules[i], QDate::fromJulianDay(todays[i]));
+    return match;
+}

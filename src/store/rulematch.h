@@ -1,6 +1,10 @@
 #pragma once
 
+#include "calendar.h"
+
 #include <QtGlobal>
+
+#include <vector>
 
 struct AlertRule;
 struct Task;
@@ -19,3 +23,33 @@ RuleMatch matchRules(const Task &task);
 RuleMatch matchRules(const TaskStore &store, const Task &task);
 // The same over rules kept elsewhere, such as a copy taken earlier.
 RuleMatch matchRules(const AlertRule *rules, int ruleCount, const Task &task);
+
+// The rules with their unit codes read once, for matching a whole list:
+// the same results as above, without reading every code for every task.
+// It holds no date; today is still read for each rule of each task.
+struct CompiledRules {
+    struct Rule {
+        qint16 value = 0;
+        calendar::Unit unit = calendar::Unit::none;
+        // Units of this many per day, 0 when the unit is not whole days' worth.
+        qint32 perDay = 0;
+        qint32 color = 0;
+        bool popup = false;
+        // For whole days' worth: the days left for which the units left fit
+        // in 16 bits, and the most days left that the rule still takes.
+        qint32 fewestDays = 0;
+        qint32 mostDays = 0;
+        qint32 valueDays = 0;
+    };
+    std::vector<Rule> rules;
+    // Every rule counts whole days' worth.
+    bool wholeDays = true;
+    // Then the match only depends on the days left, and only changes where
+    // some rule's bounds do: the match below the first bound, and from each
+    // bound on.
+    std::vector<qint32> dayBounds;
+    std::vector<RuleMatch> byDays;
+};
+CompiledRules compileRules(const AlertRule *rules, int ruleCount);
+CompiledRules compileRules(const TaskStore &store);
+RuleMatch matchRules(const CompiledRules &rules, const Task &task);

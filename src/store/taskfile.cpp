@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -26,9 +27,40 @@ namespace {
 // are never reset, so a record inherits what its own lines leave out.
 struct Carried {
     Task task;
-    QString description;
+    QString description; // with its line breaks
     AlertRule rule;
 };
+
+// The text of a des= line with each "|~" made a CR LF again, as
+// decodeBreaks does. Both are two characters, one byte each in the code
+// page, and no two "|~" overlap, so the bytes say where and the text is
+// changed in place.
+QString descriptionFrom(const char *data, qsizetype size)
+{
+    QString text = fromCodePage(data, size);
+    QChar *out = nullptr;
+    for (const char *at = data, *end = data + size; at != end;) {
+        const auto bar = static_cast<const char *>(std::memchr(at, '|', size_t(end - at)));
+        if (!bar || bar + 1 == end)
+            break;
+        if (bar[1] == '~') {
+            if (!out)
+                out = text.data();
+            out[bar - data] = u'\r';
+            out[bar - data + 1] = u'\n';
+            at = bar + 2;
+        } else {
+            at = bar + 1;
+        }
+    }
+    return text;
+}
+
+// The three bytes of a key as one number.
+constexpr quint32 keyCode(const char *key)
+{
+    return quint32(uchar(key[0])) | quint32(uchar(key[1])) << 8 | quint32(uchar(key[2])) << 16;
+}
 
 class Reader {
 public:
@@ -61,38 +93,55 @@ public:
         const qsizetype valueSize = size > 4 ? size - 4 : 0;
         if (keySize != 3)
             return;
-        const auto key = [&](const char *k) { return std::memcmp(data, k, 3) == 0; };
-        if (key("ttl"))
+        // One switch over the three bytes rather than a comparison per key.
+        switch (keyCode(data)) {
+        case keyCode("ttl"):
             carried.task.title = fromCodePage(value, valueSize);
-        else if (key("for"))
+            break;
+        case keyCode("for"):
             carried.task.forName = fromCodePage(value, valueSize);
-        else if (key("des"))
-            carried.description = fromCodePage(value, valueSize);
-        else if (key("unt"))
+            break;
+        case keyCode("des"):
+            carried.description = descriptionFrom(value, valueSize);
+            break;
+        case keyCode("unt"):
             carried.rule.unit = fromCodePage(value, valueSize);
-        else if (key("day"))
+            break;
+        case keyCode("day"):
             carried.task.day = number16(value, valueSize);
-        else if (key("mon"))
+            break;
+        case keyCode("mon"):
             carried.task.month = number16(value, valueSize);
-        else if (key("yea"))
+            break;
+        case keyCode("yea"):
             carried.task.year = number16(value, valueSize);
-        else if (key("hou"))
+            break;
+        case keyCode("hou"):
             carried.task.hour = number16(value, valueSize);
-        else if (key("min"))
+            break;
+        case keyCode("min"):
             carried.task.minute = number16(value, valueSize);
-        else if (key("sec"))
+            break;
+        case keyCode("sec"):
             carried.task.second = number16(value, valueSize);
-        else if (key("val"))
+            break;
+        case keyCode("val"):
             carried.rule.value = number16(value, valueSize);
-        else if (key("clr"))
+            break;
+        case keyCode("clr"):
             carried.rule.color = toInt32Clamped(leadingNumber(QLatin1String(value, valueSize)));
-        else if (key("alr"))
+            break;
+        case keyCode("alr"):
             carried.rule.popup = (valueSize == 2 && std::memcmp(value, "on", 2) == 0) ? -1 : 0;
-        else if (key("act")) {
+            break;
+        case keyCode("act"):
             if (valueSize == 8 && std::memcmp(value, "addalert", 8) == 0)
                 addRule();
             else
                 addTask();
+            break;
+        default:
+            break;
         }
     }
 
@@ -103,6 +152,23 @@ public:
 private:
     static qint16 number16(const char *value, qsizetype size)
     {
+        // Nearly every number is a few digits, perhaps after a '-': those
+        // read directly, the same as the full parse would read them.
+        const bool negative = size > 0 && value[0] == '-';
+        const qsizetype digits = size - (negative ? 1 : 0);
+        if (digits >= 1 && digits <= 9) {
+            qint32 number = 0;
+            const char *at = value + (negative ? 1 : 0);
+            for (qsizetype i = 0; i < digits && number >= 0; ++i) {
+                const int digit = at[i] - '0';
+                number = digit >= 0 && digit <= 9 ? number * 10 + digit : -1;
+            }
+            if (number >= 0) {
+                const qint32 signedNumber = negative ? -number : number;
+                return qint16(std::clamp<qint32>(signedNumber, std::numeric_limits<qint16>::min(),
+                                                 std::numeric_limits<qint16>::max()));
+            }
+        }
         return toInt16Clamped(leadingNumber(QLatin1String(value, size)));
     }
 
@@ -115,7 +181,7 @@ private:
         }
         Task &slot = store.tasks[store.taskCount];
         slot = carried.task;
-        slot.description = decodeBreaks(carried.description);
+        slot.description = carried.description;
         if (dueTexts)
             slot.dueText = dueText(slot);
         slot.sortKey = sortKey(slot);

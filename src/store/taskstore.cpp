@@ -23,6 +23,19 @@ namespace {
 // towards the width and a wider number keeps every digit.
 char *putPadded(char *out, qint16 number, int width)
 {
+    // Nearly always the number fits the width: its digits straight in.
+    if (width == 2 && number >= 0 && number < 100) {
+        out[0] = char('0' + number / 10);
+        out[1] = char('0' + number % 10);
+        return out + 2;
+    }
+    if (width == 4 && number >= 0 && number < 10000) {
+        out[0] = char('0' + number / 1000);
+        out[1] = char('0' + number / 100 % 10);
+        out[2] = char('0' + number / 10 % 10);
+        out[3] = char('0' + number % 10);
+        return out + 4;
+    }
     char digits[8];
     const auto end = std::to_chars(digits, digits + sizeof digits, int(number)).ptr;
     for (auto length = end - digits; length < width; ++length)

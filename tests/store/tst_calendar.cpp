@@ -136,6 +136,9 @@ private slots:
         QTest::newRow("h one day") << "h" << wed << wed.addDays(1) << std::optional<qint64>(24);
         QTest::newRow("n one day back") << "n" << wed << wed.addDays(-1) << std::optional<qint64>(-1440);
         QTest::newRow("s one day") << "s" << wed << wed.addDays(1) << std::optional<qint64>(86400);
+        // As QDate::daysTo: no day count with an invalid date at either end.
+        QTest::newRow("d to an invalid date") << "d" << wed << QDate() << std::optional<qint64>(0);
+        QTest::newRow("h from an invalid date") << "h" << QDate() << wed << std::optional<qint64>(0);
         QTest::newRow("empty code") << "" << wed << wed << none;
         QTest::newRow("unknown code") << "x" << wed << wed << none;
         QTest::newRow("doubled code") << "dd" << wed << wed << none;

@@ -63,6 +63,41 @@ private slots:
         QCOMPARE(toCodePage(text), all);
     }
 
+    // Bytes that read otherwise than in Latin-1 are found wherever they
+    // stand among ASCII and Latin-1 letters, at word edges and in the tail.
+    void patchedWherever_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<char>("other");
+        for (const int size : {1, 7, 8, 9, 16, 17, 23}) {
+            for (const int at : {0, 6, 7, 8, 15, 16, size - 1}) {
+                if (at >= size)
+                    continue;
+                for (const char other : {'a', '\xE9'}) {
+                    const QByteArray name = QByteArray::number(size) + " bytes, C1 byte at " + QByteArray::number(at)
+                                            + (other == 'a' ? " among ASCII" : " among Latin-1");
+                    QTest::newRow(name.constData()) << size << at << other;
+                }
+            }
+        }
+    }
+    void patchedWherever()
+    {
+        QFETCH(int, size);
+        QFETCH(int, at);
+        QFETCH(char, other);
+        QByteArray bytes(size, other);
+        bytes[at] = '\x80';
+        if (at + 1 < size)
+            bytes[size - 1] = '\x9F';
+        QString expected(size, QChar::fromLatin1(other));
+        expected[at] = QChar(0x20AC);
+        if (at + 1 < size)
+            expected[size - 1] = QChar(0x0178);
+        QCOMPARE(fromCodePage(bytes), expected);
+    }
+
     void appendKeepsWhatIsThere()
     {
         QByteArray out("ttl=");

@@ -92,6 +92,13 @@ private slots:
         QTest::newRow("mode 10 empty title last") << 10 << QStringList{"b", "", "a"} << QStringList{"b", "a", ""};
         QTest::newRow("mode 0 b B a") << 0 << QStringList{"b", "B", "a"} << QStringList{"a", "B", "b"};
         QTest::newRow("mode 0 shorter text first") << 0 << QStringList{"ab", "A"} << QStringList{"A", "ab"};
+        // UTF-16 units compare as unsigned numbers: a surrogate (D83D)
+        // comes before a unit of the FFxx block, both after ASCII.
+        QTest::newRow("mode 10 orders by UTF-16 units")
+            << 10 << QStringList::fromVector({QString::fromUtf16(u"z"), QString::fromUtf16(u"\U0001F600"),
+                                              QString::fromUtf16(u"\uFF41")})
+            << QStringList::fromVector({QString::fromUtf16(u"\uFF41"), QString::fromUtf16(u"\U0001F600"),
+                                        QString::fromUtf16(u"z")});
         QTest::newRow("mode 0 lower-cases beyond A to Z")
             << 0 << QStringList::fromVector({QString::fromUtf16(u"\u00E9c"), QString::fromUtf16(u"\u00C9b"),
                                              QString::fromUtf16(u"\u00E9a")})
@@ -139,6 +146,16 @@ private slots:
         QTest::newRow("mode 2 over the new year")
             << 2 << QStringList{"2004-01 - 01 00:00:00", "2003-12 - 31 23:59:59"}
             << QStringList{"2003-12 - 31 23:59:59", "2004-01 - 01 00:00:00"};
+        // Keys beyond their widths order as text, the others among them too.
+        QTest::newRow("mode 2 a five-digit year sorts as text")
+            << 2 << QStringList{"2003-05 - 07 10:00:00", "10000-01 - 01 00:00:00", "2003-05 - 07 09:05:00"}
+            << QStringList{"10000-01 - 01 00:00:00", "2003-05 - 07 09:05:00", "2003-05 - 07 10:00:00"};
+        QTest::newRow("mode 12 a negative day sorts as text")
+            << 12 << QStringList{"2003-05 - -1 10:00:00", "2003-05 - 07 10:00:00", "2003-05 - 10 10:00:00"}
+            << QStringList{"2003-05 - 10 10:00:00", "2003-05 - 07 10:00:00", "2003-05 - -1 10:00:00"};
+        QTest::newRow("mode 2 other characters between the numbers sort as text")
+            << 2 << QStringList{"2003-05 x 07 10:00:00", "2003-05 - 07 10:00:00"}
+            << QStringList{"2003-05 - 07 10:00:00", "2003-05 x 07 10:00:00"};
         QTest::newRow("mode 12 latest first")
             << 12 << QStringList{"2003-12 - 31 23:59:59", "2004-01 - 01 00:00:00", "2003-05 - 07 09:05:00"}
             << QStringList{"2004-01 - 01 00:00:00", "2003-12 - 31 23:59:59", "2003-05 - 07 09:05:00"};

@@ -5,7 +5,10 @@
 #include <QLocale>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_METATYPE(QList<AlertRule>)
 Q_DECLARE_METATYPE(RuleMatch::Emphasis)
@@ -147,12 +150,100 @@ private slots:
         // A slot past the count must play no part.
         store->rules[rules.size()] = rule(32767, "d", blue, true);
 
-        const RuleMatch match = ::matchRules(*store, task);
-        QCOMPARE(match.listColor, listColor);
-        QCOMPARE(match.emphasis, emphasis);
-        QCOMPARE(match.marked, marked);
-        if (marked)
-            QCOMPARE(match.markColor, markColor);
+        for (const bool compiled : {false, true}) {
+            const RuleMatch match =
+                compiled ? ::matchRules(compileRules(*store), task) : ::matchRules(*store, task);
+            QCOMPARE(match.listColor, listColor);
+            QCOMPARE(match.emphasis, emphasis);
+            QCOMPARE(match.marked, marked);
+            if (marked)
+                QCOMPARE(match.markColor, markColor);
+        }
+    }
+
+    // The compiled rules take their own ways to the day counts, one by day
+    // numbers and one by bounds in days; over every unit, spellings that are
+    // none, dates about today and at the edges of 16 bits, and odd todays
+    // they must come out as the plain rules, reading the clock as often.
+    void compiledAgreesWithPlain_data()
+    {
+        QTest::addColumn<QStringList>("units");
+        for (const char *unit : {"d", "D", "y", "Y", "w", "W", "ww", "wW", "m", "M", "q", "Q", "yyyy", "YyYy", "h",
+                                 "H", "n", "N", "s", "S", "", "x", "dd", "yy", "yyy", "d ", " d"})
+            QTest::newRow(*unit ? unit : "(empty)") << QStringList{QString::fromLatin1(unit)};
+        QTest::newRow("non-ASCII letter") << QStringList{QStringLiteral("\u00E9")};
+        QTest::newRow("all units mixed") << QStringList{"d", "w", "ww", "m", "q", "yyyy", "h", "n", "s", "x"};
+    }
+    void compiledAgreesWithPlain()
+    {
+        QFETCH(QStringList, units);
+        static QDate clockDate;
+        static bool moving = false;
+        static int calls = 0;
+        // A moving clock gives every other rule the next day.
+        calendar::setClock([] {
+            const int call = calls++;
+            return moving && clockDate.isValid() ? clockDate.addDays(call % 2) : clockDate;
+        });
+        const int values[] = {-32768, -400, -31, -7, -1, 0, 1, 2, 6, 7, 30, 92, 366, 1440, 32767};
+        auto store = std::make_unique<TaskStore>();
+        int count = 0;
+        for (const int value : values) {
+            for (const QString &unit : units) {
+                if (count < MaxRules)
+                    store->rules[count] = rule(value, unit, 0x10000 + count, count % 3 == 0);
+                ++count;
+            }
+        }
+        store->ruleCount = qint16(std::min(count, MaxRules));
+        const CompiledRules compiled = compileRules(*store);
+
+        std::vector<Task> tasks;
+        for (int days = -400; days <= 400; ++days)
+            tasks.push_back(dueIn(days));
+        // Where hours, minutes and days leave 16 bits, and far beyond.
+        for (const int edge : {1365, 22, 32767}) {
+            for (const int days : {edge - 1, edge, edge + 1, edge + 2}) {
+                tasks.push_back(dueIn(days));
+                tasks.push_back(dueIn(-days));
+            }
+        }
+        for (const int days : {-40000, -33000, 33000, 40000})
+            tasks.push_back(dueIn(days));
+        tasks.push_back(dueParts(10000, 1, 1));
+        tasks.push_back(dueParts(3, 13, 0));
+        // A Sunday, a Saturday, the last day of a year, and no date at all;
+        // each also with the clock moving on.
+        std::vector<std::pair<QDate, bool>> clocks;
+        for (const QDate today : {fixedToday, QDate(2003, 5, 11), QDate(2003, 5, 10), QDate(2003, 12, 31), QDate()}) {
+            clocks.emplace_back(today, false);
+            clocks.emplace_back(today, true);
+        }
+        for (const auto &[today, move] : clocks) {
+            clockDate = today;
+            moving = move;
+            for (const Task &task : tasks) {
+                calls = 0;
+                const RuleMatch plain = ::matchRules(*store, task);
+                const int plainCalls = calls;
+                calls = 0;
+                const RuleMatch fast = ::matchRules(compiled, task);
+                const QByteArray where = QStringLiteral("today %1%5, due %2-%3-%4")
+                                             .arg(today.toString(Qt::ISODate))
+                                             .arg(task.year)
+                                             .arg(task.month)
+                                             .arg(task.day)
+                                             .arg(move ? QStringLiteral(" moving") : QString())
+                                             .toLatin1();
+                QVERIFY2(fast.listColor == plain.listColor, where);
+                QVERIFY2(fast.emphasis == plain.emphasis, where);
+                QVERIFY2(fast.marked == plain.marked, where);
+                QVERIFY2(fast.markColor == plain.markColor, where);
+                QVERIFY2(calls == plainCalls, where);
+            }
+        }
+        moving = false;
+        calendar::setClock([] { return fixedToday; });
     }
 
     void theProcessStore()

@@ -187,6 +187,9 @@ private slots:
         QTest::newRow("val=2.5 reads 2, 3.5 reads 4, -2.5 reads -2")
             << QByteArray("val=2.5\r\nact=addalert\r\nval=3.5\r\nact=addalert\r\nval=-2.5\r\nact=addalert\r\n")
             << QStringList{"R:2||0|0", "R:4||0|0", "R:-2||0|0"};
+        QTest::newRow("signs, -0, nine digits, a lone minus")
+            << QByteArray("day=-7\r\nmon=-0\r\nyea=+5\r\nhou=999999999\r\nmin=-32769\r\nsec=-\r\nact\r\n")
+            << QStringList{"T:||5-0--7|32767:-32768:0|"};
         QTest::newRow("numbers beyond 16 bits reach the nearest end")
             << QByteArray("yea=40000\r\nmon=-40000\r\nhou=1e9\r\nact\r\n") << QStringList{"T:||32767--32768-0|32767:0:0|"};
         QTest::newRow("clr is 32 bits and reaches the nearest end")
@@ -197,6 +200,12 @@ private slots:
             << QByteArray("ttl=A\r\nact\r\nttl=B\r\nval=4\r\n") << QStringList{task("A")};
         QTest::newRow("des turns |~ into line breaks")
             << QByteArray("des=a|~b||~~\r\nact\r\n") << QStringList{"T:" + none + "a<br>b|<br>~"};
+        QTest::newRow("|~ first, last and after bars")
+            << QByteArray("des=|~a|||~~|~\r\nact\r\n") << QStringList{"T:" + none + "<br>a||<br>~<br>"};
+        QTest::newRow("bars and tildes apart are no break")
+            << QByteArray("des=~a|b|\r\nact\r\n") << QStringList{"T:" + none + "~a|b|"};
+        QTest::newRow("a description without |~ after one with")
+            << QByteArray("des=x|~y\r\nact\r\ndes=z|\r\nact\r\n") << QStringList{"T:" + none + "x<br>y", "T:" + none + "z|"};
         QTest::newRow("lone LF ends lines") << QByteArray("ttl=A\nfor=B\nact\n") << QStringList{"T:A|B|0-0-0|0:0:0|"};
         QTest::newRow("lone CR ends lines") << QByteArray("ttl=A\rfor=B\ract\r") << QStringList{"T:A|B|0-0-0|0:0:0|"};
         QTest::newRow("mixed line ends") << QByteArray("ttl=A\r\nfor=B\ndes=C\ract") << QStringList{"T:A|B|0-0-0|0:0:0|C"};

@@ -47,6 +47,8 @@ private slots:
         QTest::newRow("minus counts towards the width") << dueTask(-5, -1, 3, 9, 5, -7) << "00-5--1 - 03 09:05:-7";
         QTest::newRow("wider numbers keep every digit")
             << dueTask(32767, 100, -10, 24, 75, -32768) << "32767-100 - -10 24:75:-32768";
+        QTest::newRow("widest numbers that fit") << dueTask(9999, 99, 10, 10, 99, 9) << "9999-99 - 10 10:99:09";
+        QTest::newRow("one past the width") << dueTask(10000, 100, 100, 0, 1, 1) << "10000-100 - 100 00:01:01";
     }
     void sortKey()
     {
