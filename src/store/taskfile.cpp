@@ -413,7 +413,7 @@ bool readInChunks(int fd, QByteArray head, TaskFileRead &out, bool toShow, qint6
             hash.addData(more);
         const bool atEnd = more.isEmpty();
         if (buffer.isEmpty())
-            buffer = std::move(more);
+            buffer.swap(more);
         else
             buffer += more;
         if (first && byteOrderMark)
@@ -505,7 +505,8 @@ TaskFileRead readFile(const QString &path, const FileStamp *known, const FileSta
         if (!readWhole(fd, st.st_size, bytes, error))
             return failedRead(unreadable(error));
         total = bytes.size();
-        if (total > KeptBytesLimit && !readInChunks(fd, std::move(bytes), out, toShow, total, error))
+        // Too large to keep: only its hash stays with the stamp.
+        if (total > KeptBytesLimit && !readInChunks(fd, std::exchange(bytes, {}), out, toShow, total, error))
             return failedRead(unreadable(error));
     }
     LoadResult &result = out.result;

@@ -504,8 +504,9 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
     if (!result.loaded())
         return result;
     auto disk = std::make_unique<TaskStore>();
-    static_cast<LoadResult &>(result) = read.parseInto(*disk);
-    if (!result.loaded())
+    const LoadResult parsed = read.parseInto(*disk);
+    static_cast<LoadResult &>(result) = parsed;
+    if (!parsed.loaded())
         return result;
     if (d->stamp.exists && result.stamp.sameContents(d->stamp)) {
         d->stamp = result.stamp; // no longer racily clean
