@@ -136,6 +136,10 @@ std::optional<qint64> difference(Unit unit, QDate from, QDate to)
     case Unit::week:
         return days / 7;
     case Unit::weekStart: {
+        // An invalid date's day number is the least there is: no difference
+        // of weeks fits, and it must not overflow.
+        if (!from.isValid() || !to.isValid())
+            return std::nullopt;
         const qint64 weekFrom = from.toJulianDay() - daysSinceSunday(from);
         const qint64 weekTo = to.toJulianDay() - daysSinceSunday(to);
         return (weekTo - weekFrom) / 7;

@@ -139,6 +139,8 @@ private slots:
         // As QDate::daysTo: no day count with an invalid date at either end.
         QTest::newRow("d to an invalid date") << "d" << wed << QDate() << std::optional<qint64>(0);
         QTest::newRow("h from an invalid date") << "h" << QDate() << wed << std::optional<qint64>(0);
+        QTest::newRow("ww to an invalid date") << "ww" << wed << QDate() << std::optional<qint64>();
+        QTest::newRow("ww from an invalid date") << "ww" << QDate() << wed << std::optional<qint64>();
         QTest::newRow("empty code") << "" << wed << wed << none;
         QTest::newRow("unknown code") << "x" << wed << wed << none;
         QTest::newRow("doubled code") << "dd" << wed << wed << none;
