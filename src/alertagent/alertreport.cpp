@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 void line(QByteArray &out, const char *text)
@@ -65,12 +67,29 @@ QString colorText(qint32 color)
     return hex(value) + hex(value >> 8) + hex(value >> 16);
 }
 
+namespace {
+void pageHead(QByteArray &out)
+{
+    line(out, "<head><title>Alerts</title></head>");
+    line(out, "<body>");
+    line(out, "<h1>These tasks need your attention</h1>");
+}
+
+void pageEnd(QByteArray &out) { line(out, "</body></html>"); }
+} // namespace
+
+AlertPage emptyAlertPage()
+{
+    AlertPage page;
+    pageHead(page.bytes);
+    pageEnd(page.bytes);
+    return page;
+}
+
 AlertPage alertReportPage(const TaskStore &store)
 {
     AlertPage page;
-    line(page.bytes, "<head><title>Alerts</title></head>");
-    line(page.bytes, "<body>");
-    line(page.bytes, "<h1>These tasks need your attention</h1>");
+    pageHead(page.bytes);
     const CompiledRules rules = compileRules(store);
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
@@ -86,7 +105,7 @@ AlertPage alertReportPage(const TaskStore &store)
         taskTable(page.bytes, task, match.markColor, daysLeft);
         page.anyMarked = true;
     }
-    line(page.bytes, "</body></html>");
+    pageEnd(page.bytes);
     return page;
 }
 
@@ -117,8 +136,13 @@ QString alertReportPath()
 
 AlertReport writeAlertReport(const TaskStore &store, const QString &path)
 {
+    return writeAlertPage(alertReportPage(store), path);
+}
+
+AlertReport writeAlertPage(AlertPage page, const QString &path)
+{
     AlertReport report;
-    report.page = alertReportPage(store);
+    report.page = std::move(page);
     report.path = path;
     if (path.isEmpty()) {
         report.errorString = QStringLiteral("There is no private runtime directory for the page.");

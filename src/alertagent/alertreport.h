@@ -20,6 +20,9 @@ QString colorText(qint32 color);
 // and today's date; changes nothing.
 [[nodiscard]] AlertPage alertReportPage(const TaskStore &store);
 
+// The page that marks no task, as alertReportPage gives it for such a store.
+[[nodiscard]] AlertPage emptyAlertPage();
+
 // al.html in the user's private runtime directory; empty when there is none.
 QString alertReportPath();
 
@@ -34,6 +37,8 @@ struct AlertReport {
 // kept in the result whether or not it reached the disk, so the popup can
 // still show it.
 [[nodiscard]] AlertReport writeAlertReport(const TaskStore &store, const QString &path);
+// The same for a page made already.
+[[nodiscard]] AlertReport writeAlertPage(AlertPage page, const QString &path);
 
 // The process-wide store to alertReportPath(); whether any task was marked.
 [[nodiscard]] bool writeAlertReport();

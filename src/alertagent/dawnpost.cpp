@@ -6,6 +6,7 @@
 #include "popup.h"
 #include "reminders.h"
 #include "taskstore.h"
+#include "taskfile.h"
 #include "tasksync.h"
 
 #include <QDir>
@@ -33,8 +34,12 @@ ProgramInfo dawnpostProgram()
 
 namespace {
 
-// The store as both runs take it: due order, tasks.txt read. A load that is
-// not clean is said on standard error.
+// tasks.txt as both runs read it, once.
+TaskFileRead agentFile;
+
+// What both runs need first: the due days and the rules, which decide
+// whether anything is marked; the texts wait for loadWholeForAgent. A load
+// that is not clean is said on standard error.
 LoadResult loadForAgent()
 {
     TaskStore &store = taskStore();
@@ -43,7 +48,8 @@ LoadResult loadForAgent()
     // marked and no window comes up; a logon must never wait on the file.
     // Read only: the agent writes nothing back, so it keeps no base to
     // merge with and needs no settled file.
-    LoadResult result = loadTasksToShow(store, QString::fromLatin1(TaskFileName));
+    agentFile = readTaskFileToShow(QString::fromLatin1(TaskFileName));
+    LoadResult result = agentFile.parseDueDaysInto(store);
     if (!result.nothingLost()) {
         const QString why = result.tooManyRecords ? QStringLiteral("it holds more records than Tolvane can keep")
                                                   : result.errorString;
@@ -51,8 +57,16 @@ LoadResult loadForAgent()
                      result.status == LoadResult::Status::Unreadable ? "could not be read" : "did not read cleanly",
                      qPrintable(why));
     }
-    sortTasks();
     return result;
+}
+
+// The whole records from the same bytes, in due order, once something is
+// marked. Most runs mark nothing and never decode a text.
+void loadWholeForAgent()
+{
+    (void)agentFile.parseInto(taskStore());
+    agentFile = TaskFileRead();
+    sortTasks();
 }
 
 } // namespace
@@ -63,7 +77,11 @@ AlertReport prepareAlertReport(LoadResult *loaded)
     if (loaded)
         *loaded = result;
     TaskStore &store = taskStore();
-    AlertReport report = writeAlertReport(store, alertReportPath());
+    const bool anyMarked = !markedTasks(store).isEmpty();
+    if (anyMarked)
+        loadWholeForAgent();
+    AlertReport report = anyMarked ? writeAlertReport(store, alertReportPath())
+                                   : writeAlertPage(emptyAlertPage(), alertReportPath());
     // The popup can still show the page from memory; the quiet path has
     // nothing else to say it with.
     if (!report.written)
@@ -177,6 +195,13 @@ int runReminder(int &argc, char **argv)
         std::fflush(nullptr);
         std::_Exit(1);
     }
+    if (markedTasks(taskStore()).isEmpty()) {
+        // The common hourly run: nothing is marked, so there is nothing to
+        // remind of and no state to look at; as cheap as a quiet logon.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    loadWholeForAgent();
     const QString path = remindStatePath();
     RemindStateRead read;
     if (!path.isEmpty())
@@ -188,7 +213,7 @@ int runReminder(int &argc, char **argv)
     pending.state = read.state;
     pending.tasks = tasksToRemind(taskStore(), read.state, pending.today);
     if (pending.tasks.isEmpty()) {
-        // The common hourly run: as cheap as a quiet logon.
+        // All reminded of today already.
         std::fflush(nullptr);
         std::_Exit(0);
     }

@@ -64,9 +64,10 @@ constexpr quint32 keyCode(const char *key)
 
 class Reader {
 public:
-    // Without due texts for a store that only shows its tasks: they are
-    // worked out where a task is shown.
-    explicit Reader(TaskStore &store, bool dueTexts = true) : store(store), dueTexts(dueTexts)
+    // Due texts are left to where a task is shown. With dueDaysOnly the
+    // texts and sort keys are left empty too: what decides whether a rule
+    // marks a task is its due day and the rules alone.
+    explicit Reader(TaskStore &store, bool dueDaysOnly = false) : store(store), dueDaysOnly(dueDaysOnly)
     {
         store.taskCount = 0;
         store.ruleCount = 0;
@@ -96,13 +97,16 @@ public:
         // One switch over the three bytes rather than a comparison per key.
         switch (keyCode(data)) {
         case keyCode("ttl"):
-            carried.task.title = fromCodePage(value, valueSize);
+            if (!dueDaysOnly)
+                carried.task.title = fromCodePage(value, valueSize);
             break;
         case keyCode("for"):
-            carried.task.forName = fromCodePage(value, valueSize);
+            if (!dueDaysOnly)
+                carried.task.forName = fromCodePage(value, valueSize);
             break;
         case keyCode("des"):
-            carried.description = descriptionFrom(value, valueSize);
+            if (!dueDaysOnly)
+                carried.description = descriptionFrom(value, valueSize);
             break;
         case keyCode("unt"):
             carried.rule.unit = fromCodePage(value, valueSize);
@@ -182,9 +186,8 @@ private:
         Task &slot = store.tasks[store.taskCount];
         slot = carried.task;
         slot.description = carried.description;
-        if (dueTexts)
-            slot.dueText = dueText(slot);
-        slot.sortKey = sortKey(slot);
+        if (!dueDaysOnly)
+            slot.sortKey = sortKey(slot);
         ++store.taskCount;
     }
 
@@ -200,7 +203,7 @@ private:
     }
 
     TaskStore &store;
-    bool dueTexts;
+    bool dueDaysOnly;
     Carried carried;
 };
 
@@ -391,7 +394,7 @@ bool readInChunks(int fd, QByteArray head, TaskFileRead &out, bool toShow, qint6
 {
     auto records = std::make_unique<TaskStore>();
     ++counts.parses;
-    Reader reader(*records, false);
+    Reader reader(*records);
     QCryptographicHash hash(QCryptographicHash::Sha1);
     const bool byteOrderMark = startsWithByteOrderMark(head.constData(), head.size());
     QByteArray buffer;
@@ -630,15 +633,19 @@ qsizetype sizeBound(const TaskStore &store)
 
 } // namespace
 
-LoadResult readTasks(TaskStore &store, const QByteArray &bytes)
+namespace {
+LoadResult parse(TaskStore &store, const QByteArray &bytes, bool dueDaysOnly)
 {
     ++counts.parses;
-    Reader reader(store, false);
+    Reader reader(store, dueDaysOnly);
     const bool byteOrderMark = startsWithByteOrderMark(bytes.constData(), bytes.size());
     const qsizetype skip = byteOrderMark ? 3 : 0;
     splitLines(reader, bytes.constData() + skip, bytes.size() - skip, true);
     return finish(reader, bytes.size(), byteOrderMark);
 }
+} // namespace
+
+LoadResult readTasks(TaskStore &store, const QByteArray &bytes) { return parse(store, bytes, false); }
 
 void adoptRecords(TaskStore &to, TaskStore &from)
 {
@@ -675,6 +682,21 @@ LoadResult TaskFileRead::parseInto(TaskStore &store)
     return parsed;
 }
 
+LoadResult TaskFileRead::parseDueDaysInto(TaskStore &store) const
+{
+    if (result.status != LoadResult::Status::Loaded || records) {
+        // Nothing to parse, or parsed whole already while it was read.
+        TaskFileRead copy;
+        copy.result = result;
+        if (records)
+            copy.records = std::make_unique<TaskStore>(*records);
+        return copy.parseInto(store);
+    }
+    LoadResult parsed = parse(store, result.stamp.bytes, true);
+    parsed.stamp = result.stamp;
+    return parsed;
+}
+
 TaskFileRead readTaskFile(const QString &path, const FileStamp *known, const FileStamp *seen)
 {
     return readFile(path, known, seen);
@@ -685,10 +707,9 @@ LoadResult loadTasksFrom(TaskStore &store, const QString &path)
     return readFile(path, nullptr, nullptr).parseInto(store);
 }
 
-LoadResult loadTasksToShow(TaskStore &store, const QString &path)
-{
-    return readFile(path, nullptr, nullptr, true).parseInto(store);
-}
+LoadResult loadTasksToShow(TaskStore &store, const QString &path) { return readTaskFileToShow(path).parseInto(store); }
+
+TaskFileRead readTaskFileToShow(const QString &path) { return readFile(path, nullptr, nullptr, true); }
 
 bool FileStamp::racilyClean() const
 {

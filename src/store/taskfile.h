@@ -103,6 +103,11 @@ struct TaskFileRead {
     // The records into `store` as loadTasksFrom puts them (an unreadable
     // file leaves it untouched), with the parse's status.
     LoadResult parseInto(TaskStore &store);
+    // The same with only what decides whether a rule marks a task: the due
+    // numbers of each task and the rules; texts and sort keys are left
+    // empty (a file parsed while it was read comes whole). The bytes stay,
+    // for parseInto afterwards.
+    LoadResult parseDueDaysInto(TaskStore &store) const;
 };
 // Reads `path` once, without parsing it. With `known`, only a file that has
 // settled is taken: one that no process holds open for writing and whose
@@ -113,6 +118,8 @@ struct TaskFileRead {
 // still is as `seen` stamped it.
 [[nodiscard]] TaskFileRead readTaskFile(const QString &path, const FileStamp *known = nullptr,
                                         const FileStamp *seen = nullptr);
+// As readTaskFile for a program that only shows the tasks (loadTasksToShow).
+[[nodiscard]] TaskFileRead readTaskFileToShow(const QString &path);
 // The stamp of the file as it is now, from its inode alone; exists and the
 // cheap fields only, never the contents.
 FileStamp currentStamp(const QString &path);

@@ -190,6 +190,9 @@ private slots:
         QCOMPARE(all.size(), 5);
         QVERIFY(page.bytes.startsWith(emptyPageBytes));
         QVERIFY(page.bytes.endsWith("</h1>\r\n</body></html>\r\n"));
+        // What the agent writes without reading a text when nothing is marked.
+        QCOMPARE(emptyAlertPage().bytes, page.bytes);
+        QVERIFY(!emptyAlertPage().anyMarked);
     }
 
     void description_data()

@@ -271,6 +271,56 @@ private slots:
             QCOMPARE(int(store->rules[MaxRules - 1].value), MaxRules - 1);
     }
 
+    // The agent decides from the due days and rules alone whether anything
+    // is marked, then takes the whole records from the same read.
+    void dueDaysFirstThenTheWholeRecords_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+
+        QTest::newRow("a hand-edited file") << fixture("hand-edited.txt");
+        QByteArray tooMany;
+        for (int i = 0; i <= MaxTasks; ++i)
+            tooMany += "ttl=T" + QByteArray::number(i) + "\r\nday=" + QByteArray::number(i % 28 + 1) + "\r\nact=addtask\r\n";
+        QTest::newRow("one task too many") << tooMany;
+        QTest::newRow("not a task file") << QByteArray("just some words\r\n");
+        QTest::newRow("a byte order mark") << QByteArray("\xEF\xBB\xBF[Tasks]\r\nttl=T\r\nact=addtask\r\n");
+        // Beyond what is kept whole: parsed while it is read.
+        QByteArray large;
+        for (int i = 0; i < 700; ++i)
+            large += "ttl=Task " + QByteArray::number(i) + "\r\nday=" + QByteArray::number(i % 28 + 1)
+                     + "\r\ndes=" + QByteArray(8000, 'x') + "\r\nact=addtask\r\n";
+        QTest::newRow("too large to keep") << large;
+    }
+    void dueDaysFirstThenTheWholeRecords()
+    {
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tasks.txt");
+        QVERIFY(writeFile(path, file));
+        auto whole = std::make_unique<TaskStore>();
+        const LoadResult expected = loadTasksFrom(*whole, path);
+
+        const TaskFileRead read = readTaskFileToShow(path);
+        const LoadResult days = read.parseDueDaysInto(*store);
+        QCOMPARE(days.status, expected.status);
+        QCOMPARE(days.tooManyRecords, expected.tooManyRecords);
+        QCOMPARE(days.errorString, expected.errorString);
+        QCOMPARE(store->taskCount, whole->taskCount);
+        QCOMPARE(store->ruleCount, whole->ruleCount);
+        for (int i = 0; i < store->taskCount; ++i) {
+            const Task &t = store->tasks[i], &w = whole->tasks[i];
+            QCOMPARE(QList<int>({t.year, t.month, t.day, t.hour, t.minute, t.second}),
+                     QList<int>({w.year, w.month, w.day, w.hour, w.minute, w.second}));
+        }
+        QCOMPARE(describe(*store).filter(QStringLiteral("R:")), describe(*whole).filter(QStringLiteral("R:")));
+
+        TaskFileRead again = readTaskFileToShow(path);
+        (void)again.parseDueDaysInto(*store);
+        const LoadResult all = again.parseInto(*store);
+        QCOMPARE(all.status, expected.status);
+        QCOMPARE(describe(*store), describe(*whole));
+    }
+
     void loadSortSaveMode2()
     {
         QTemporaryDir dir;
