@@ -12,7 +12,9 @@
 //                Qt Core program that only reads the file; goal at most 1.2
 //                times. Also at 10 and 501 tasks, to tell whether the cost
 //                per added task stays the same as the list grows (goal:
-//                at most 2 times as much from 501 to 1001 as from 10 to 501).
+//                at most 2 times as much from 501 to 1001 as from 10 to 501),
+//                asked of whole processes and, less noisily, of the quiet
+//                path's own work run many times in this process.
 //   popup at capacity: all 1001 tasks marked; the popup against a bare
 //                QTextBrowser showing the same page in a window of the
 //                popup's size, in time to the screen and in peak memory.
@@ -26,6 +28,7 @@
 //        bench_alertagent --files DIR   writes DIR/quiet/tasks.txt,
 //                                        DIR/marked/tasks.txt and
 //                                        DIR/all/tasks.txt for runs by hand
+#include "dawnpost.h"
 #include "taskfile.h"
 #include "taskstore.h"
 
@@ -437,6 +440,35 @@ int main(int argc, char *argv[])
                         "(goal <= 2, square growth gives 3: %s)\n",
                         run, firstHalf * 1e6, secondHalf * 1e6, firstHalf > 0 ? secondHalf / firstHalf : 0.0, verdict);
         }
+
+        // The start of a process is noisier than the whole of the agent's
+        // own work, so the same question is asked again in this process: the
+        // quiet path's read, match and page, many times over each list.
+        const QString here = QDir::currentPath();
+        double inProcess[3];
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            QDir::setCurrent(sizes[k].folder);
+            std::vector<double> times;
+            for (int i = 0; i < 20 * runs; ++i) {
+                const double start = now();
+                const AlertReport report = prepareAlertReport();
+                times.push_back(now() - start);
+                if (report.page.anyMarked || !report.written) {
+                    std::fprintf(stderr, "the quiet path marked a task or wrote no page\n");
+                    return 1;
+                }
+            }
+            inProcess[k] = summarize(times).median;
+            std::printf("  in-process, read, match and page, %4d tasks: median %7.1f us, %6.3f us per task\n",
+                        sizes[k].tasks, inProcess[k] * 1e6, inProcess[k] / sizes[k].tasks * 1e6);
+        }
+        QDir::setCurrent(here);
+        const double firstHalf = (inProcess[1] - inProcess[0]) / (sizes[1].tasks - sizes[0].tasks);
+        const double secondHalf = (inProcess[2] - inProcess[1]) / (sizes[2].tasks - sizes[1].tasks);
+        std::printf("  in-process: per added task %.3f us from 10 to 501, %.3f us from 501 to 1001; ratio %.2f "
+                    "(goal <= 2, square growth gives 3: %s)\n",
+                    firstHalf * 1e6, secondHalf * 1e6, secondHalf / firstHalf,
+                    secondHalf <= 2 * firstHalf ? "no more than linear" : "grows faster than linear");
     }
 
 #ifdef TOLVANE_BENCH_XCB
