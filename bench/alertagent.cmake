@@ -1,5 +1,4 @@
-# The baselines the agent's start-up is measured against, and the X client
-# library the driver uses to see a window reach the screen.
+# The baselines the agent's start-up is measured against.
 foreach(baseline bare_application bare_window bare_text_window bare_browser)
     add_executable(bench_alertagent_${baseline} ${CMAKE_CURRENT_SOURCE_DIR}/alertagent/${baseline}.cpp)
     target_link_libraries(bench_alertagent_${baseline} PRIVATE Qt6::Widgets tolvane_common)
@@ -11,11 +10,3 @@ add_dependencies(bench_alertagent dawnpost dawnpost_popup
     bench_alertagent_bare_application bench_alertagent_bare_window bench_alertagent_bare_text_window
     bench_alertagent_bare_browser
     bench_alertagent_core_reader)
-find_package(PkgConfig QUIET)
-if(PkgConfig_FOUND)
-    pkg_check_modules(TOLVANE_XCB QUIET IMPORTED_TARGET xcb)
-endif()
-if(TOLVANE_XCB_FOUND)
-    target_link_libraries(bench_alertagent PRIVATE PkgConfig::TOLVANE_XCB)
-    target_compile_definitions(bench_alertagent PRIVATE TOLVANE_BENCH_XCB)
-endif()

@@ -28,6 +28,7 @@
 //        bench_alertagent --files DIR   writes DIR/quiet/tasks.txt,
 //                                        DIR/marked/tasks.txt and
 //                                        DIR/all/tasks.txt for runs by hand
+#include "benchprocess.h"
 #include "dawnpost.h"
 #include "taskfile.h"
 #include "taskstore.h"
@@ -46,28 +47,13 @@
 #include <optional>
 #include <vector>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#ifdef TOLVANE_BENCH_XCB
-#include <xcb/xcb.h>
-#endif
-
-extern char **environ;
-
 namespace {
 
-double now()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using bench::now;
 
 enum class Marked { none, two, all };
 
@@ -115,32 +101,11 @@ void writeFullFile(const QString &path, Marked marked, int tasks = MaxTasks)
     }
 }
 
-pid_t spawn(const QString &program, const QString &directory, const QList<QByteArray> &arguments = {})
-{
-    const QByteArray file = QFile::encodeName(program);
-    const QByteArray dir = QFile::encodeName(directory);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    std::vector<char *> argv{const_cast<char *>(file.constData())};
-    for (const QByteArray &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.constData()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, file.constData(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        std::fprintf(stderr, "cannot start %s\n", file.constData());
-        std::exit(2);
-    }
-    return pid;
-}
-
 // Seconds from start to end of a process that must end by itself with 0.
 double timeRun(const QString &program, const QString &directory, const char *argument = nullptr)
 {
     const double start = now();
-    const pid_t pid = spawn(program, directory, argument ? QList<QByteArray>{argument} : QList<QByteArray>());
+    const pid_t pid = bench::spawn(program, directory, argument ? QList<QByteArray>{argument} : QList<QByteArray>());
     int status = 0;
     waitpid(pid, &status, 0);
     const double elapsed = now() - start;
@@ -174,118 +139,6 @@ void print(const char *name, const Summary &s)
                 s.min * 1e3);
 }
 
-#ifdef TOLVANE_BENCH_XCB
-class Display {
-public:
-    bool open()
-    {
-        int screenNumber = 0;
-        connection = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(connection))
-            return false;
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screenNumber; ++i)
-            xcb_screen_next(&it);
-        root = it.data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection);
-        return true;
-    }
-
-    struct OnScreen {
-        double mapped;
-        double painted;
-        int width;
-        int height;
-        long maxRssKb; // peak resident memory up to the end of the paint check
-    };
-
-    // Seconds from start until the program's first top-level window is mapped,
-    // and until its centre pixel is no longer the black of the root.
-    std::optional<OnScreen> timeToScreen(const QString &program, const QString &directory,
-                                         const QList<QByteArray> &arguments = {})
-    {
-        drain();
-        const double start = now();
-        const pid_t pid = spawn(program, directory, arguments);
-        xcb_window_t window = 0;
-        double mapped = 0;
-        while (!window && now() - start < 10) {
-            pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
-            poll(&fd, 1, 100);
-            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
-                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !window) {
-                    window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
-                    mapped = now() - start;
-                }
-                std::free(event);
-            }
-        }
-        double painted = -1;
-        int width = 0;
-        int height = 0;
-        if (window) {
-            auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-            width = geometry ? geometry->width : 0;
-            height = geometry ? geometry->height : 0;
-            const auto x = int16_t(width / 2);
-            const auto y = int16_t(height / 2);
-            std::free(geometry);
-            while (now() - start < 10) {
-                auto *image = xcb_get_image_reply(
-                    connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u),
-                    nullptr);
-                bool black = true;
-                if (image) {
-                    const uint8_t *data = xcb_get_image_data(image);
-                    for (int i = 0; i < xcb_get_image_data_length(image) && i < 3; ++i)
-                        black = black && data[i] == 0;
-                    std::free(image);
-                }
-                if (!black) {
-                    painted = now() - start;
-                    break;
-                }
-                usleep(200);
-            }
-        }
-        kill(pid, SIGKILL);
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!window || painted < 0)
-            return std::nullopt;
-        return OnScreen{mapped, painted, width, height, usage.ru_maxrss};
-    }
-
-    bool rootIsBlack()
-    {
-        auto *image = xcb_get_image_reply(
-            connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 64, 64, ~0u), nullptr);
-        bool black = image != nullptr;
-        if (image) {
-            const uint8_t *data = xcb_get_image_data(image);
-            for (int i = 0; i < xcb_get_image_data_length(image); ++i)
-                black = black && data[i] == 0;
-            std::free(image);
-        }
-        return black;
-    }
-
-private:
-    void drain()
-    {
-        xcb_flush(connection);
-        usleep(20000);
-        while (xcb_generic_event_t *event = xcb_poll_for_event(connection))
-            std::free(event);
-    }
-
-    xcb_connection_t *connection = nullptr;
-    xcb_window_t root = 0;
-};
-#endif
 
 } // namespace
 
@@ -476,7 +329,7 @@ int main(int argc, char *argv[])
         std::printf("popup: skipped (needs DISPLAY)\n");
         return 0;
     }
-    Display display;
+    bench::ScreenProbe display;
     if (!display.open()) {
         std::printf("popup: skipped (cannot open the display)\n");
         return 0;

@@ -19,6 +19,7 @@
 //
 //   bench_mainwindow [runs]      (default 31 of each, interleaved)
 
+#include "benchprocess.h"
 #include "commandline.h"
 #include "desktopidentity.h"
 #include "frmmain.h"
@@ -46,28 +47,13 @@
 #include <optional>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#ifdef TOLVANE_BENCH_XCB
-#include <xcb/xcb.h>
-#endif
-
-extern char **environ;
-
 namespace {
 
-double now()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using bench::now;
 
 double median(std::vector<double> values)
 {
@@ -194,31 +180,6 @@ int runChild(char **argv)
 
 // ---- The parent.
 
-pid_t spawn(const QString &program, const QString &directory, const QList<QByteArray> &arguments, int out = -1)
-{
-    const QByteArray file = QFile::encodeName(program);
-    const QByteArray dir = QFile::encodeName(directory);
-    std::vector<char *> argv{const_cast<char *>(file.constData())};
-    for (const QByteArray &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.constData()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    if (out >= 0)
-        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    // Qt's notes on the runtime directory and the like, once a run.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, file.constData(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        std::fprintf(stderr, "cannot start %s\n", file.constData());
-        std::exit(2);
-    }
-    return pid;
-}
-
 // Seconds from the spawn of a self child to the end of its first paint.
 double timeChild(const QString &self, const QString &directory, const QList<QByteArray> &arguments)
 {
@@ -226,7 +187,7 @@ double timeChild(const QString &self, const QString &directory, const QList<QByt
     if (pipe(fds) != 0)
         std::exit(2);
     const double start = now();
-    const pid_t pid = spawn(self, directory, arguments, fds[1]);
+    const pid_t pid = bench::spawn(self, directory, arguments, fds[1], true);
     close(fds[1]);
     QByteArray text;
     char buffer[128];
@@ -244,124 +205,6 @@ double timeChild(const QString &self, const QString &directory, const QList<QByt
     return parts[0].toDouble() + parts[1].toDouble() * 1e-9 - start;
 }
 
-#ifdef TOLVANE_BENCH_XCB
-class ScreenProbe {
-public:
-    bool open()
-    {
-        int screenNumber = 0;
-        connection = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(connection))
-            return false;
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screenNumber; ++i)
-            xcb_screen_next(&it);
-        root = it.data->root;
-        const char name[] = "_NET_WM_PID";
-        auto *atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-        pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(atom);
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection);
-        return true;
-    }
-
-    // Seconds from start until the program's first top-level window is mapped,
-    // and until its centre pixel is no longer the black of the root.
-    std::optional<std::pair<double, double>> timeToScreen(const QString &program, const QString &directory,
-                                                          const QList<QByteArray> &arguments)
-    {
-        drain();
-        const double start = now();
-        const pid_t pid = spawn(program, directory, arguments);
-        xcb_window_t window = 0;
-        double mapped = 0;
-        while (!window && now() - start < 10) {
-            pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
-            poll(&fd, 1, 100);
-            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
-                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !window) {
-                    const xcb_window_t candidate = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
-                    if (ownedBy(candidate, pid)) {
-                        window = candidate;
-                        mapped = now() - start;
-                    }
-                }
-                std::free(event);
-            }
-        }
-        double painted = -1;
-        if (window) {
-            auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-            const int16_t x = geometry ? int16_t(geometry->width / 2) : 0;
-            const int16_t y = geometry ? int16_t(geometry->height / 2) : 0;
-            std::free(geometry);
-            while (now() - start < 10) {
-                auto *image = xcb_get_image_reply(
-                    connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u),
-                    nullptr);
-                bool black = true;
-                if (image) {
-                    const uint8_t *data = xcb_get_image_data(image);
-                    for (int i = 0; i < xcb_get_image_data_length(image) && i < 3; ++i)
-                        black = black && data[i] == 0;
-                    std::free(image);
-                }
-                if (!black) {
-                    painted = now() - start;
-                    break;
-                }
-                usleep(200);
-            }
-        }
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!window || painted < 0)
-            return std::nullopt;
-        return std::make_pair(mapped, painted);
-    }
-
-    bool rootIsBlack()
-    {
-        auto *image = xcb_get_image_reply(
-            connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 64, 64, ~0u), nullptr);
-        bool black = image != nullptr;
-        if (image) {
-            const uint8_t *data = xcb_get_image_data(image);
-            for (int i = 0; i < xcb_get_image_data_length(image); ++i)
-                black = black && data[i] == 0;
-            std::free(image);
-        }
-        return black;
-    }
-
-private:
-    // Other programs may map windows on the same display meanwhile.
-    bool ownedBy(xcb_window_t window, pid_t pid)
-    {
-        auto *reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        const bool owned = reply && xcb_get_property_value_length(reply) == 4
-                           && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == uint32_t(pid);
-        std::free(reply);
-        return owned;
-    }
-
-    void drain()
-    {
-        xcb_flush(connection);
-        usleep(20000);
-        while (xcb_generic_event_t *event = xcb_poll_for_event(connection))
-            std::free(event);
-    }
-
-    xcb_connection_t *connection = nullptr;
-    xcb_window_t root = 0;
-    xcb_atom_t pidAtom = XCB_ATOM_NONE;
-};
-#endif
 
 // One kind of start: a program, the folder it runs in and its arguments.
 struct Start {
@@ -492,7 +335,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
-    ScreenProbe display;
+    bench::ScreenProbe display;
     if (!display.open()) {
         std::printf("on screen: skipped (cannot open the display)\n");
         return 0;
@@ -518,8 +361,8 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "%s did not reach the screen\n", programs[k].name);
                 return 1;
             }
-            mapped[size_t(k)].push_back(times->first);
-            painted[size_t(k)].push_back(times->second);
+            mapped[size_t(k)].push_back(times->mapped);
+            painted[size_t(k)].push_back(times->painted);
         }
     }
     report("on screen, real programs, until the window is mapped (for comparison):", mapped, programs, false);
