@@ -7,6 +7,27 @@
 #include <array>
 #include <limits>
 
+namespace {
+// One rule that could be evaluated, `remaining` units before the due day:
+// it takes the task when its threshold reaches that far and is the lowest
+// so far (a later rule wins a tie), and the last such rule sets the
+// emphasis. One beyond 16 bits counts as not evaluated.
+void weigh(RuleMatch &match, qint32 &best, qint64 remaining, qint16 value, qint32 color, bool popup)
+{
+    if (remaining < std::numeric_limits<qint16>::min() || remaining > std::numeric_limits<qint16>::max())
+        return;
+    if (value <= best && value >= remaining) {
+        best = value;
+        match.listColor = color;
+        if (popup) {
+            match.marked = true;
+            match.markColor = color;
+        }
+    }
+    match.emphasis = remaining < 1 ? RuleMatch::Emphasis::Bold : RuleMatch::Emphasis::Normal;
+}
+} // namespace
+
 RuleMatch matchRules(const AlertRule *rules, int ruleCount, const Task &task)
 {
     RuleMatch match;
@@ -20,18 +41,7 @@ RuleMatch matchRules(const AlertRule *rules, int ruleCount, const Task &task)
         const auto passed = calendar::difference(rule.unit, *dueDate, calendar::today());
         if (!passed)
             continue;
-        const qint64 remaining = -*passed;
-        if (remaining < std::numeric_limits<qint16>::min() || remaining > std::numeric_limits<qint16>::max())
-            continue;
-        if (rule.value <= best && rule.value >= remaining) {
-            best = rule.value;
-            match.listColor = rule.color;
-            if (rule.popup != 0) {
-                match.marked = true;
-                match.markColor = rule.color;
-            }
-        }
-        match.emphasis = remaining < 1 ? RuleMatch::Emphasis::Bold : RuleMatch::Emphasis::Normal;
+        weigh(match, best, -*passed, rule.value, rule.color, rule.popup != 0);
     }
     return match;
 }
@@ -136,7 +146,7 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
         return match;
     const qint64 dueDay = dueDate->toJulianDay();
     qint32 best = 99999;
-    const auto weigh = [&](const CompiledRules::Rule &rule, QDate today) {
+    const auto weighRule = [&](const CompiledRules::Rule &rule, QDate today) {
         qint64 passed = 0;
         // Whole days' worth by the day numbers; what needs the calendar, or
         // a date that is not one, the long way.
@@ -148,25 +158,14 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
                 return;
             passed = *difference;
         }
-        const qint64 remaining = -passed;
-        if (remaining < std::numeric_limits<qint16>::min() || remaining > std::numeric_limits<qint16>::max())
-            return;
-        if (rule.value <= best && rule.value >= remaining) {
-            best = rule.value;
-            match.listColor = rule.color;
-            if (rule.popup) {
-                match.marked = true;
-                match.markColor = rule.color;
-            }
-        }
-        match.emphasis = remaining < 1 ? RuleMatch::Emphasis::Bold : RuleMatch::Emphasis::Normal;
+        weigh(match, best, -passed, rule.value, rule.color, rule.popup);
     };
 
     constexpr size_t MostRules = 128;
     const size_t count = compiled.rules.size();
     if (count > MostRules) {
         for (const CompiledRules::Rule &rule : compiled.rules)
-            weigh(rule, calendar::today());
+            weighRule(rule, calendar::today());
         return match;
     }
     // Today is read for each rule, in the rules' order, before the rules are
@@ -185,6 +184,6 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
         return compiled.byDays[size_t(std::upper_bound(bounds.begin(), bounds.end(), days) - bounds.begin())];
     }
     for (size_t i = 0; i < count; ++i)
-        weigh(compiled.rules[i], QDate::fromJulianDay(todays[i]));
+        weighRule(compiled.rules[i], QDate::fromJulianDay(todays[i]));
     return match;
 }
