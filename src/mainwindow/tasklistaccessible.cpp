@@ -197,21 +197,42 @@ public:
     {
         if (!isValid() || row < 1 || row >= parts.title->count())
             return nullptr;
-        if (rowIds.size() <= size_t(row))
-            rowIds.resize(size_t(row) + 1, 0);
-        QAccessible::Id &id = rowIds[size_t(row)];
-        if (!id)
-            id = QAccessible::registerAccessibleInterface(new RowAccessible(const_cast<ListAccessible *>(this), row));
-        return static_cast<RowAccessible *>(QAccessible::accessibleInterface(id));
+        if (items.size() <= size_t(row))
+            items.resize(size_t(row) + 1);
+        Item &item = items[size_t(row)];
+        if (!item.id) {
+            auto *created = new RowAccessible(const_cast<ListAccessible *>(this), row);
+            item.id = QAccessible::registerAccessibleInterface(created);
+            item.name = created->text(QAccessible::Name);
+        }
+        return static_cast<RowAccessible *>(QAccessible::accessibleInterface(item.id));
     }
-    bool hasRowInterfaces() const { return !rowIds.empty(); }
+    bool hasRowInterfaces() const { return !items.empty(); }
     void dropRows()
     {
-        for (QAccessible::Id id : rowIds) {
-            if (id)
-                QAccessible::deleteAccessibleInterface(id);
+        for (const Item &item : items) {
+            if (item.id)
+                QAccessible::deleteAccessibleInterface(item.id);
         }
-        rowIds.clear();
+        items.clear();
+    }
+    // After a redraw: a row that shows what it showed keeps its item, so
+    // one a reader holds (the focused row) outlives a reload of the same
+    // file; a row that shows another task, or is gone, gets a new one.
+    void dropChangedRows()
+    {
+        for (size_t row = 1; row < items.size(); ++row) {
+            Item &item = items[row];
+            if (!item.id)
+                continue;
+            QAccessibleInterface *kept = QAccessible::accessibleInterface(item.id);
+            if (int(row) < parts.title->count() && kept && kept->text(QAccessible::Name) == item.name)
+                continue;
+            QAccessible::deleteAccessibleInterface(item.id);
+            item = Item();
+        }
+        while (!items.empty() && !items.back().id)
+            items.pop_back();
     }
 
     // The parts live as long as the list: with it, they are gone.
@@ -220,7 +241,11 @@ public:
     int announcedRow = 0; // the selected row last told about
 
 private:
-    mutable std::vector<QAccessible::Id> rowIds; // by row number; 0 for none
+    struct Item {
+        QAccessible::Id id = 0;
+        QString name; // what the row said when the item was made
+    };
+    mutable std::vector<Item> items; // by row number; id 0 for none
 };
 
 bool RowAccessible::isValid() const
@@ -447,7 +472,7 @@ void rowsChanged(QWidget *panel)
     list->announcedRow = 0;
     if (!list->hasRowInterfaces() && !QAccessible::isActive())
         return;
-    list->dropRows();
+    list->dropChangedRows();
     QAccessibleEvent event(list, QAccessible::ObjectReorder);
     announce(&event);
 }

@@ -230,6 +230,47 @@ private slots:
         QVERIFY(!rowNames().join(u'|').contains(QLatin1String("Audit")));
     }
 
+    // A reader keeps the object it last heard of (the focused row) and reads
+    // it again later: a redraw that leaves the row showing the same task
+    // keeps it alive; one that puts another task there replaces it.
+    void rowItemLivesAsLongAsItsRowShowsTheSameTask_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("redrawn as it was: kept") << "draw" << true;
+        QTest::newRow("a later row deleted: kept") << "delete 3" << true;
+        QTest::newRow("that row deleted: replaced") << "delete 2" << false;
+        QTest::newRow("sorted by title, another task there: replaced") << "sort" << false;
+    }
+
+    void rowItemLivesAsLongAsItsRowShowsTheSameTask()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        open(fourTasks());
+        QAccessibleInterface *row = list()->child(1);
+        QVERIFY(row);
+        const QString name = row->text(QAccessible::Name);
+        const QAccessible::Id id = QAccessible::uniqueId(row);
+        if (change == QLatin1String("draw")) {
+            window->drawList();
+        } else if (change == QLatin1String("sort")) {
+            control<QPushButton>(*window, "cmdTitle")->click();
+        } else {
+            taskList(*window)->select(change.section(u' ', 1).toInt());
+            window->deleteTask();
+        }
+        QAccessibleInterface *after = QAccessible::accessibleInterface(id);
+        QCOMPARE(after != nullptr, kept);
+        if (kept) {
+            QCOMPARE(after, list()->child(1));
+            QCOMPARE(after->text(QAccessible::Name), name);
+        } else {
+            QVERIFY(list()->child(1));
+            QVERIFY(list()->child(1)->text(QAccessible::Name) != name);
+        }
+    }
+
     void selectionAndRebuildAreAnnounced()
     {
         open(fourTasks());
