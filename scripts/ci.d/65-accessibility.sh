@@ -135,15 +135,36 @@ back_to_main() {
     sleep 0.5
     xdotool windowfocus "$main" 2>/dev/null
 }
+# Waits until the listener has heard a focus event matching PATTERN (grep)
+# since the log had LINES lines.
+heard_since() { # lines, pattern
+    within 10 sh -c 'tail -n +"$(($1 + 1))" "$2" | grep -q "$3"' - "$1" "$session_log" "$2"
+}
+# A user hears a menu or a box open before choosing from it, and so does the
+# listener: keys sent before the menu is up go to the window instead, and a
+# box answered within milliseconds is gone before any reader reads it.
+open_menu() { # keys, first item
+    local before
+    before=$(wc -l <"$session_log")
+    keys "$main" "$1"
+    heard_since "$before" $'^FOCUS\t'"$2"$'\tmenu item' \
+        || fail "d) the menu of $1 is heard, with $2" "$(tail -n 5 "$session_log")"
+}
+# A step ends once the listener has caught up: nothing new heard for half a
+# second.
 mark() { # step
-    sleep 1.5
+    local lines=-1 start=$SECONDS
+    sleep 1
+    while [ "$lines" != "$(wc -l <"$session_log")" ] && ((SECONDS - start < 10)); do
+        lines=$(wc -l <"$session_log")
+        sleep 0.5
+    done
     printf 'MARK\t%s\n' "$1" >>"$session_log"
 }
 
 # --- b) the editors ----------------------------------------------------------
 # Edit and Exit share the access key E: the first press stops on Edit.
-keys "$main" alt+t
-sleep 0.5
+open_menu alt+t 'New Task\.\.\.'
 xdotool key e
 sleep 0.2
 xdotool key Return
@@ -157,8 +178,7 @@ if editor=$(find_window '^New / Edit task$' 10) && [ -n "$editor" ]; then
 else
     fail "b) Tasks > Edit... opens the task editor" "$(log_tail "$tmp/tolvane.log")"
 fi
-keys "$main" alt+o
-sleep 0.5
+open_menu alt+o 'Colors And Alerts'
 xdotool key c
 if rules=$(find_window '^Colors & Alerts$' 10) && [ -n "$rules" ]; then
     read_tree rules
@@ -169,10 +189,12 @@ else
     fail "b) Options > Colors And Alerts opens the rule editor" "$(log_tail "$tmp/tolvane.log")"
 fi
 
-keys "$main" alt+h
-sleep 0.5
+open_menu alt+h 'About'
+box_at=$(wc -l <"$session_log")
 xdotool key a
 if about=$(find_window '^About\.\.\.$' 10) && [ -n "$about" ]; then
+    heard_since "$box_at" $'^FOCUS\tOK\tpush button' \
+        || fail "d) the message box's button is heard" "$(tail -n 5 "$session_log")"
     keys "$about" Return
     back_to_main
     mark about-closed
