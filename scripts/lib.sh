@@ -10,13 +10,27 @@ lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # stages install and run; TOLVANE_BUILD_DIR names another.
 # shellcheck disable=SC2034  # read by the stages
 test_build=${TOLVANE_BUILD_DIR:-$lib_root/build-ci}
-# Installs Debian packages, through sudo unless root.
+# Installs Debian packages, through sudo unless root. Another program may
+# hold the package manager's locks (unattended upgrades run at boot): apt
+# waits for the dpkg lock itself, and the update, which gives up at once on
+# the lists' lock, is tried again while that lock is what stopped it.
+apt_lock_wait=${TOLVANE_APT_LOCK_WAIT:-900}
 apt_install() {
-    local sudo=""
+    local sudo="" err start=$SECONDS told=""
     (($#)) || return 0
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq || return
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@"
+    local apt=($sudo apt-get -o "DPkg::Lock::Timeout=$apt_lock_wait")
+    until err=$("${apt[@]}" update -qq 2>&1 >/dev/null); do
+        if ! grep -qi 'could not get lock\|unable to lock' <<<"$err" || ((SECONDS - start >= apt_lock_wait)); then
+            printf '%s\n' "$err" >&2
+            return 1
+        fi
+        [ -n "$told" ] || echo "Waiting for another program to let go of the package manager..." >&2
+        told=1
+        sleep 3
+    done
+    [ -n "$err" ] && printf '%s\n' "$err" >&2
+    DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "$@"
 }
 # build_preset PRESET DIR [CONFIGURE-ARGUMENT...] [-- TARGET...]
 # Configures DIR from a preset of CMakePresets.json, then builds the targets,
