@@ -16,11 +16,12 @@ took "setup and build (preset ci)"
 (cd "$here" && ctest --preset ci --parallel "$(nproc)")
 took "tests (preset ci)"
 
-# The fuzzer keeps one CPU busy for a fixed minute, so its stage starts now,
-# beside the stages before it, each in a tree of its own. Its output and
-# status come in its turn. Its own process group, so that a run that stops
-# early ends it too.
-beside=(20-fuzz.sh)
+# The fuzzer keeps one CPU busy for a fixed minute, and the clang build
+# needs nothing but its own tree, so these stages start now, beside the
+# stages before them, each in a tree of its own. Their output and status
+# come in their turn. Each its own process group, so that a run that stops
+# early ends them too.
+beside=(15-clang.sh 20-fuzz.sh)
 logs="$TOLVANE_BUILD_DIR/stage-logs"
 mkdir -p "$logs"
 declare -A started=()
