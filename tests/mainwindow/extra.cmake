@@ -7,8 +7,3 @@ if(TARGET tst_translations)
     qt_add_lrelease(tst_translations TS_FILES ${tolvane_test_ts} OPTIONS -silent NO_GLOBAL_TARGET)
     target_compile_definitions(tst_translations PRIVATE TEST_TRANSLATIONS_DIR="${tolvane_test_qm_dir}")
 endif()
-
-# The layout grows with the font only as far as the screen holds it; the
-# font test wants a screen that holds the largest of its fonts.
-set_property(TEST tst_fonts APPEND PROPERTY ENVIRONMENT_MODIFICATION
-    "QT_QPA_PLATFORM=set:offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/data/screen-1920x1200.json")

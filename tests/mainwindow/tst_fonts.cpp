@@ -135,5 +135,17 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Fonts)
+// The layout grows with the font only as far as the screen holds it: the
+// suite wants a screen that holds the largest of its fonts, also when it is
+// run alone rather than through CTest.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            QByteArrayLiteral("offscreen:configfile=" TEST_DATA_DIR "/screen-1920x1200.json"));
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    tst_Fonts test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_fonts.moc"
