@@ -55,6 +55,40 @@ inline QPalette highContrastLightPalette()
     return p;
 }
 
+// A light window whose lists and fields are dark, as some themes draw them.
+inline QPalette lightWindowDarkListPalette()
+{
+    QPalette p;
+    const QColor window(0xef, 0xef, 0xef), base(0x20, 0x20, 0x20);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Window, window);
+        p.setColor(group, QPalette::WindowText, Qt::black);
+        p.setColor(group, QPalette::Button, QColor(0xdd, 0xdd, 0xdd));
+        p.setColor(group, QPalette::ButtonText, Qt::black);
+        p.setColor(group, QPalette::Base, base);
+        p.setColor(group, QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
+        p.setColor(group, QPalette::Text, Qt::white);
+    }
+    return p;
+}
+
+// Every background a mid grey, as a dusky scheme has it.
+inline QPalette midGreyPalette()
+{
+    QPalette p;
+    const QColor grey(0x80, 0x80, 0x80);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Window, QColor(0x70, 0x70, 0x70));
+        p.setColor(group, QPalette::WindowText, Qt::black);
+        p.setColor(group, QPalette::Button, QColor(0x78, 0x78, 0x78));
+        p.setColor(group, QPalette::ButtonText, Qt::black);
+        p.setColor(group, QPalette::Base, grey);
+        p.setColor(group, QPalette::AlternateBase, grey);
+        p.setColor(group, QPalette::Text, Qt::black);
+    }
+    return p;
+}
+
 // Relative luminance and contrast ratio as the accessibility guidelines define them.
 inline double luminance(const QColor &color)
 {

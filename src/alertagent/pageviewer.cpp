@@ -23,10 +23,11 @@ void PageViewer::navigate(const QString &path)
 
 void PageViewer::styleForPalette()
 {
-    // The page's text sits in white cells whatever the desktop, so on a dark
-    // one the light default text would not show; on a light one the page
-    // needs no style and is shown as its bytes say.
-    document()->setDefaultStyleSheet(isDark(palette()) ? QStringLiteral("td { color: #000000; }") : QString());
+    // The page's text sits in white cells whatever the desktop, so where the
+    // palette's text would not show on white it is drawn black; where it
+    // would, the page needs no style and is shown as its bytes say.
+    const bool readable = contrastRatio(palette().color(QPalette::Text), Qt::white) >= ReadableContrast;
+    document()->setDefaultStyleSheet(readable ? QString() : QStringLiteral("td { color: #000000; }"));
 }
 
 void PageViewer::changeEvent(QEvent *event)

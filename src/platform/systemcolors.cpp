@@ -15,10 +15,11 @@ namespace {
 
 class FieldBackground : public QObject {
 public:
-    FieldBackground(QWidget *field, QPalette::ColorRole role)
+    FieldBackground(QWidget *field, QPalette::ColorRole role, QPalette::ColorRole textRole)
         : QObject(field)
         , field(field)
         , role(role)
+        , textRole(textRole)
     {
     }
 
@@ -27,8 +28,10 @@ public:
         if (!field)
             return;
         const QWidget *from = field->parentWidget();
+        const QPalette source = from ? from->palette() : QApplication::palette();
         QPalette palette = field->palette();
-        palette.setColor(QPalette::Base, (from ? from->palette() : QApplication::palette()).color(role));
+        palette.setColor(QPalette::Base, source.color(role));
+        palette.setColor(QPalette::Text, source.color(textRole));
         field->setPalette(palette);
     }
 
@@ -44,8 +47,22 @@ protected:
 
 private:
     QPointer<QWidget> field;
-    QPalette::ColorRole role;
+    QPalette::ColorRole role, textRole;
 };
+
+// The text colour a palette draws on each background.
+QPalette::ColorRole textRoleOn(SystemColor color)
+{
+    switch (color) {
+    case SystemColor::WindowBackground:
+        return QPalette::Text;
+    case SystemColor::ApplicationWorkspace:
+        return QPalette::WindowText;
+    case SystemColor::ButtonFace:
+        return QPalette::ButtonText;
+    }
+    return QPalette::WindowText;
+}
 
 } // namespace
 
@@ -70,15 +87,10 @@ void setSystemBackground(QWidget *widget, SystemColor color)
 
 void setSystemFieldBackground(QWidget *field, SystemColor color)
 {
-    auto *background = new FieldBackground(field, paletteRole(color));
+    auto *background = new FieldBackground(field, paletteRole(color), textRoleOn(color));
     background->apply();
     if (QWidget *parent = field->parentWidget())
         parent->installEventFilter(background);
-}
-
-bool isDark(const QPalette &palette)
-{
-    return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF();
 }
 
 double relativeLuminance(const QColor &color)
@@ -118,10 +130,13 @@ QColor readableOn(const QColor &color, const QColor &background, double ratio)
     return at(far);
 }
 
+bool isLightBackground(const QColor &background) { return contrastRatio(Qt::black, background) >= 15.0; }
+
 QColor rowTextColor(qint32 bgr, const QPalette &palette)
 {
-    if (!isDark(palette))
+    const QColor base = palette.color(QPalette::Base);
+    if (isLightBackground(base))
         return colorFromBgr(bgr);
     const QColor chosen = (bgr & 0xffffff) == 0 ? palette.color(QPalette::Text) : colorFromBgr(bgr);
-    return readableOn(chosen, palette.color(QPalette::Base), ReadableContrast);
+    return readableOn(chosen, base, ReadableContrast);
 }

@@ -25,13 +25,10 @@ QPalette::ColorRole paletteRole(SystemColor color);
 void setSystemBackground(QWidget *widget, SystemColor color);
 
 // Paints an edit field's background (QPalette::Base) in that colour of the
-// field's parent, and keeps it so when the palette changes: set once, it
-// would stay the old colour under the new palette's text.
+// field's parent, with the text colour the palette pairs with it, and keeps
+// them so when the palette changes: set once, they would stay the old
+// colours under the new palette.
 void setSystemFieldBackground(QWidget *field, SystemColor color);
-
-// A dark desktop: its window background is darker than its text. The fixed
-// colours of the windows are chosen for a light desktop and change only here.
-bool isDark(const QPalette &palette);
 
 // Relative luminance of a colour (0 black, 1 white) and the contrast ratio
 // of two colours (1 to 21), as readability is commonly judged.
@@ -46,10 +43,15 @@ constexpr double ReadableContrast = 4.5;
 // background, darker) just enough to reach it.
 QColor readableOn(const QColor &color, const QColor &background, double ratio);
 
+// A white or near-white background, the kind the rule colours were chosen
+// against: black reads on it at 15:1 or better.
+bool isLightBackground(const QColor &background);
+
 // The text colour of a list row from the alert rules' colour (0x00BBGGRR),
-// against the list's background (QPalette::Base). On a light desktop it is
-// the user's colour as chosen. On a dark one black, the colour of a row no
-// rule colours, is the palette's text colour, and any colour too faint on
-// the dark background is made readable. A black-on-white high-contrast
-// scheme is a light desktop like any other: its colours stay.
+// decided by the list's own background (QPalette::Base), whatever the
+// window around it. On a light list it is the user's colour as chosen. On
+// any other (dark, or a mid grey) black, the colour of a row no rule
+// colours, is the palette's text colour, and any colour too faint there is
+// made readable. A black-on-white high-contrast scheme is a light list like
+// any other: its colours stay.
 QColor rowTextColor(qint32 bgr, const QPalette &palette);

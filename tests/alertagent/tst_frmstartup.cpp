@@ -349,6 +349,8 @@ private slots:
         QTest::newRow("dark") << palettetest::darkPalette() << false << true;
         QTest::newRow("high contrast") << palettetest::highContrastPalette() << false << true;
         QTest::newRow("dark after the page was shown") << palettetest::darkPalette() << true << true;
+        QTest::newRow("light window, light text in the page")
+            << palettetest::lightWindowDarkListPalette() << false << true;
     }
 
     void pageTextIsDarkOnItsWhiteCells()

@@ -96,6 +96,9 @@ private slots:
         QTest::newRow("dark: plain rows in the palette's text colour") << darkPalette() << true;
         QTest::newRow("high contrast: plain rows white on black") << highContrastPalette() << true;
         QTest::newRow("high contrast black on white: black rows") << highContrastLightPalette() << false;
+        QTest::newRow("light window, dark list: plain rows in the list's text colour")
+            << lightWindowDarkListPalette() << true;
+        QTest::newRow("mid grey list: plain rows in the list's text colour") << midGreyPalette() << true;
     }
 
     void rowsOnEachPalette()
@@ -147,9 +150,13 @@ private slots:
         const std::pair<const char *, QPalette> palettes[] = {{"light", original},
                                                               {"dark", darkPalette()},
                                                               {"high contrast white on black", highContrastPalette()},
-                                                              {"high contrast black on white", highContrastLightPalette()}};
+                                                              {"high contrast black on white", highContrastLightPalette()},
+                                                              {"light window, dark list", lightWindowDarkListPalette()},
+                                                              {"mid grey list", midGreyPalette()}};
         for (const auto &[name, palette] : palettes) {
-            const bool dark = palette.color(QPalette::Base).lightness() < 128;
+            // The colours stay as chosen only on the white or near-white
+            // list they were chosen against.
+            const bool dark = contrast(Black, palette.color(QPalette::Base)) < 15;
             for (int i = 0; i < 48; ++i) {
                 const QColor chosen = QColorDialog::standardColor(i);
                 QTest::addRow("%s: %s", name, qPrintable(chosen.name())) << palette << dark << chosen;
@@ -160,7 +167,7 @@ private slots:
     void ruleColoursAreReadable()
     {
         QFETCH(QPalette, palette);
-        QFETCH(bool, dark);
+        QFETCH(bool, dark); // not the light list the colours were chosen on
         QFETCH(QColor, chosen);
         QApplication::setPalette(palette);
         window = openMainWindow(taskFile({{QStringLiteral("Coloured row"), QStringLiteral("Someone"),

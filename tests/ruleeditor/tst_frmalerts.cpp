@@ -253,6 +253,7 @@ private slots:
         QTest::newRow("dark") << palettetest::darkPalette() << false;
         QTest::newRow("high contrast") << palettetest::highContrastPalette() << false;
         QTest::newRow("dark after the dialog was shown") << palettetest::darkPalette() << true;
+        QTest::newRow("light window, dark fields") << palettetest::lightWindowDarkListPalette() << false;
     }
     void numberBoxReadsOnEachPalette()
     {
