@@ -11,6 +11,7 @@
 #include "twips.h"
 #include "windowparts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +100,8 @@ void nameFields(frmTask &dialog)
     // reader takes as the box's label. "Due:" already labels the day, so
     // this one is never shown.
     dialog.lstMonth->setAccessibleDescription(frmTask::tr("Due month"));
+    // Opened (Alt+Down), the focus is on the box's list: it says the field too.
+    dialog.lstMonth->view()->setAccessibleName(frmTask::tr("Due month"));
     auto *monthLabel = new QLabel(frmTask::tr("Due month"), &dialog);
     monthLabel->setObjectName(QStringLiteral("lblMonthName"));
     monthLabel->hide();

@@ -8,6 +8,7 @@
 #include "modal.h"
 #include "testfiles.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -167,6 +168,23 @@ private slots:
             QCOMPARE(label->text(), caption);
         if (auto *button = qobject_cast<QPushButton *>(widget))
             QCOMPARE(button->text(), caption);
+    }
+
+    // Alt+Down opens the month list and moves the focus into it: a reader
+    // hears which field's list it is.
+    void openMonthListIsNamed()
+    {
+        showOn(1);
+        QComboBox *month = dialog->findChild<QComboBox *>(QStringLiteral("lstMonth"));
+        QVERIFY(month);
+        month->setFocus();
+        QTest::keyClick(month, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(month->view()->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), month->view());
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(month->view());
+        QVERIFY(list);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Due month"));
+        month->hidePopup();
     }
 
     // Assistive technology reads each field by a name of its own; the labels
