@@ -72,9 +72,10 @@ else()
         "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libstdc++6, libc6, qt6-qpa-plugins")
 endif()
 
-# The dialogs were laid out for a narrow face; without one of its metric
-# twins their captions are cut.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
+# The dialogs were laid out for a narrow face and their captions measured
+# in it; without one of its metric twins they are cut, so it is a
+# dependency, not a recommendation that an install may leave out.
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", fonts-liberation")
 
 # Files under /etc are the administrator's: dpkg keeps their changes.
 if(TARGET dawnpost)

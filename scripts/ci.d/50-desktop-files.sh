@@ -177,6 +177,12 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
         else
             fail "package ships the translations: $(echo $shipped)" "not in $(basename "$deb"): ${absent:-no languages found}"
         fi
+        depends=$(dpkg-deb -f "$deb" Depends)
+        if grep -qE '(^|, )fonts-liberation(,|$| )' <<<"$depends"; then
+            pass "the package depends on the font its captions are measured in"
+        else
+            fail "the package depends on the font its captions are measured in" "Depends: $depends"
+        fi
         # lintian's own remarks (running as root) go to stderr, apart from the tags.
         tags=$(timeout 300 lintian --display-info --pedantic --show-overrides --tag-display-limit 0 "$deb" \
                2>"$tmp/lintian.err")
