@@ -76,6 +76,9 @@ endif()
 # in it; without one of its metric twins they are cut, so it is a
 # dependency, not a recommendation that an install may leave out.
 string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", fonts-liberation")
+# Qt's own texts (its dialogs, menus and shortcut names) in the languages
+# the windows speak.
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-translations-l10n")
 
 # Files under /etc are the administrator's: dpkg keeps their changes.
 if(TARGET dawnpost)

@@ -14,6 +14,8 @@ packages+=(fonts-liberation)
 # lupdate and lrelease for the translations, and the CMake package
 # (Qt6LinguistTools) that runs them from the build.
 packages+=(qt6-l10n-tools qt6-tools-dev)
+# Qt's own texts in the windows' languages, which the translation tests read.
+packages+=(qt6-translations-l10n)
 # Later stages of the test command add theirs through this variable.
 packages+=(${TOLVANE_EXTRA_PACKAGES:-})
 

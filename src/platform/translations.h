@@ -11,8 +11,10 @@ class QTranslator;
 [[nodiscard]] QString translationsDir(const QString &programDir);
 
 // Installs tolvane_<language>.qm from dir for the locale's languages into
-// the application, which must exist. The translator belongs to the
-// application; nullptr when no file fits, and then the texts stay English.
+// the application, which must exist, or tolvane_en.qm (English's plural
+// forms) when none fits, and Qt's own translation of the same language.
+// The translator belongs to the application, and Qt's to it; nullptr when
+// no file is there, and then the texts stay English.
 QTranslator *installTranslation(const QLocale &locale, const QString &dir);
 
 // For the programs, once the application object exists: the system

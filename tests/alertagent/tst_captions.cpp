@@ -383,7 +383,7 @@ private slots:
         QTest::newRow("Switzerland in German reads German") << "de_CH" << "de";
         QTest::newRow("Canada in French reads French") << "fr_CA" << "fr";
         QTest::newRow("Belgium in French reads French") << "fr_BE" << "fr";
-        QTest::newRow("Switzerland in Italian: none") << "it_CH" << "";
+        QTest::newRow("Switzerland in Italian: English, with its plural forms") << "it_CH" << "en";
     }
 
     // One file a language serves each of its regions.

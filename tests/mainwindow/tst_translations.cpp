@@ -7,6 +7,7 @@
 #include "translations.h"
 
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTranslator>
@@ -73,6 +74,38 @@ private slots:
         frmTask editor({}, window.get());
         QCOMPARE(editor.lstMonth->itemText(0), firstMonth);
         QCOMPARE(editor.txtDay->accessibleName(), dayField);
+    }
+
+    // With the translations the build installs: English's plural forms
+    // wherever Tolvane has no language of its own, and Qt's own texts in
+    // the language the window speaks.
+    void pluralsAndQtTexts_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("oneRule");
+        QTest::addColumn<QString>("newTaskKey");
+        const QString oneRuleEnglish = QStringLiteral("The list of rules is full: no more than 1 rule can be kept.");
+        QTest::newRow("C: English, with its plural forms") << QLocale::c() << oneRuleEnglish << "Ctrl+N";
+        QTest::newRow("en_US: English") << QLocale(QStringLiteral("en_US")) << oneRuleEnglish << "Ctrl+N";
+        QTest::newRow("es_ES, no file of its own: English, Qt's texts too")
+            << QLocale(QStringLiteral("es_ES")) << oneRuleEnglish << "Ctrl+N";
+        QTest::newRow("de_DE: German, Qt's shortcut names too")
+            << QLocale(QStringLiteral("de_DE"))
+            << QStringLiteral("Die Regelliste ist voll: Es kann höchstens 1 Regel gespeichert werden.")
+            << "Strg+N";
+    }
+
+    void pluralsAndQtTexts()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, oneRule);
+        QFETCH(QString, newTaskKey);
+        installed = installTranslation(locale, ::translationsDir(QStringLiteral(TOLVANE_BIN_DIR)));
+        QVERIFY(installed);
+        QCOMPARE(QCoreApplication::translate("frmAlerts", "The list of rules is full: no more than %n rules can be kept.",
+                                             nullptr, 1),
+                 oneRule);
+        QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText), newTaskKey);
     }
 
     void translationsDir_data()
