@@ -187,6 +187,11 @@ What could be read is shown; saving will replace the file.</source>
 Only the first ones were read; saving will drop the rest.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source> at </source>
+        <extracomment>Between the due date and its time in the list&apos;s Due column.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>

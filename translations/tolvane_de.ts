@@ -196,6 +196,11 @@ Only the first ones were read; saving will drop the rest.</source>
         <translation>%1 enthält mehr Einträge, als Tolvane speichern kann (%2 Aufgaben, %3 Regeln).<byte value="xd"/>
 Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translation>
     </message>
+    <message>
+        <source> at </source>
+        <extracomment>Between the due date and its time in the list&apos;s Due column.</extracomment>
+        <translation> um </translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>

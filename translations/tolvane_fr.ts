@@ -196,6 +196,11 @@ Only the first ones were read; saving will drop the rest.</source>
         <translation>%1 contient plus d’enregistrements que Tolvane ne peut en conserver (%2&#xa0;tâches, %3&#xa0;règles).<byte value="xd"/>
 Seuls les premiers ont été lus&#xa0;; l’enregistrement abandonnera le reste.</translation>
     </message>
+    <message>
+        <source> at </source>
+        <extracomment>Between the due date and its time in the list&apos;s Due column.</extracomment>
+        <translation> à </translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>

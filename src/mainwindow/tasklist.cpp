@@ -439,7 +439,8 @@ void TaskList::resolveRow(ArrayLabel label, quint8 parts)
         due.hour = row.hour;
         due.minute = row.minute;
         due.second = row.second;
-        label.setText(dueText(due));
+        //: Between the due date and its time in the list's Due column.
+        label.setText(dueText(due, QCoreApplication::translate("frmMain", " at ")));
     }
     if (!(parts & (LabelArray::TextColor | LabelArray::Weight)) || !row.rules)
         return;

@@ -194,7 +194,7 @@ QString regionalTime(QTime time)
     return f.locale.toString(time, f.time);
 }
 
-QString regionalDateAndTime(std::optional<QDate> date, QLatin1String between, QTime time)
+QString regionalDateAndTime(std::optional<QDate> date, QStringView between, QTime time)
 {
     const Formats &f = formats();
     QString text = date ? f.locale.toString(*date, f.date) : QString();

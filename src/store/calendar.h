@@ -45,7 +45,7 @@ QString regionalTimeFormat();
 
 // The regional date (none without a date), `between`, then the regional
 // time, as one text.
-QString regionalDateAndTime(std::optional<QDate> date, QLatin1String between, QTime time);
+QString regionalDateAndTime(std::optional<QDate> date, QStringView between, QTime time);
 
 namespace detail {
 // The date only changes with the second, so the local date is worked out

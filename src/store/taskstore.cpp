@@ -11,10 +11,9 @@ TaskStore &taskStore()
     return store;
 }
 
-QString dueText(const Task &task)
+QString dueText(const Task &task, QStringView between)
 {
-    return calendar::regionalDateAndTime(calendar::dateFromParts(task.year, task.month, task.day),
-                                         QLatin1String(" at "),
+    return calendar::regionalDateAndTime(calendar::dateFromParts(task.year, task.month, task.day), between,
                                          calendar::timeFromParts(task.hour, task.minute, task.second));
 }
 

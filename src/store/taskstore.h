@@ -41,8 +41,8 @@ struct TaskStore {
 TaskStore &taskStore();
 
 // Regional date, " at ", regional time; the time alone after " at " when the
-// numbers make no date.
-QString dueText(const Task &task);
+// numbers make no date. A window passes the word of its language instead.
+QString dueText(const Task &task, QStringView between = u" at ");
 // yyyy-mm - dd hh:nn:ss from the stored numbers; wider numbers keep all digits.
 QString sortKey(const Task &task);
 

@@ -7,6 +7,10 @@
         <source>&amp;Tasks</source>
         <translation>&amp;Aufgaben</translation>
     </message>
+    <message>
+        <source> at </source>
+        <translation> um </translation>
+    </message>
 </context>
 <context>
     <name>frmTask</name>

@@ -38,20 +38,22 @@ private slots:
         QTest::addColumn<QString>("tasksMenu");
         QTest::addColumn<QString>("firstMonth");
         QTest::addColumn<QString>("dayField");
+        QTest::addColumn<QString>("dueWord"); // between the date and the time in the Due column
 
         const QString german = QStringLiteral(TEST_TRANSLATIONS_DIR);
         QTest::newRow("de_DE reads tolvane_de: German texts")
             << QLocale(QStringLiteral("de_DE")) << german << true << QStringLiteral("&Aufgaben")
-            << QStringLiteral("Januar") << QStringLiteral("Fälligkeitstag");
+            << QStringLiteral("Januar") << QStringLiteral("Fälligkeitstag") << QStringLiteral(" um ");
         QTest::newRow("en_US has no file: the English source")
             << QLocale(QStringLiteral("en_US")) << german << false << QStringLiteral("&Tasks")
-            << QStringLiteral("January") << QStringLiteral("Due day");
+            << QStringLiteral("January") << QStringLiteral("Due day") << QStringLiteral(" at ");
         QTest::newRow("no translations installed: the English source")
             << QLocale(QStringLiteral("de_DE")) << QString() << false << QStringLiteral("&Tasks")
-            << QStringLiteral("January") << QStringLiteral("Due day");
+            << QStringLiteral("January") << QStringLiteral("Due day") << QStringLiteral(" at ");
         QTest::newRow("a directory that is gone: the English source")
             << QLocale(QStringLiteral("de_DE")) << german + QStringLiteral("/missing") << false
-            << QStringLiteral("&Tasks") << QStringLiteral("January") << QStringLiteral("Due day");
+            << QStringLiteral("&Tasks") << QStringLiteral("January") << QStringLiteral("Due day")
+            << QStringLiteral(" at ");
     }
 
     void windowTexts()
@@ -62,14 +64,18 @@ private slots:
         QFETCH(QString, tasksMenu);
         QFETCH(QString, firstMonth);
         QFETCH(QString, dayField);
+        QFETCH(QString, dueWord);
 
         installed = installTranslation(locale, dir);
         QCOMPARE(installed != nullptr, found);
 
         WorkDir work;
         QVERIFY(work.isValid());
-        const std::unique_ptr<frmMain> window = openMainWindow(taskFile({}));
+        const std::unique_ptr<frmMain> window = openMainWindow(
+            taskFile({{QStringLiteral("Task"), QString(), fixedToday(), QTime(9, 30), QString()}}));
         QCOMPARE(menu(*window, "Menu_Tasks")->title(), tasksMenu);
+        const QString due = labels(*window, "lblDue")->at(1).text();
+        QVERIFY2(due.contains(dueWord), qPrintable(due));
 
         frmTask editor({}, window.get());
         QCOMPARE(editor.lstMonth->itemText(0), firstMonth);

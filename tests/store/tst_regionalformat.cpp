@@ -52,7 +52,7 @@ private slots:
                 check(calendar::regionalTime(time), locale.toString(time, timeFormat), "time");
             for (const QDate date : {QDate(2024, 2, 29), QDate(2003, 5, 7)}) {
                 for (const QTime time : {QTime(0, 0), QTime(12, 0), QTime(9, 5, 7)})
-                    check(calendar::regionalDateAndTime(date, QLatin1String("  "), time),
+                    check(calendar::regionalDateAndTime(date, u"  ", time),
                           locale.toString(date, dateFormat) + QLatin1String("  ") + locale.toString(time, timeFormat),
                           "date and time");
             }
