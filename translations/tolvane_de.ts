@@ -321,7 +321,7 @@ Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translati
     </message>
     <message>
         <source>(yyyy)</source>
-        <translation>(jjjj)</translation>
+        <translation>(Jahr)</translation>
     </message>
     <message>
         <source>Time:</source>
@@ -338,7 +338,7 @@ Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translati
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation>&amp;Abbrechen</translation>
+        <translation>&amp;Abbruch</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
@@ -393,11 +393,11 @@ Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translati
     </message>
     <message>
         <source>sorted by %1, descending</source>
-        <translation>sortiert nach %1, absteigend</translation>
+        <translation>sortiert nach Spalte „%1“, absteigend</translation>
     </message>
     <message>
         <source>sorted by %1, ascending</source>
-        <translation>sortiert nach %1, aufsteigend</translation>
+        <translation>sortiert nach Spalte „%1“, aufsteigend</translation>
     </message>
 </context>
 <context>
@@ -488,9 +488,9 @@ Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</n
         <source>%1 now holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
 Write your list back, or take the file as it is now?</source>
         <translation>
-            <numerusform>%1 enthielt beim letzten Lesen durch Tolvane %n Aufgabe; jetzt sind es %2.<byte value="xd"/>
+            <numerusform>%1 enthielt beim letzten Lesen durch Tolvane %n Aufgabe, jetzt nur noch %2.<byte value="xd"/>
 Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
-            <numerusform>%1 enthielt beim letzten Lesen durch Tolvane %n Aufgaben; jetzt sind es %2.<byte value="xd"/>
+            <numerusform>%1 enthielt beim letzten Lesen durch Tolvane %n Aufgaben, jetzt nur noch %2.<byte value="xd"/>
 Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
         </translation>
     </message>

@@ -241,15 +241,15 @@ Seuls les premiers ont été lus&#xa0;; l’enregistrement abandonnera le reste.
     </message>
     <message>
         <source>Time hour</source>
-        <translation>Heure (heures)</translation>
+        <translation>Heures d’échéance</translation>
     </message>
     <message>
         <source>Time minute</source>
-        <translation>Heure (minutes)</translation>
+        <translation>Minutes d’échéance</translation>
     </message>
     <message>
         <source>Time second</source>
-        <translation>Heure (secondes)</translation>
+        <translation>Secondes d’échéance</translation>
     </message>
     <message>
         <source>Description</source>
@@ -393,11 +393,11 @@ Seuls les premiers ont été lus&#xa0;; l’enregistrement abandonnera le reste.
     </message>
     <message>
         <source>sorted by %1, descending</source>
-        <translation>trié par %1, décroissant</translation>
+        <translation>trié par colonne «&#xa0;%1&#xa0;», décroissant</translation>
     </message>
     <message>
         <source>sorted by %1, ascending</source>
-        <translation>trié par %1, croissant</translation>
+        <translation>trié par colonne «&#xa0;%1&#xa0;», croissant</translation>
     </message>
 </context>
 <context>
