@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Colors &amp; Alerts</source>
-        <translation>Farben &amp; Warnungen</translation>
+        <translation>Warnfarben</translation>
     </message>
     <message>
         <source>Rule #</source>
@@ -257,7 +257,7 @@ Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translati
     </message>
     <message>
         <source>New / Edit task</source>
-        <translation>Aufgabe anlegen / bearbeiten</translation>
+        <translation>Aufgabe bearbeiten</translation>
     </message>
     <message>
         <source>Title:</source>

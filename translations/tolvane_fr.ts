@@ -257,7 +257,7 @@ Seuls les premiers ont été lus&#xa0;; l’enregistrement abandonnera le reste.
     </message>
     <message>
         <source>New / Edit task</source>
-        <translation>Créer / modifier une tâche</translation>
+        <translation>Éditer une tâche</translation>
     </message>
     <message>
         <source>Title:</source>

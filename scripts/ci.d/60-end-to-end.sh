@@ -813,14 +813,14 @@ if [ -n "$main" ]; then
     xdotool key --clearmodifiers alt+a
     sleep 0.5
     xdotool key n
-    dialog=$(window_of "$pid" '^Aufgabe anlegen / bearbeiten$' 10)
+    dialog=$(window_of "$pid" '^Aufgabe bearbeiten$' 10)
     if [ -n "$dialog" ]; then
-        pass "m) LANG=de_DE.UTF-8: Aufgaben > Neue Aufgabe... (Alt+A, N) opens \"Aufgabe anlegen / bearbeiten\""
+        pass "m) LANG=de_DE.UTF-8: Aufgaben > Neue Aufgabe... (Alt+A, N) opens \"Aufgabe bearbeiten\""
         xdotool windowfocus --sync "$dialog" 2>/dev/null
         xdotool key Escape
-        within 5 hidden '^Aufgabe anlegen / bearbeiten$' || fail "m) Esc closes the German task editor"
+        within 5 hidden '^Aufgabe bearbeiten$' || fail "m) Esc closes the German task editor"
     else
-        fail "m) LANG=de_DE.UTF-8: Aufgaben > Neue Aufgabe... (Alt+A, N) opens \"Aufgabe anlegen / bearbeiten\"" \
+        fail "m) LANG=de_DE.UTF-8: Aufgaben > Neue Aufgabe... (Alt+A, N) opens \"Aufgabe bearbeiten\"" \
             "$(log_tail "$tmp/tolvane-m.log")"$'\n'"$(xdotool search --onlyvisible --pid "$pid" --name . getwindowname %@ 2>&1)"
     fi
     xdotool windowfocus --sync "$main" 2>/dev/null

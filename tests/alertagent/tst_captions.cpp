@@ -465,6 +465,19 @@ private slots:
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
         captionsFit(shown.get());
+        // A window manager's title bar leaves some 105 px of a dialog's width
+        // to its icon and buttons; a longer title, in a common title font
+        // (bold, 9 pt), is cut in its middle.
+        if (window == QLatin1String("frmTask") || window == QLatin1String("frmAlerts")) {
+            QFont titleFont(QStringLiteral("DejaVu Sans"));
+            titleFont.setPointSizeF(9);
+            titleFont.setBold(true);
+            const double title = QFontMetricsF(titleFont).horizontalAdvance(shown->windowTitle());
+            QVERIFY2(title <= shown->width() - 105, qPrintable(QStringLiteral("\"%1\" needs %2 px of %3")
+                                                                    .arg(shown->windowTitle())
+                                                                    .arg(title)
+                                                                    .arg(shown->width() - 105)));
+        }
         // English keeps the keys of its source, which share a letter in one menu.
         if (locale != QLatin1String("en_US"))
             accessKeysUnique(shown.get());
