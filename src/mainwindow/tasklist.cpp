@@ -190,6 +190,11 @@ void TaskList::layOut()
     setHeightUnlessNegative(lstContainer, qint16(store.taskCount + 2) * float(twips::height(lblFor->at(0))));
     setHeightUnlessNegative(vscroll, twips::height(this));
     twips::setLeft(vscroll, float(twips::width(lstContainer) - 45));
+    // The figures leave one pixel of the panel beside the bar. The panel's
+    // border does not grow with a larger layout, so the figures alone would
+    // leave a band that widens with the scale: the bar keeps to the one pixel.
+    if (const int band = contentsRect().width() - (vscroll->x() + vscroll->width()); band > 1)
+        vscroll->move(vscroll->x() + band - 1, vscroll->y());
     twips::setLeft(cmdTitle, 0);
     twips::setTop(cmdTitle, 0);
     twips::setTop(cmdFor, 0);

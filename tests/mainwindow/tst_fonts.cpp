@@ -120,6 +120,13 @@ private slots:
         }
         if (designed)
             QCOMPARE(labels(*window, "lblFor")->at(1).height(), twips::toPixels(255));
+        // Beside the scroll bar the panel shows its one pixel, as designed,
+        // never a band that grows with the font; the list reaches the bar.
+        const QWidget *bar = control(*window, "vscroll");
+        const QWidget *client = bar->parentWidget();
+        QVERIFY2(bar->geometry().right() >= client->width() - 2,
+                 qPrintable(QStringLiteral("the bar ends at %1 of %2").arg(bar->geometry().right()).arg(client->width())));
+        QVERIFY(control(*window, "lstContainer")->geometry().right() >= bar->x());
         captionsFit(window.get());
 
         frmTask editor([] {});
