@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built tolvane under a real window manager (openbox on Xvfb), where
-# windows have frames: each editor opens with its frame centred on the main
+# windows have frames: the main window opens with its frame centred on the
+# screen, at any scale, and each editor with its frame centred on the main
 # window's frame, not with its inside centred, which would put it a title
 # bar's height above centre.
 set -uo pipefail
@@ -27,8 +28,6 @@ within 10 managed || { fail "openbox manages the screen" "$(log_tail "$tmp/openb
 
 { tasks_head; task_entry 1 "First task" "me" 9 0 ""; alerts_head; rule_entry 3 255 on; tasks_end; } \
     >"$HOME/tasks.txt"
-(cd "$HOME" && exec "$build/bin/tolvane") >"$tmp/tolvane.log" 2>&1 &
-pids+=($!)
 
 # The centre of a window's frame: its inside and _NET_FRAME_EXTENTS.
 frame_centre() {
@@ -43,34 +42,62 @@ frame_centre() {
     echo $(((2 * (x - left) + w + left + right) / 2)) $(((2 * (y - top) + h + top + bottom) / 2)) "$top"
 }
 
-main=$(find_window '^Tolvane$' 20)
-[ -n "$main" ] || { fail "tolvane opens" "$(log_tail "$tmp/tolvane.log")"; finish; }
-within 10 frame_centre "$main" >/dev/null || { fail "the main window is framed"; finish; }
-
-# Each editor from the keyboard; Esc closes it again.
-for editor in "New / Edit task:ctrl+n" "Colors & Alerts:alt+o Return"; do
-    title=${editor%%:*}
-    read -ra keys <<<"${editor#*:}"
-    xdotool windowactivate --sync "$main" >/dev/null 2>&1
-    for key in "${keys[@]}"; do xdotool key "$key"; sleep 0.3; done
-    dialog=$(find_window "^$title\$" 10)
-    if [ -z "$dialog" ]; then
-        fail "$title opens" "$(log_tail "$tmp/tolvane.log")"
-        continue
-    fi
+# The main window at a scale (QT_SCALE_FACTOR): its frame's centre is the
+# screen's, to the pixel the scale can hold. Leaves $main and $pid.
+open_main() { # scale
+    (cd "$HOME" && QT_SCALE_FACTOR=$1 exec "$build/bin/tolvane") >"$tmp/tolvane.log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    main=$(find_window '^Tolvane$' 20)
+    [ -n "$main" ] || { fail "tolvane opens at scale $1" "$(log_tail "$tmp/tolvane.log")"; return 1; }
+    within 10 frame_centre "$main" >/dev/null || { fail "the main window is framed at scale $1"; return 1; }
     # Placed again once its frame is known; then it stays.
     sleep 1
-    read -r mx my _ < <(frame_centre "$main")
-    read -r dx dy top < <(frame_centre "$dialog")
-    if [ -n "$dy" ] && [ "${top:-0}" -gt 0 ] && [ $((dx - mx)) -ge -2 ] && [ $((dx - mx)) -le 2 ] \
-        && [ $((dy - my)) -ge -2 ] && [ $((dy - my)) -le 2 ]; then
-        pass "$title: its frame is centred on the main window's frame"
+    local cx cy top
+    read -r cx cy top < <(frame_centre "$main")
+    if [ -n "$cy" ] && [ $((cx - 640)) -ge -2 ] && [ $((cx - 640)) -le 2 ] \
+        && [ $((cy - 512)) -ge -2 ] && [ $((cy - 512)) -le 2 ]; then
+        pass "at scale $1 the main window's frame is centred on the screen"
     else
-        fail "$title: its frame is centred on the main window's frame" \
-            "main frame centre $mx,$my; editor frame centre $dx,$dy (title bar ${top:-?} px)"
+        fail "at scale $1 the main window's frame is centred on the screen" \
+            "frame centre $cx,$cy, screen centre 640,512 (title bar ${top:-?} px)"
     fi
-    xdotool windowactivate --sync "$dialog" key Escape >/dev/null 2>&1
-    within 10 sh -c "! xdotool search --onlyvisible --name '^$title\$' >/dev/null 2>&1" \
-        || fail "$title closes on Esc"
+}
+# Each editor from the keyboard; Esc closes it again.
+editors_centred() { # scale
+    local editor title keys key dialog mx my dx dy top
+    for editor in "New / Edit task:ctrl+n" "Colors & Alerts:alt+o Return"; do
+        title=${editor%%:*}
+        read -ra keys <<<"${editor#*:}"
+        xdotool windowactivate --sync "$main" >/dev/null 2>&1
+        for key in "${keys[@]}"; do xdotool key "$key"; sleep 0.3; done
+        dialog=$(find_window "^$title\$" 10)
+        if [ -z "$dialog" ]; then
+            fail "$title opens at scale $1" "$(log_tail "$tmp/tolvane.log")"
+            continue
+        fi
+        # Placed again once its frame is known; then it stays.
+        sleep 1
+        read -r mx my _ < <(frame_centre "$main")
+        read -r dx dy top < <(frame_centre "$dialog")
+        if [ -n "$dy" ] && [ "${top:-0}" -gt 0 ] && [ $((dx - mx)) -ge -2 ] && [ $((dx - mx)) -le 2 ] \
+            && [ $((dy - my)) -ge -2 ] && [ $((dy - my)) -le 2 ]; then
+            pass "$title at scale $1: its frame is centred on the main window's frame"
+        else
+            fail "$title at scale $1: its frame is centred on the main window's frame" \
+                "main frame centre $mx,$my; editor frame centre $dx,$dy (title bar ${top:-?} px)"
+        fi
+        xdotool windowactivate --sync "$dialog" key Escape >/dev/null 2>&1
+        within 10 sh -c "! xdotool search --onlyvisible --name '^$title\$' >/dev/null 2>&1" \
+            || fail "$title closes on Esc at scale $1"
+    done
+}
+
+for scale in 1 1.5 2; do
+    open_main "$scale" || continue
+    [ "$scale" = 2 ] || editors_centred "$scale"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    within 10 sh -c "! xdotool search --onlyvisible --name '^Tolvane\$' >/dev/null 2>&1"
 done
 finish

@@ -348,8 +348,10 @@ void frmMain::centreOnceFramed()
         return;
     frameUnknown = false;
     // Unless the window was put elsewhere meanwhile, by the user or by a
-    // window manager that places windows itself.
-    if (pos() == centredAt)
+    // window manager that places windows itself. At a fractional scale the
+    // place comes back through device pixels, a pixel off from where it
+    // was put: that is still where it was put.
+    if ((pos() - centredAt).manhattanLength() <= 2)
         centreOnScreen();
 }
 
