@@ -10,9 +10,9 @@
   listen LOG      writes every focus event (name, role, description) to LOG
                   until the file LOG.stop appears
   session LOG STEP=TITLE...
-                  in LOG, every focused object has a name and a role, and
-                  the last focus before each STEP mark is the row TITLE
-                  (or the list, for TITLE "Tasks")
+                  in LOG, every focused object has a name and a role, no
+                  panel is focused, and the last focus before each STEP
+                  mark is the row TITLE (or the list, for TITLE "Tasks")
   current TITLE   the row named after TITLE is focused and not selected
   editor          every field of the task editor has its name
   rules           every field of "Colors & Alerts" has its name
@@ -214,6 +214,10 @@ def cmd_session(args):
     for name, role, description in sorted(set(map(tuple, focused))):
         check(bool(name) and name != "<gone>" and role not in ("", "unknown", "invalid"),
               f"a focused {role or 'object'} has a name and a role", f"{name!r} {role!r} {description!r}")
+    # A return to the list is said once, as the row (or the list), never
+    # first as the panel that holds it.
+    panels = [f for f in focused if f[1] == "panel"]
+    check(not panels, "the list's panel is never announced before its row", panels[:3])
     for want in args.steps:
         step, _, title = want.partition("=")
         last = steps.get(step)

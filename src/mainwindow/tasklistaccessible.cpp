@@ -436,6 +436,19 @@ QString daysWords(qint64 days)
     return QCoreApplication::translate("listaccessible", "%1 days overdue").arg(-days);
 }
 
+// Qt says "focus" for the list's panel itself whenever it takes the focus,
+// and the row (or the list) is said right after it, so a reader heard
+// "Tasks, panel" before every row. The panel's word is held back; every
+// other event goes on to the platform as before.
+void holdBackPanelFocus(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus && event->object() && panels().contains(event->object()))
+        return;
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&holdBackPanelFocus);
+}
+
 } // namespace
 
 void (*announce)(QAccessibleEvent *event) = &QAccessible::updateAccessibility;
@@ -446,6 +459,7 @@ void install(const Parts &parts)
     if (!installed) {
         installed = true;
         QAccessible::installFactory(&factory);
+        QAccessible::installUpdateHandler(&holdBackPanelFocus);
     }
     QWidget *panel = parts.panel;
     panels().insert(panel, parts);
