@@ -176,6 +176,7 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
     });
     nameFields(*this);
     pctColor->setAccessibleName(swatchName(pctColor->palette().color(QPalette::Window)));
+    fitCaptions(this);
 }
 
 int frmAlerts::shownNumber() const

@@ -206,6 +206,7 @@ frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
     connect(Command1, &QPushButton::clicked, this, &frmTask::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmTask::reject);
     nameFields(*this);
+    fitCaptions(this);
 }
 
 Task *frmTask::boundTask()

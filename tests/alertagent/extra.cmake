@@ -16,4 +16,12 @@ endif()
 if(TARGET tst_captions AND TARGET tolvane_translations)
     add_dependencies(tst_captions tolvane_translations)
     target_compile_definitions(tst_captions PRIVATE TOLVANE_TEMPLATE="${PROJECT_SOURCE_DIR}/translations/tolvane.ts")
+    # The windows' captions once more on a desktop without the design face,
+    # in the face that stands in for it.
+    add_test(NAME tst_captions_without_design_face COMMAND tst_captions windows
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/work/tst_captions)
+    set_tests_properties(tst_captions_without_design_face PROPERTIES
+        LABELS alertagent
+        TIMEOUT ${tolvane_test_timeout}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=en_US.UTF-8;LC_ALL=;TZ=UTC;FONTCONFIG_FILE=${CMAKE_CURRENT_SOURCE_DIR}/data/fonts-without-design-face.conf")
 endif()
