@@ -11,14 +11,24 @@
 #include <algorithm>
 
 TaskFileFollower::TaskFileFollower(QObject *parent)
-    : QObject(parent), path(QString::fromLatin1(TaskFileName)), watcher(new QFileSystemWatcher(this)), timer(new QTimer(this))
+    : TaskFileFollower(QString::fromLatin1(TaskFileName), Defaults, &taskFileChanged, parent)
+{
+}
+
+TaskFileFollower::TaskFileFollower(const QString &path, Timings timings, Check check, QObject *parent)
+    : QObject(parent)
+    , path(path)
+    , times(timings)
+    , check(std::move(check))
+    , watcher(new QFileSystemWatcher(this))
+    , timer(new QTimer(this))
 {
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &TaskFileFollower::follow);
     // The folder too: a save by rename replaces the file that was watched.
     connect(watcher, &QFileSystemWatcher::fileChanged, this, &TaskFileFollower::noticed);
     connect(watcher, &QFileSystemWatcher::directoryChanged, this, &TaskFileFollower::noticed);
-    watcher->addPath(QDir::currentPath());
+    watcher->addPath(QFileInfo(path).absolutePath());
     watchFile();
 }
 
@@ -35,8 +45,8 @@ void TaskFileFollower::noticed()
     if (!waiting.isValid())
         waiting.start();
     // Wait for the writes to stop, but not past the longest wait.
-    const qint64 left = MaxWaitMs - waiting.elapsed();
-    timer->start(int(std::clamp<qint64>(left, 0, QuietMs)));
+    const qint64 left = times.maxWaitMs - waiting.elapsed();
+    timer->start(int(std::clamp<qint64>(left, 0, times.quietMs)));
 }
 
 void TaskFileFollower::follow()
@@ -44,10 +54,13 @@ void TaskFileFollower::follow()
     watchFile();
     if (paused > 0) {
         missed = true;
+        emit looked(false);
         return;
     }
     waiting.invalidate();
-    if (taskFileChanged())
+    const bool news = check && check();
+    emit looked(news);
+    if (news)
         emit changed();
 }
 
@@ -55,7 +68,7 @@ void TaskFileFollower::retrySoon()
 {
     if (!waiting.isValid())
         waiting.start();
-    timer->start(RetryMs);
+    timer->start(times.retryMs);
 }
 
 void TaskFileFollower::pause() { ++paused; }

@@ -4,22 +4,38 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QFileSystemWatcher;
 class QTimer;
 
-// Watches "tasks.txt" for other programs' writes and says when
-// it may hold something new: the window then reloads. A burst of writes is
-// waited out, but never for longer than MaxWaitMs, so a writer that never
-// stops is still followed. Nothing is said while paused (an editor is
-// open, or a save is under way); what was missed is looked at on resume.
+// Watches a task file ("tasks.txt" of the current folder unless told
+// another) for other programs' writes and says when it may hold something
+// new: the window then reloads. A burst of writes is waited out, but never
+// for longer than the longest wait, so a writer that never stops is still
+// followed. Nothing is said while paused (an editor is open, or a save is
+// under way); what was missed is looked at on resume.
+struct FollowTimings {
+    int quietMs = 200;    // after the last write seen
+    int maxWaitMs = 1000; // after the first write not yet followed
+    int retryMs = 100;    // while another program is still writing
+};
+
 class TaskFileFollower : public QObject {
     Q_OBJECT
 public:
-    static constexpr int QuietMs = 200;   // after the last write seen
-    static constexpr int MaxWaitMs = 1000; // after the first write not yet followed
-    static constexpr int RetryMs = 100;   // while another program is still writing
+    using Timings = FollowTimings;
+    static constexpr Timings Defaults{};
+    static constexpr int MaxWaitMs = Defaults.maxWaitMs;
+
+    // Whether the file may hold something new since it was last read or
+    // written; for tasks.txt, the process's own sync knows (taskFileChanged).
+    using Check = std::function<bool()>;
 
     explicit TaskFileFollower(QObject *parent = nullptr);
+    TaskFileFollower(const QString &path, Timings timings, Check check, QObject *parent = nullptr);
+
+    const Timings &timings() const { return times; }
 
     void pause();
     void resume();
@@ -52,6 +68,11 @@ signals:
     // The file may differ from what was last read or written; reloadTasks
     // tells whether it does.
     void changed();
+    // The follower has looked after writes it saw (while paused it only
+    // notes them, and says so with false): a test waits for this rather
+    // than for the longest wait, and knows that "nothing happened" means
+    // something.
+    void looked(bool changed);
 
 private:
     void noticed();
@@ -59,6 +80,8 @@ private:
     void watchFile();
 
     QString path;
+    Timings times;
+    Check check;
     QFileSystemWatcher *watcher = nullptr;
     QTimer *timer = nullptr;
     QElapsedTimer waiting; // since the first write not yet followed

@@ -38,6 +38,12 @@ void replaceWith(const QByteArray &bytes)
 
 QString firstTitle() { return taskStore().taskCount > 0 ? taskStore().tasks[0].title : QString(); }
 
+// The window's waits made shorter, the quiet spell still past the 100 ms
+// in which a stamp is racily clean (and so past the 50 ms a file written in
+// place needs to settle): the rules are the same, and the suite does not
+// sit out a second for every case.
+constexpr TaskFileFollower::Timings Quick{150, 400, 20};
+
 } // namespace
 
 class tst_TaskFileFollower : public QObject {
@@ -56,7 +62,8 @@ private slots:
         taskStore() = TaskStore();
         QVERIFY(testsupport::writeFile(path(), version(0)));
         QVERIFY(loadTasks().loaded());
-        follower = std::make_unique<TaskFileFollower>();
+        follower = std::make_unique<TaskFileFollower>(path(), Quick, &taskFileChanged);
+        looked = std::make_unique<QSignalSpy>(follower.get(), &TaskFileFollower::looked);
         // What a window does on the signal.
         connect(follower.get(), &TaskFileFollower::changed, this, [this] {
             ++emitted;
@@ -68,6 +75,7 @@ private slots:
 
     void cleanup()
     {
+        looked.reset();
         follower.reset();
         QDir::setCurrent(previous);
         dir.reset();
@@ -99,19 +107,22 @@ private slots:
             QTRY_COMPARE(firstTitle(), QStringLiteral("Version %1").arg(n));
             // The follower's look and the reload share one read, and a
             // second look finds nothing new without reading.
-            QTest::qWait(2 * TaskFileFollower::QuietMs);
+            looked->clear();
+            follower->retrySoon();
+            QTRY_COMPARE(looked->count(), 1);
+            QCOMPARE(looked->at(0).at(0).toBool(), false);
             QCOMPARE(taskFileCounts().reads, 1);
         }
     }
 
-    // A writer that replaces the file ten times a second is followed while
-    // it runs, not only once it stops.
+    // A writer that replaces the file more often than the quiet spell the
+    // follower waits for is followed while it runs, not only once it stops.
     void aWriterThatNeverStopsIsFollowed()
     {
         int written = 0;
         QTimer writer;
         connect(&writer, &QTimer::timeout, this, [&written] { replaceWith(version(++written)); });
-        writer.start(100);
+        writer.start(Quick.quietMs / 2);
         QTRY_VERIFY_WITH_TIMEOUT(firstTitle() != QLatin1String("Version 0"), 5000);
         QVERIFY(writer.isActive());
         const int seenAt = written;
@@ -128,9 +139,13 @@ private slots:
         follower->pause();
         follower->pause();
         QVERIFY(testsupport::writeFile(path(), version(1)));
-        QTest::qWait(2 * TaskFileFollower::MaxWaitMs);
+        // It saw the write and looked, paused.
+        QTRY_VERIFY(!looked->isEmpty());
         follower->resume();
-        QTest::qWait(2 * TaskFileFollower::MaxWaitMs);
+        looked->clear();
+        follower->retrySoon();
+        QTRY_COMPARE(looked->count(), 1); // still paused once
+        QCOMPARE(looked->at(0).at(0).toBool(), false);
         QCOMPARE(emitted, 0);
         QCOMPARE(firstTitle(), QStringLiteral("Version 0"));
         follower->resume();
@@ -147,8 +162,11 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
             QCOMPARE(file.write(whole.left(20)), qint64(20));
             QTRY_VERIFY(emitted > 0);
-            QTest::qWait(TaskFileFollower::MaxWaitMs);
-            QCOMPARE(firstTitle(), QStringLiteral("Version 0")); // the half file is not taken
+            // It keeps looking while the writer holds the file, and never
+            // takes the half file.
+            const int before = emitted;
+            QTRY_VERIFY(emitted >= before + 3);
+            QCOMPARE(firstTitle(), QStringLiteral("Version 0"));
             QCOMPARE(file.write(whole.mid(20)), whole.size() - 20);
         }
         QTRY_COMPARE(firstTitle(), QStringLiteral("Version 1"));
@@ -157,6 +175,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TaskFileFollower> follower;
+    std::unique_ptr<QSignalSpy> looked;
     QString previous;
     int emitted = 0;
 };
