@@ -50,34 +50,27 @@ private:
     QPalette::ColorRole role, textRole;
 };
 
-// The text colour a palette draws on each background.
-QPalette::ColorRole textRoleOn(SystemColor color)
+// Each background's role, and the role of the text a palette draws on it.
+struct Roles {
+    QPalette::ColorRole background, text;
+};
+
+Roles rolesOf(SystemColor color)
 {
     switch (color) {
     case SystemColor::WindowBackground:
-        return QPalette::Text;
+        return {QPalette::Base, QPalette::Text};
     case SystemColor::ApplicationWorkspace:
-        return QPalette::WindowText;
+        return {QPalette::Dark, QPalette::WindowText};
     case SystemColor::ButtonFace:
-        return QPalette::ButtonText;
+        return {QPalette::Button, QPalette::ButtonText};
     }
-    return QPalette::WindowText;
+    return {QPalette::Window, QPalette::WindowText};
 }
 
 } // namespace
 
-QPalette::ColorRole paletteRole(SystemColor color)
-{
-    switch (color) {
-    case SystemColor::WindowBackground:
-        return QPalette::Base;
-    case SystemColor::ApplicationWorkspace:
-        return QPalette::Dark;
-    case SystemColor::ButtonFace:
-        return QPalette::Button;
-    }
-    return QPalette::Window;
-}
+QPalette::ColorRole paletteRole(SystemColor color) { return rolesOf(color).background; }
 
 void setSystemBackground(QWidget *widget, SystemColor color)
 {
@@ -87,7 +80,7 @@ void setSystemBackground(QWidget *widget, SystemColor color)
 
 void setSystemFieldBackground(QWidget *field, SystemColor color)
 {
-    auto *background = new FieldBackground(field, paletteRole(color), textRoleOn(color));
+    auto *background = new FieldBackground(field, rolesOf(color).background, rolesOf(color).text);
     background->apply();
     if (QWidget *parent = field->parentWidget())
         parent->installEventFilter(background);
