@@ -17,3 +17,8 @@ if(TARGET tst_captions AND TARGET tolvane_translations)
     add_dependencies(tst_captions tolvane_translations)
     target_compile_definitions(tst_captions PRIVATE TOLVANE_TEMPLATE="${PROJECT_SOURCE_DIR}/translations/tolvane.ts")
 endif()
+
+# The reminder's texts count in English's plural forms, from its translation.
+if(TARGET tolvane_translations)
+    add_dependencies(tst_reminders tolvane_translations)
+endif()
