@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -327,7 +328,10 @@ namespace {
 QString shortDueText(const Task &task)
 {
     const auto date = calendar::dateFromParts(task.year, task.month, task.day);
-    const QString time = QLocale().toString(calendar::timeFromParts(task.hour, task.minute, 0), QLocale::ShortFormat);
+    // The locale's short time, which in some locales has seconds too.
+    static const QRegularExpression seconds(QStringLiteral("[:.,]?\\s*s+"));
+    const QString format = QLocale().timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
+    const QString time = QLocale().toString(calendar::timeFromParts(task.hour, task.minute, 0), format);
     if (!date)
         return time;
     return QCoreApplication::translate("Reminder", "%1 at %2", "due date, then due time")

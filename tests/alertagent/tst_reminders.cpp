@@ -393,6 +393,32 @@ private slots:
         QCOMPARE(text.body, body);
         QCOMPARE(text.critical, critical);
     }
+
+    void dueTimeWithoutSeconds_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("line");
+
+        QTest::newRow("C") << QLocale::c() << "rent (due 11 Mar 2024 at 09:30)";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "rent (due 11.03.2024 at 09:30)";
+        QTest::newRow("English (UK)") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                      << "rent (due 11/03/2024 at 09:30)";
+    }
+    void dueTimeWithoutSeconds()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, line);
+
+        auto store = std::make_unique<TaskStore>();
+        Task t = task(QStringLiteral("rent"), 1);
+        t.minute = 30;
+        t.second = 15;
+        store->tasks[store->taskCount++] = t;
+        QLocale::setDefault(locale);
+        const ReminderText text = reminderText(*store, {0}, QDateTime(day0, QTime(8, 0)), false);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(text.body, line);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Reminders)
