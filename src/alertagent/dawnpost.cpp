@@ -211,8 +211,7 @@ bool startAsUnit(const QByteArray &program, const QStringList &arguments, QStrin
     QStringList options{QStringLiteral("--user"), QStringLiteral("--quiet"), QStringLiteral("--collect"),
                         QStringLiteral("--same-dir"),
                         QStringLiteral("--unit=dawnpost-popup-%1").arg(QCoreApplication::applicationPid()),
-                        QStringLiteral("--description=Tolvane's popup of the tasks due soon"),
-                        QStringLiteral("--property=CollectMode=inactive-or-failed")};
+                        QStringLiteral("--description=Tolvane's popup of the tasks due soon")};
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : environment.keys()) {
         if (passedOn(name))
