@@ -19,7 +19,9 @@
 #   i) two runs at once: one notification;
 #   j) a reminder out when the logon popup comes: withdrawn, one of them;
 #   k) a server without body-markup gets plain text;
-#   l) the state file a link to tasks.txt: tasks.txt is left as it was.
+#   l) the state file a link to tasks.txt: tasks.txt is left as it was;
+#   m) a state folder others may write in: nothing kept there, the state
+#      kept in $XDG_RUNTIME_DIR for the session, said once.
 # tasks.txt is byte-identical after every run. Every step is bounded.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -499,6 +501,28 @@ if start_server; then
         fail "l) a state file that is a link: its target is left as it was, the state a file of its own" \
             "$(ls -la "$(dirname "$state")")"$'\n'"$(head -c 300 "$HOME/tasks.txt")"
     fi
+fi
+
+# --- m) a state folder others may write in -------------------------------------------
+if dunstctl is-paused >/dev/null 2>&1; then
+    folder=$(dirname "$state")
+    rm -f "$state"
+    chmod 0777 "$folder"
+    write_tasks "Linked" "Shared"
+    if remind_once m1; then
+        warned=$(cat "$tmp/remind-m1.log")
+        write_tasks "Linked" "Shared" "Again"
+        if remind_once m2 && expect_one m "Again" && [ ! -e "$state" ] \
+                && [ -s "$XDG_RUNTIME_DIR/tolvane/reminded" ] && [ "$(wc -l <<<"$warned")" -eq 1 ] \
+                && [[ "$warned" == *"others may write in the folder $folder"*"$XDG_RUNTIME_DIR/tolvane"* ]] \
+                && [ ! -s "$tmp/remind-m2.log" ]; then
+            pass "m) a folder others may write in is left alone; the session keeps the state, said once: $warned"
+        else
+            fail "m) a folder others may write in is left alone; the session keeps the state, said once" \
+                "$warned"$'\n'"$(cat "$tmp/remind-m2.log")"$'\n'"$(ls -la "$folder" "$XDG_RUNTIME_DIR/tolvane" 2>&1)"
+        fi
+    fi
+    chmod 0700 "$folder"
 fi
 
 finish

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <csignal>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,9 +30,11 @@ constexpr quint32 DismissedByUser = 2;
 constexpr int CallMilliseconds = 10 * 1000;
 
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t stopAsked = 0;
 
 void onStopSignal(int)
 {
+    stopAsked = 1;
     const char byte = 1;
     (void)!::write(signalPipe[1], &byte, 1);
 }
@@ -107,22 +110,9 @@ extern "C" Q_DECL_EXPORT int dawnpostNotify(int *argc, char **argv, ReminderComp
     QDBusServiceWatcher watcher(Service, bus, QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &waiter, &Waiter::serverUnregistered);
 
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    QVariantMap hints;
-    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(text->critical ? 2 : 1)));
-    hints.insert(QStringLiteral("desktop-entry"), DesktopId);
-    call << QStringLiteral("Tolvane") << quint32(0) << DesktopId << text->summary << text->body
-         << QStringList{DefaultKey, QCoreApplication::translate("Reminder", "Show")} << hints << qint32(-1);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, CallMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        *why = errorOf(reply);
-        return int(NotifyOutcome::NoService);
-    }
-    waiter.id = reply.arguments().constFirst().toUInt();
-    waiter.gotId = true;
-
     // Stopped (the session ends, the unit is stopped, the logon popup takes
-    // over): the notification goes with the run.
+    // over): the notification goes with the run. Heard from before it is
+    // sent, so that none is left behind.
     std::unique_ptr<QSocketNotifier> stopped;
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         stopped = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
@@ -133,6 +123,21 @@ extern "C" Q_DECL_EXPORT int dawnpostNotify(int *argc, char **argv, ReminderComp
         for (const int signal : {SIGTERM, SIGINT, SIGHUP})
             ::sigaction(signal, &action, nullptr);
     }
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(text->critical ? 2 : 1)));
+    hints.insert(QStringLiteral("desktop-entry"), DesktopId);
+    call << QStringLiteral("Tolvane") << quint32(0) << DesktopId << text->summary << text->body
+         << QStringList{DefaultKey, QCoreApplication::translate("Reminder", "Show")} << hints << qint32(-1);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, CallMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        *why = errorOf(reply);
+        // Stopped meanwhile: whoever stopped it shows the tasks, not a popup of ours.
+        return int(stopAsked ? NotifyOutcome::NotSeen : NotifyOutcome::NoService);
+    }
+    waiter.id = reply.arguments().constFirst().toUInt();
+    waiter.gotId = true;
+
     QTimer::singleShot(NotifyWaitMilliseconds, &app, &QCoreApplication::quit);
     app.exec();
 
