@@ -331,7 +331,7 @@ QString shortDueText(const Task &task)
     // The locale's short time, which in some locales has seconds too.
     static const QRegularExpression seconds(QStringLiteral("[:.,]?\\s*s+"));
     const QString format = QLocale().timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
-    const QString time = QLocale().toString(calendar::timeFromParts(task.hour, task.minute, 0), format);
+    QString time = QLocale().toString(calendar::timeFromParts(task.hour, task.minute, 0), format);
     if (!date)
         return time;
     return QCoreApplication::translate("Reminder", "%1 at %2", "due date, then due time")
