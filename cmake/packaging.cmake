@@ -84,7 +84,11 @@ string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-translations-l10n")
 if(TARGET dawnpost)
     set(tolvane_conffiles ${CMAKE_BINARY_DIR}/debian-control/conffiles)
     file(WRITE ${tolvane_conffiles} "/etc/xdg/autostart/org.tolvane.Dawnpost.desktop\n")
-    set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${tolvane_conffiles})
+    # The reminder's user units reach the user managers through these.
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${tolvane_conffiles}
+        ${PROJECT_SOURCE_DIR}/data/debian/postinst
+        ${PROJECT_SOURCE_DIR}/data/debian/prerm
+        ${PROJECT_SOURCE_DIR}/data/debian/postrm)
 endif()
 
 include(CPack)

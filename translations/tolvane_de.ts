@@ -2,6 +2,46 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>Reminder</name>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>%1 at %2</source>
+        <comment>due date, then due time</comment>
+        <translation>%1 um %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n task(s) need your attention</source>
+        <translation>
+            <numerusform>%n Aufgabe braucht Ihre Aufmerksamkeit</numerusform>
+            <numerusform>%n Aufgaben brauchen Ihre Aufmerksamkeit</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Untitled task</source>
+        <translation>Aufgabe ohne Titel</translation>
+    </message>
+    <message>
+        <source>%1 (late: due %2)</source>
+        <comment>title, then due moment</comment>
+        <translation>%1 (überfällig seit %2)</translation>
+    </message>
+    <message>
+        <source>%1 (due %2)</source>
+        <comment>title, then due moment</comment>
+        <translation>%1 (fällig %2)</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more task(s)</source>
+        <translation>
+            <numerusform>und %n weitere Aufgabe</numerusform>
+            <numerusform>und %n weitere Aufgaben</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>frmAlerts</name>
     <message>
         <source>If project is due in, days or less</source>

@@ -2,6 +2,23 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>Reminder</name>
+    <message numerus="yes">
+        <source>%n task(s) need your attention</source>
+        <translation>
+            <numerusform>%n task needs your attention</numerusform>
+            <numerusform>%n tasks need your attention</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more task(s)</source>
+        <translation>
+            <numerusform>and %n more task</numerusform>
+            <numerusform>and %n more tasks</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>frmAlerts</name>
     <message numerus="yes">
         <source>The list of rules is full: no more than %n rules can be kept.</source>

@@ -2,6 +2,46 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="en">
 <context>
+    <name>Reminder</name>
+    <message>
+        <source>Show</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <source>%1 at %2</source>
+        <comment>due date, then due time</comment>
+        <translation>%1 à %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n task(s) need your attention</source>
+        <translation>
+            <numerusform>%n tâche demande votre attention</numerusform>
+            <numerusform>%n tâches demandent votre attention</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Untitled task</source>
+        <translation>Tâche sans titre</translation>
+    </message>
+    <message>
+        <source>%1 (late: due %2)</source>
+        <comment>title, then due moment</comment>
+        <translation>%1 (en retard : échéance %2)</translation>
+    </message>
+    <message>
+        <source>%1 (due %2)</source>
+        <comment>title, then due moment</comment>
+        <translation>%1 (échéance %2)</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more task(s)</source>
+        <translation>
+            <numerusform>et %n autre tâche</numerusform>
+            <numerusform>et %n autres tâches</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>frmAlerts</name>
     <message>
         <source>If project is due in, days or less</source>

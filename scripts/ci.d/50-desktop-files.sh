@@ -118,10 +118,8 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
                 missing+="/$png: $(file -b "$stage/$png")"$'\n'
             fi
         done
-        # The timer is enabled for every user as `systemctl --global enable` would.
-        wants=etc/systemd/user/timers.target.wants/dawnpost-remind.timer
-        [ "$(readlink "$stage/$wants" 2>/dev/null)" = /usr/lib/systemd/user/dawnpost-remind.timer ] \
-            || missing+="/$wants is not a link to /usr/lib/systemd/user/dawnpost-remind.timer"$'\n'
+        # The maintainer scripts enable the timer, not the installation.
+        [ -e "$stage/etc/systemd" ] && missing+="something was installed in /etc/systemd"$'\n'
         if [ -z "$missing" ]; then pass "installation layout"; else fail "installation layout" "$missing"; fi
         # The user units as installed; verify looks for the program and the
         # manual page, so it is shown the staged ones: the service's copy
@@ -161,12 +159,52 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
             && deb=$(ls "$debs"/tolvane_*.deb 2>/dev/null) && [ -n "$deb" ]; then
         contents=$(dpkg-deb -c "$deb")
         in_deb=""
-        for f in ./usr/lib/systemd/user/dawnpost-remind.service ./usr/lib/systemd/user/dawnpost-remind.timer \
-                 "./etc/systemd/user/timers.target.wants/dawnpost-remind.timer -> /usr/lib/systemd/user/dawnpost-remind.timer"; do
+        for f in ./usr/lib/systemd/user/dawnpost-remind.service ./usr/lib/systemd/user/dawnpost-remind.timer; do
             grep -qF -- " $f" <<<"$contents" || in_deb+="the package lacks $f"$'\n'
         done
-        if [ -z "$in_deb" ]; then pass "the package holds the user units and the timer's link"; else
-            fail "the package holds the user units and the timer's link" "$in_deb"; fi
+        grep -q " \./etc/systemd" <<<"$contents" && in_deb+="the package ships $(grep " \./etc/systemd" <<<"$contents")"$'\n'
+        if [ -z "$in_deb" ]; then pass "the package holds the user units and no link of its own to them"; else
+            fail "the package holds the user units and no link of its own to them" "$in_deb"; fi
+        # Its maintainer scripts as dpkg runs them, on the unpacked package in
+        # a root of its own (DPKG_ROOT, which Debian's helpers honour).
+        root_dir="$tmp/dpkg-root"
+        control="$tmp/dpkg-control"
+        wants="$root_dir/etc/systemd/user/timers.target.wants/dawnpost-remind.timer"
+        mask="$root_dir/etc/systemd/user/dawnpost-remind.timer"
+        script() {
+            DPKG_ROOT="$root_dir" DPKG_MAINTSCRIPT_PACKAGE=tolvane DPKG_MAINTSCRIPT_NAME="$1" \
+                sh "$control/$1" "${@:2}" >>"$tmp/scripts.log" 2>&1
+        }
+        enabled() { [ "$(readlink "$wants")" = /usr/lib/systemd/user/dawnpost-remind.timer ]; }
+        dpkg-deb -x "$deb" "$root_dir" && dpkg-deb -e "$deb" "$control"
+        if script postinst configure && enabled && [ ! -e "$mask" ]; then
+            pass "installing enables the timer for every user"
+        else
+            fail "installing enables the timer for every user" "$(cat "$tmp/scripts.log"; ls -lR "$root_dir/etc")"
+        fi
+        was_enabled=no
+        enabled && was_enabled=yes
+        systemctl --root="$root_dir" --global disable dawnpost-remind.timer >>"$tmp/scripts.log" 2>&1
+        if [ "$was_enabled" = yes ] && [ ! -e "$wants" ] && script postinst configure "$(dpkg-deb -f "$deb" Version)" && [ ! -e "$wants" ] \
+                && [ ! -L "$wants" ]; then
+            pass "an administrator's systemctl --global disable survives an upgrade"
+        else
+            fail "an administrator's systemctl --global disable survives an upgrade" "$(cat "$tmp/scripts.log")"
+        fi
+        systemctl --root="$root_dir" --global enable dawnpost-remind.timer >>"$tmp/scripts.log" 2>&1
+        script postinst configure "$(dpkg-deb -f "$deb" Version)"
+        script prerm remove
+        rm -f "$root_dir/usr/lib/systemd/user/dawnpost-remind."*
+        if script postrm remove && [ "$(readlink "$mask")" = /dev/null ]; then
+            pass "removal masks the timer that its link would still name"
+        else
+            fail "removal masks the timer that its link would still name" "$(cat "$tmp/scripts.log"; ls -lR "$root_dir/etc")"
+        fi
+        if script postrm purge && [ ! -e "$mask" ] && [ ! -L "$mask" ] && [ ! -L "$wants" ]; then
+            pass "purge leaves no link of the timer"
+        else
+            fail "purge leaves no link of the timer" "$(cat "$tmp/scripts.log"; ls -lR "$root_dir/etc")"
+        fi
         absent=""
         for lang in $shipped; do
             grep -q " \./usr/share/tolvane/translations/tolvane_$lang\.qm$" <<<"$contents" \

@@ -8,10 +8,20 @@
 #      title arriving as text;
 #   b) run again: no notification;
 #   c) a newly marked task: a notification for it alone;
-#   d) the server's action on the notification (Show): the popup;
-#   e) no server on the bus: the popup window appears;
-#   f) no server and no display: one line, status 1, nothing recorded;
-#      the next run with a server reminds of that task.
+#   d) the server's action on the notification (Show): the popup, in a
+#      process apart, and the run ends;
+#   e) no server on the bus: the popup window appears, the run ends;
+#   f) no display (no desktop session yet): one line, status 0, nothing
+#      recorded; the next run with a server reminds of that task;
+#   g) a notification that expires comes again at the next run; once
+#      dismissed it does not;
+#   h) the server leaves the bus: the tasks come again;
+#   i) two runs at once: one notification;
+#   j) a reminder out when the logon popup comes: withdrawn, one of them;
+#   k) a server without body-markup gets plain text;
+#   l) the state file a link to tasks.txt: tasks.txt is left as it was;
+#   m) a state folder others may write in: nothing kept there, the state
+#      kept in $XDG_RUNTIME_DIR for the session, said once.
 # tasks.txt is byte-identical after every run. Every step is bounded.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -69,8 +79,8 @@ else
 fi
 
 server=""
-start_server() {
-    dunst >"$tmp/dunst.log" 2>&1 &
+start_server() { # [dunst options]
+    dunst "$@" >"$tmp/dunst.log" 2>&1 &
     server=$!
     pids+=("$server")
     within 20 dunstctl is-paused >/dev/null 2>&1
@@ -155,11 +165,12 @@ if remind_once a; then
     h=$(history_of)
     if [ "$(history_count)" = 1 ] && grep -qx 'app=Tolvane' <<<"$h" \
             && grep -qx 'summary=2 tasks need your attention' <<<"$h" \
-            && grep -qx "line=$marked_title (due .*)" <<<"$h" && grep -qx 'line=Taxes (due .*)' <<<"$h" \
+            && grep -qx "line=$marked_title (due .*)" <<<"$h" && grep -qx 'line=Taxes (late: due .*)' <<<"$h" \
+            && ! grep -q '^line=.*:[0-9][0-9]:[0-9][0-9]' <<<"$h" \
             && ! grep -q 'Far off' <<<"$h"; then
-        pass "a) two marked tasks: one notification from Tolvane naming both"
+        pass "a) two marked tasks: one notification from Tolvane naming both, the late one as such, no seconds"
     else
-        fail "a) two marked tasks: one notification from Tolvane naming both" "$h"
+        fail "a) two marked tasks: one notification from Tolvane naming both, the late one as such, no seconds" "$h"
     fi
     # Escaped, the server's markup shows the title's characters themselves.
     if grep -q '^raw=.*Pay &lt;b&gt;rent&lt;/b&gt; &amp; gas (due ' <<<"$h" && ! grep -q '^raw=.*<b>' <<<"$h"; then
@@ -198,6 +209,14 @@ if remind_once c; then
 fi
 if unchanged; then pass "c) tasks.txt is unchanged"; else fail "c) tasks.txt is unchanged"; fi
 
+# The popup a run started apart: found by its window, ended by its pid.
+close_popup() { # window
+    local popup
+    popup=$(xdotool getwindowpid "$1" 2>/dev/null)
+    [ -n "$popup" ] && kill "$popup" 2>/dev/null
+    within 10 sh -c '! xdotool search --onlyvisible --name "^Tolvane Alert!$" >/dev/null 2>&1'
+}
+
 # --- d) Show: the popup -----------------------------------------------------------
 write_tasks "Dentist" "Licence"
 start_remind "$tmp/remind-show.log"
@@ -206,6 +225,18 @@ if within 20 displayed; then
     dunstctl action 0
     if window=$(find_window '^Tolvane Alert!$' 30) && [ -n "$window" ]; then
         pass "d) Show on the notification opens the popup"
+        # The popup is no part of the run: the run ends, the window stays.
+        reap "$pid" 20
+        rc=$?
+        popup=$(xdotool getwindowpid "$window" 2>/dev/null)
+        if [ "$rc" -eq 0 ] && [ -n "$popup" ] && alive "$popup" && [ "$popup" != "$pid" ] \
+                && [ "$(cat "/proc/$popup/comm" 2>/dev/null)" = dawnpost ]; then
+            pass "d) the run ends while the popup stays open, in a process named dawnpost"
+        else
+            fail "d) the run ends while the popup stays open, in a process named dawnpost" \
+                "exit status $rc, popup pid ${popup:-none} ($(cat "/proc/$popup/comm" 2>/dev/null))"$'\n'"$(log_tail "$tmp/remind-show.log")"
+        fi
+        close_popup "$window"
     else
         fail "d) Show on the notification opens the popup" "$(log_tail "$tmp/remind-show.log")"
     fi
@@ -223,6 +254,11 @@ if stop_server; then
     start_remind "$tmp/remind-d.log"
     if window=$(find_window '^Tolvane Alert!$' 30) && [ -n "$window" ]; then
         pass "e) no server on the bus: the popup window appears"
+        reap "$pid" 20
+        rc=$?
+        if [ "$rc" -eq 0 ]; then pass "e) the run ends with status 0, the popup open"; else
+            fail "e) the run ends with status 0, the popup open" "exit status $rc"$'\n'"$(log_tail "$tmp/remind-d.log")"; fi
+        close_popup "$window"
     else
         fail "e) no server on the bus: the popup window appears" "$(log_tail "$tmp/remind-d.log")"
     fi
@@ -230,19 +266,19 @@ if stop_server; then
     wait "$pid" 2>/dev/null
     if unchanged; then pass "e) tasks.txt is unchanged"; else fail "e) tasks.txt is unchanged"; fi
 
-    # --- f) no server, no display ---------------------------------------------------
+    # --- f) no display: no desktop session yet ---------------------------------
     write_tasks "Dentist" "Licence" "Passport" "Visa"
     cp "$state" "$tmp/state-before-e"
     start_remind "$tmp/remind-e.log" -u DISPLAY -u WAYLAND_DISPLAY
     reap "$pid" 20
     rc=$?
     err=$(cat "$tmp/remind-e.log")
-    if [ "$rc" -eq 1 ] && [ "$(wc -l <<<"$err")" -eq 1 ] \
-            && [[ "$err" == "dawnpost: cannot remind of 1 task: no notification service answered"*"cannot open a window"* ]] \
+    if [ "$rc" -eq 0 ] && [ "$(wc -l <<<"$err")" -eq 1 ] \
+            && [[ "$err" == "dawnpost: no desktop session to remind in yet: "*"cannot open a window"* ]] \
             && cmp -s "$state" "$tmp/state-before-e"; then
-        pass "f) no server and no display: one line, status 1, nothing recorded: $err"
+        pass "f) no display: one line, status 0, nothing recorded: $err"
     else
-        fail "f) no server and no display: one line, status 1, nothing recorded" "exit status $rc"$'\n'"$err"
+        fail "f) no display: one line, status 0, nothing recorded" "exit status $rc"$'\n'"$err"
     fi
     if unchanged; then pass "f) tasks.txt is unchanged"; else fail "f) tasks.txt is unchanged"; fi
     if start_server && remind_once f2; then
@@ -255,6 +291,238 @@ if stop_server; then
     fi
 else
     fail "dunst stops" "$(log_tail "$tmp/dunst.log")"
+fi
+
+# --- g) expiry brings the tasks back, dismissal does not ------------------------
+# Ends the run's wait by the server's own timeout: 2 s for every urgency, and
+# no idle pause, which Xvfb's untouched input would bring on.
+cat >"$tmp/dunstrc-expire" <<'RC'
+[global]
+idle_threshold = 0
+[urgency_low]
+timeout = 2
+[urgency_normal]
+timeout = 2
+[urgency_critical]
+timeout = 2
+RC
+# Dismissal is what dunstctl close-all does: as a user's click, reason 2.
+expect_one() { # name, title: a run whose one notification names the title
+    local h
+    h=$(history_of | awk '/^--$/ { exit } { print }')
+    grep -qx "summary=1 task needs your attention" <<<"$h" && grep -qx "line=$2 (due .*)" <<<"$h"
+}
+if stop_server && start_server -config "$tmp/dunstrc-expire"; then
+    write_tasks "Dentist" "Licence" "Passport" "Visa" "Expiring"
+    start_remind "$tmp/remind-g1.log"
+    if within 20 displayed && reap "$pid" 30 && ! displayed; then
+        start_remind "$tmp/remind-g2.log"
+        if within 20 displayed && expect_one g "Expiring"; then
+            pass "g) a notification that expired comes again at the next run"
+        else
+            fail "g) a notification that expired comes again at the next run" "$(history_of)"
+        fi
+        dunstctl close-all
+        reap "$pid" 20
+        start_remind "$tmp/remind-g3.log"
+        reap "$pid" 20
+        rc=$?
+        if [ "$rc" -eq 0 ] && ! displayed && [ ! -s "$tmp/remind-g3.log" ]; then
+            pass "g) once dismissed it does not"
+        else
+            fail "g) once dismissed it does not" "exit status $rc, displayed $(dunstctl count displayed)"$'\n'"$(log_tail "$tmp/remind-g3.log")"
+        fi
+    else
+        fail "g) the run ends when its notification expires" "$(log_tail "$tmp/remind-g1.log")"
+    fi
+else
+    fail "g) dunst with a short timeout" "$(log_tail "$tmp/dunst.log")"
+fi
+stop_server
+start_server
+
+# --- h) the server leaves the bus ---------------------------------------------------
+write_tasks "Dentist" "Licence" "Passport" "Visa" "Expiring" "Orphaned"
+start_remind "$tmp/remind-h1.log"
+if within 20 displayed; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    reap "$pid" 20
+    rc=$?
+    if [ "$rc" -eq 0 ] && start_server && remind_once h2 && expect_one h "Orphaned"; then
+        pass "h) tasks whose server left the bus come again"
+    else
+        fail "h) tasks whose server left the bus come again" "exit status $rc"$'\n'"$(history_of)"$'\n'"$(log_tail "$tmp/remind-h1.log")"
+    fi
+else
+    fail "h) a notification is shown before the server goes" "$(log_tail "$tmp/remind-h1.log")"
+fi
+
+# --- i) two runs at once ---------------------------------------------------------------
+write_tasks "Dentist" "Licence" "Passport" "Visa" "Expiring" "Orphaned" "Twice"
+before=$(history_count)
+start_remind "$tmp/remind-i1.log"
+first=$pid
+start_remind "$tmp/remind-i2.log"
+second=$pid
+if within 20 displayed && sleep 1 && [ "$(dunstctl count displayed)" = 1 ]; then
+    dunstctl close-all
+    reap "$first" 20
+    rc1=$?
+    reap "$second" 20
+    rc2=$?
+    if [ "$rc1" -eq 0 ] && [ "$rc2" -eq 0 ] && [ "$(history_count)" = $((before + 1)) ]; then
+        pass "i) two runs at once: one notification"
+    else
+        fail "i) two runs at once: one notification" "exit status $rc1 and $rc2, history $before -> $(history_count)"
+    fi
+else
+    fail "i) two runs at once: one notification" "displayed $(dunstctl count displayed)"$'\n'"$(history_of)"
+    dunstctl close-all
+fi
+
+# --- j) the logon popup while a reminder is out ------------------------------------
+write_tasks "Dentist" "Licence" "Passport" "Visa" "Expiring" "Orphaned" "Twice" "Logon"
+start_remind "$tmp/remind-j.log"
+if within 20 displayed; then
+    logon_words=("${exec_words[@]}")
+    unset 'logon_words[${#logon_words[@]}-1]'
+    (cd "$HOME" && exec "${logon_words[@]}") >"$tmp/logon-j.log" 2>&1 &
+    logon=$!
+    pids+=("$logon")
+    if window=$(find_window '^Tolvane Alert!$' 30) && [ -n "$window" ] && reap "$pid" 20 \
+            && within 10 sh -c '[ "$(dunstctl count displayed)" = 0 ]'; then
+        pass "j) the logon popup withdraws the reminder that was out"
+    else
+        fail "j) the logon popup withdraws the reminder that was out" \
+            "displayed $(dunstctl count displayed)"$'\n'"$(log_tail "$tmp/remind-j.log")"$'\n'"$(log_tail "$tmp/logon-j.log")"
+    fi
+    kill "$logon" 2>/dev/null
+    wait "$logon" 2>/dev/null
+    start_remind "$tmp/remind-j2.log"
+    reap "$pid" 20
+    if ! displayed && [ ! -s "$tmp/remind-j2.log" ]; then
+        pass "j) what the popup showed is not reminded of again"
+    else
+        fail "j) what the popup showed is not reminded of again" "$(log_tail "$tmp/remind-j2.log")"
+        dunstctl close-all
+    fi
+else
+    fail "j) a notification is shown before the logon" "$(log_tail "$tmp/remind-j.log")"
+fi
+
+# --- k) a server without body-markup ------------------------------------------------
+stop_server
+cat >"$tmp/plain-server.py" <<'PY'
+# A notification server that offers no markup, writes what it is sent and
+# dismisses each notification as a user would.
+import json, sys
+import dbus, dbus.service, dbus.mainloop.glib
+from gi.repository import GLib
+
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+IFACE = "org.freedesktop.Notifications"
+
+class Server(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/Notifications")
+        self.last = 0
+
+    @dbus.service.method(IFACE, out_signature="as")
+    def GetCapabilities(self):
+        return ["body", "actions"]
+
+    @dbus.service.method(IFACE, out_signature="ssss")
+    def GetServerInformation(self):
+        return ("plain", "test", "1", "1.2")
+
+    @dbus.service.method(IFACE, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
+        self.last += 1
+        with open(sys.argv[1], "a") as out:
+            out.write(json.dumps({"summary": str(summary), "body": str(body),
+                                  "actions": [str(a) for a in actions]}) + "\n")
+        number = self.last
+        GLib.timeout_add(300, lambda: self.NotificationClosed(number, 2) and False)
+        return number
+
+    @dbus.service.method(IFACE, in_signature="u")
+    def CloseNotification(self, number):
+        self.NotificationClosed(number, 3)
+
+    @dbus.service.signal(IFACE, signature="uu")
+    def NotificationClosed(self, number, reason):
+        pass
+
+    @dbus.service.signal(IFACE, signature="us")
+    def ActionInvoked(self, number, key):
+        pass
+
+bus = dbus.SessionBus()
+server = Server(bus)
+name = dbus.service.BusName(IFACE, bus)
+GLib.MainLoop().run()
+PY
+write_tasks "Dentist" "Licence" "Passport" "Visa" "Expiring" "Orphaned" "Twice" "Logon" "Tom & Jerry <3"
+# Debian's own interpreter, whose modules the packages above installed.
+/usr/bin/python3 "$tmp/plain-server.py" "$tmp/plain.jsonl" >"$tmp/plain-server.log" 2>&1 &
+plain=$!
+pids+=("$plain")
+if within 20 sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.Notifications /org/freedesktop/Notifications org.freedesktop.Notifications.GetCapabilities >/dev/null 2>&1'; then
+    start_remind "$tmp/remind-k.log"
+    reap "$pid" 20
+    rc=$?
+    sent=$(cat "$tmp/plain.jsonl" 2>/dev/null)
+    if [ "$rc" -eq 0 ] && python3 -c '
+import json, sys
+n = json.loads(sys.stdin.readline())
+assert n["body"].startswith("Tom & Jerry <3 (due "), n
+assert n["actions"] == ["default", "Show"], n
+' <<<"$sent"; then
+        pass "k) a server without body-markup gets plain text, and one Show"
+    else
+        fail "k) a server without body-markup gets plain text, and one Show" "exit status $rc"$'\n'"$sent"$'\n'"$(log_tail "$tmp/remind-k.log")"
+    fi
+else
+    fail "k) the plain server answers" "$(log_tail "$tmp/plain-server.log")"
+fi
+kill "$plain" 2>/dev/null
+wait "$plain" 2>/dev/null
+
+# --- l) the state file a link ----------------------------------------------------------
+if start_server; then
+    write_tasks "Linked"
+    rm -f "$state"
+    ln -s "$HOME/tasks.txt" "$state"
+    if remind_once l && unchanged && [ -f "$state" ] && [ ! -L "$state" ] \
+            && [ "$(stat -c %a "$state")" = 600 ]; then
+        pass "l) a state file that is a link: its target is left as it was, the state a file of its own"
+    else
+        fail "l) a state file that is a link: its target is left as it was, the state a file of its own" \
+            "$(ls -la "$(dirname "$state")")"$'\n'"$(head -c 300 "$HOME/tasks.txt")"
+    fi
+fi
+
+# --- m) a state folder others may write in -------------------------------------------
+if dunstctl is-paused >/dev/null 2>&1; then
+    folder=$(dirname "$state")
+    rm -f "$state"
+    chmod 0777 "$folder"
+    write_tasks "Linked" "Shared"
+    if remind_once m1; then
+        warned=$(cat "$tmp/remind-m1.log")
+        write_tasks "Linked" "Shared" "Again"
+        if remind_once m2 && expect_one m "Again" && [ ! -e "$state" ] \
+                && [ -s "$XDG_RUNTIME_DIR/tolvane/reminded" ] && [ "$(wc -l <<<"$warned")" -eq 1 ] \
+                && [[ "$warned" == *"others may write in the folder $folder"*"$XDG_RUNTIME_DIR/tolvane"* ]] \
+                && [ ! -s "$tmp/remind-m2.log" ]; then
+            pass "m) a folder others may write in is left alone; the session keeps the state, said once: $warned"
+        else
+            fail "m) a folder others may write in is left alone; the session keeps the state, said once" \
+                "$warned"$'\n'"$(cat "$tmp/remind-m2.log")"$'\n'"$(ls -la "$folder" "$XDG_RUNTIME_DIR/tolvane" 2>&1)"
+        fi
+    fi
+    chmod 0700 "$folder"
 fi
 
 finish

@@ -9,17 +9,28 @@
 #include "taskfile.h"
 #include "tasksync.h"
 
+#include "translations.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLocale>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
-#include <cstdio>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 ProgramInfo dawnpostProgram()
@@ -129,39 +140,166 @@ struct PendingReminder {
     RemindState state;
     QList<int> tasks;
     QDate today;
+    QDateTime now;
 };
 PendingReminder pending;
+ReminderText composed;
 
-void writeState(const RemindState &state)
+void warn(const QString &line) { std::fprintf(stderr, "dawnpost: %s\n", qPrintable(line)); }
+
+const ReminderText *composeReminder(bool markup)
 {
-    if (remindStatePath().isEmpty()) {
-        std::fprintf(stderr, "dawnpost: what was reminded cannot be kept: neither XDG_STATE_HOME nor HOME is set\n");
-        return;
-    }
-    QString error;
-    if (!writeRemindState(remindStatePath(), state, &error))
-        std::fprintf(stderr, "dawnpost: what was reminded could not be kept in %s: %s\n",
-                     qPrintable(remindStatePath()), qPrintable(error));
+    // The application object exists now, in the notify module. English has
+    // a file too, for its plural forms, which a C locale needs as well.
+    const QString dir = translationsDir(QCoreApplication::applicationDirPath());
+    if (!installTranslation(QLocale::system(), dir))
+        (void)installTranslation(QLocale(QLocale::English), dir);
+    composed = reminderText(taskStore(), pending.tasks, pending.now, markup);
+    return &composed;
 }
 
-void recordReminded() { writeState(withReminded(pending.state, taskStore(), pending.tasks, pending.today)); }
-
-// The popup for every marked task, as at logon: this program again without
-// the switch, in the same folder, with Qt's options as they were.
-[[noreturn]] void becomeLogonRun(int argc, char **argv)
+void recordReminded(RemindKeeper &keeper)
 {
-    std::vector<char *> arguments;
-    for (int i = 0; i < argc; ++i) {
+    QString warning;
+    (void)keeper.write(withReminded(pending.state, taskStore(), pending.tasks, pending.today), &warning);
+    if (!warning.isEmpty())
+        warn(warning);
+}
+
+// The program itself, by its own name: started by it, the popup's process
+// is called dawnpost, not "exe".
+QByteArray ownProgram()
+{
+    char resolved[PATH_MAX];
+    return ::realpath("/proc/self/exe", resolved) ? QByteArray(resolved) : QByteArray("/proc/self/exe");
+}
+
+// This run's arguments without the switch: the logon run, with Qt's options
+// as they were.
+QStringList popupArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        if (i == 0 || (argument != "--" + QByteArray(RemindSwitch) && argument != "-" + QByteArray(RemindSwitch)))
-            arguments.push_back(argv[i]);
+        if (argument != "--" + QByteArray(RemindSwitch) && argument != "-" + QByteArray(RemindSwitch))
+            arguments << QString::fromLocal8Bit(argument);
     }
-    arguments.push_back(nullptr);
+    return arguments;
+}
+
+// What the popup's process is told of the session, when it is a unit of
+// the user manager, whose environment may lack what the desktop set here.
+bool passedOn(const QString &name)
+{
+    static const QStringList names{
+        QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("XAUTHORITY"),
+        QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("HOME"), QStringLiteral("LANG"),
+        QStringLiteral("LANGUAGE"), QStringLiteral("TZ"), QStringLiteral("PATH")};
+    return names.contains(name) || name.startsWith(QLatin1String("XDG_")) || name.startsWith(QLatin1String("LC_"))
+        || name.startsWith(QLatin1String("QT_"));
+}
+
+// A unit of its own in the user manager: the popup, and the main window it
+// may open, outlive this run and keep the timer's service free.
+bool startAsUnit(const QByteArray &program, const QStringList &arguments, QString *why)
+{
+    const QString runner = QStandardPaths::findExecutable(QStringLiteral("systemd-run"));
+    if (runner.isEmpty()) {
+        *why = QStringLiteral("no systemd-run");
+        return false;
+    }
+    QStringList options{QStringLiteral("--user"), QStringLiteral("--quiet"), QStringLiteral("--collect"),
+                        QStringLiteral("--same-dir"),
+                        QStringLiteral("--unit=dawnpost-popup-%1").arg(QCoreApplication::applicationPid()),
+                        QStringLiteral("--description=Tolvane's popup of the tasks due soon")};
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : environment.keys()) {
+        if (passedOn(name))
+            options << QStringLiteral("--setenv=%1=%2").arg(name, environment.value(name));
+    }
+    options << QStringLiteral("--") << QFile::decodeName(program) << arguments;
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(runner, options);
+    if (!run.waitForFinished(20000)) {
+        run.kill();
+        run.waitForFinished();
+        *why = QStringLiteral("systemd-run did not finish");
+        return false;
+    }
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        *why = QString::fromLocal8Bit(run.readAll()).trimmed();
+        return false;
+    }
+    return true;
+}
+
+// Without a user manager: a process of its own session, whose parent is
+// gone at once, so nothing of this run waits for it.
+bool startDetached(const QByteArray &program, const QStringList &arguments, QString *why)
+{
+    std::vector<QByteArray> words{program};
+    for (const QString &argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    argv.reserve(words.size() + 1);
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    // The exec's failure comes back through the pipe; success closes it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     std::fflush(nullptr);
-    ::execv("/proc/self/exe", arguments.data());
-    std::fprintf(stderr, "dawnpost: cannot show the popup: %s\n", std::strerror(errno));
-    std::fflush(nullptr);
-    std::_Exit(1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::execv(program.constData(), argv.data());
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        ::_exit(grandchild < 0 ? 1 : 0);
+    }
+    ::close(report[1]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ::close(report[0]);
+        *why = QStringLiteral("cannot start a process");
+        return false;
+    }
+    int error = 0;
+    ssize_t got;
+    do
+        got = ::read(report[0], &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got > 0) {
+        *why = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+// The logon run's popup for every marked task, apart from this run, which
+// then ends: what it opens must not hold the timer's service.
+bool startPopupApart(int argc, char **argv, QString *why)
+{
+    const QByteArray program = ownProgram();
+    const QStringList arguments = popupArguments(argc, argv);
+    QString unitWhy;
+    if (startAsUnit(program, arguments, &unitWhy))
+        return true;
+    if (startDetached(program, arguments, why))
+        return true;
+    *why += QStringLiteral(" (and as a unit of the user manager: %1)").arg(unitWhy);
+    return false;
 }
 
 } // namespace
@@ -175,17 +313,26 @@ QString modulePath(const char *name)
 
 void recordShown()
 {
-    const QString path = remindStatePath();
-    if (path.isEmpty())
+    RemindKeeper keeper;
+    // A reminder of these tasks that is out now goes: the popup shows them.
+    if (const pid_t reminder = keeper.notifying())
+        ::kill(reminder, SIGTERM);
+    // Runs hold the turn for a moment, a reminder until it is withdrawn.
+    RemindKeeper::Turn turn = keeper.takeTurn();
+    for (int wait = 0; turn == RemindKeeper::Turn::Busy && wait < 100; ++wait) {
+        ::usleep(50 * 1000);
+        turn = keeper.takeTurn();
+    }
+    if (turn == RemindKeeper::Turn::Busy)
         return;
     // A warning was said when the reminder read it; here it is only rebuilt.
-    const RemindState state = readRemindState(path).state;
+    const RemindState state = keeper.read().state;
     const QDate today = calendar::today();
     const QList<int> shown = tasksToRemind(taskStore(), state, today);
     // Quietly: the logon says nothing new, and a state not kept only means
     // that the first reminder repeats what the popup showed.
     if (!shown.isEmpty())
-        (void)writeRemindState(path, withReminded(state, taskStore(), shown, today));
+        (void)keeper.write(withReminded(state, taskStore(), shown, today));
 }
 
 int runReminder(int &argc, char **argv)
@@ -202,45 +349,77 @@ int runReminder(int &argc, char **argv)
         std::_Exit(0);
     }
     loadWholeForAgent();
-    const QString path = remindStatePath();
-    RemindStateRead read;
-    if (!path.isEmpty())
-        read = readRemindState(path);
-    if (!read.warning.isEmpty())
-        std::fprintf(stderr, "dawnpost: the reminder state %s was not read (%s); it is rebuilt\n", qPrintable(path),
-                     qPrintable(read.warning));
     pending.today = calendar::today();
-    pending.state = read.state;
-    pending.tasks = tasksToRemind(taskStore(), read.state, pending.today);
-    if (pending.tasks.isEmpty()) {
-        // All reminded of today already.
+    pending.now = QDateTime::currentDateTime();
+    RemindKeeper keeper;
+    // A first look, without the turn: all reminded of today already.
+    if (tasksToRemind(taskStore(), keeper.read().state, pending.today).isEmpty()) {
         std::fflush(nullptr);
         std::_Exit(0);
     }
 
-    const ReminderText text = reminderText(taskStore(), pending.tasks, pending.today);
+    // Before the desktop is up (the timer's catch-up at the start of the
+    // user manager), or with no desktop at all: not a failure, and nothing
+    // recorded, so the next run reminds.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(dawnpostProgram(), arguments);
+    const QString missing = missingDisplay(line, QProcessEnvironment::systemEnvironment());
+    if (!missing.isEmpty()) {
+        warn(QStringLiteral("no desktop session to remind in yet: %1").arg(missing));
+        return 0;
+    }
+
+    // One run at a time tells the user; another one now is left to it.
+    if (keeper.takeTurn() == RemindKeeper::Turn::Busy) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    const RemindStateRead read = keeper.read();
+    if (!read.warning.isEmpty())
+        warn(QStringLiteral("the reminder state %1 was not read (%2); it is rebuilt")
+                 .arg(remindStatePath(), read.warning));
+    pending.state = read.state;
+    pending.tasks = tasksToRemind(taskStore(), read.state, pending.today);
+    if (pending.tasks.isEmpty()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+
     QString why;
     QLibrary module(modulePath(NotifyModuleName));
     const auto entry = reinterpret_cast<NotifyEntry>(module.resolve(NotifyEntryName));
-    const NotifyOutcome outcome =
-        entry ? NotifyOutcome(entry(&argc, argv, &text, recordReminded, &why)) : NotifyOutcome::NoService;
     if (!entry)
         why = module.errorString();
-    if (outcome == NotifyOutcome::Delivered)
+    keeper.markNotifying();
+    const NotifyOutcome outcome = entry ? NotifyOutcome(entry(&argc, argv, composeReminder, &why))
+                                        : NotifyOutcome::NoService;
+    switch (outcome) {
+    case NotifyOutcome::Seen:
+        recordReminded(keeper);
+        return 0;
+    case NotifyOutcome::NotSeen:
+        // Comes again at the next run.
+        return 0;
+    case NotifyOutcome::ShowAsked:
+        recordReminded(keeper);
+        break;
+    case NotifyOutcome::NoService:
+        // Never lost silently: the popup instead, which records what it shows.
+        break;
+    }
+    keeper.releaseTurn();
+    QString failed;
+    if (startPopupApart(argc, argv, &failed))
         return 0;
     if (outcome == NotifyOutcome::NoService) {
-        // Never lost silently: the popup instead, or one line for the journal.
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
-        const CommandLine line = parseCommandLine(dawnpostProgram(), arguments);
-        const QString missing = missingDisplay(line, QProcessEnvironment::systemEnvironment());
-        if (!missing.isEmpty()) {
-            std::fprintf(stderr, "dawnpost: cannot remind of %lld %s: no notification service answered (%s), and %s\n",
-                         static_cast<long long>(pending.tasks.size()), pending.tasks.size() == 1 ? "task" : "tasks",
-                         qPrintable(why), qPrintable(missing));
-            return 1;
-        }
-    }
-    becomeLogonRun(argc, argv);
+        const QString tasks = pending.tasks.size() == 1 ? QStringLiteral("1 task")
+                                                        : QStringLiteral("%1 tasks").arg(pending.tasks.size());
+        warn(QStringLiteral("cannot remind of %1: no notification service answered (%2), and the popup could not "
+                            "be started: %3")
+                 .arg(tasks, why, failed));
+    } else
+        warn(QStringLiteral("cannot show the popup: %1").arg(failed));
+    return 1;
 }

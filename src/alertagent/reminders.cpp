@@ -2,13 +2,15 @@
 
 #include "calendar.h"
 #include "rulematch.h"
-#include "safewrite.h"
 #include "taskstore.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -19,6 +21,9 @@ constexpr char Header[] = "tolvane-reminded 1";
 // beyond is not a file of ours.
 constexpr qint64 MaxStateBytes = qint64(256) * 1024;
 constexpr int DigestHexLength = 64;
+constexpr char StateName[] = "reminded";
+constexpr char TurnName[] = "reminded.lock";
+constexpr char NotifyingName[] = "notifying.lock";
 
 // Each value with its length in front, so no two tasks share a text.
 void addField(QCryptographicHash &hash, const QString &value)
@@ -85,10 +90,10 @@ RemindState withReminded(const RemindState &state, const TaskStore &store, const
     return next;
 }
 
-bool isOverdue(const Task &task, QDate today)
+bool isLate(const Task &task, const QDateTime &now)
 {
     const auto due = calendar::dateFromParts(task.year, task.month, task.day);
-    return due && *due < today;
+    return due && QDateTime(*due, calendar::timeFromParts(task.hour, task.minute, task.second)) < now;
 }
 
 QByteArray remindStateBytes(const RemindState &state)
@@ -132,44 +137,57 @@ RemindStateRead parseRemindState(const QByteArray &bytes)
     return read;
 }
 
+namespace {
+
+StateFolder::Read readIn(const StateFolder &folder, const char *name)
+{
+    return folder.read(name, MaxStateBytes);
+}
+
+RemindStateRead stateFrom(const StateFolder::Read &file)
+{
+    if (!file.exists)
+        return {};
+    if (!file.error.isEmpty()) {
+        RemindStateRead read;
+        read.warning = file.error;
+        return read;
+    }
+    return parseRemindState(file.bytes);
+}
+
+// Today's of the two, or both together when they are of the same day.
+RemindState merged(const RemindState &a, const RemindState &b)
+{
+    if (!b.day.isValid() || (a.day.isValid() && a.day > b.day))
+        return a;
+    if (!a.day.isValid() || b.day > a.day)
+        return b;
+    RemindState both = a;
+    both.reminded.unite(b.reminded);
+    return both;
+}
+
+} // namespace
+
 RemindStateRead readRemindState(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+    const QFileInfo info(path);
+    if (!QFileInfo::exists(info.absolutePath()))
         return {};
     RemindStateRead read;
-    const QFileInfo info(path);
-    // A pipe or a device in its place would block the run or never end.
-    if (!info.isFile()) {
-        read.warning = QStringLiteral("it is not a regular file");
+    const StateFolder folder = StateFolder::open(info.absolutePath(), false, &read.warning);
+    if (!folder.isOpen())
         return read;
-    }
-    if (info.size() > MaxStateBytes) {
-        read.warning = QStringLiteral("it is too large");
-        return read;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        read.warning = file.errorString();
-        return read;
-    }
-    return parseRemindState(file.read(MaxStateBytes + 1));
+    return stateFrom(readIn(folder, QFile::encodeName(info.fileName()).constData()));
 }
 
 bool writeRemindState(const QString &path, const RemindState &state, QString *errorString)
 {
-    // The XDG state folders are the user's alone.
-    const QString folder = QFileInfo(path).absolutePath();
-    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QFileInfo(folder).isDir()
-        && !(QDir().mkpath(QFileInfo(folder).absolutePath()) && QDir().mkdir(folder, own))) {
-        if (errorString)
-            *errorString = QStringLiteral("cannot make the folder %1").arg(folder);
-        return false;
-    }
-    const SaveResult saved = writeFileSafely(path, remindStateBytes(state));
-    if (!saved && errorString)
-        *errorString = saved.errorString;
-    return saved.saved;
+    const QFileInfo info(path);
+    const StateFolder folder = StateFolder::open(info.absolutePath(), true, errorString);
+    return folder.isOpen()
+        && folder.write(QFile::encodeName(info.fileName()).constData(), remindStateBytes(state), errorString);
 }
 
 QString remindStatePath()
@@ -185,18 +203,168 @@ QString remindStatePath()
     return QDir(base).filePath(QStringLiteral("tolvane/reminded"));
 }
 
-ReminderText reminderText(const TaskStore &store, const QList<int> &tasks, QDate today)
+QString sessionStatePath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return QDir::isAbsolutePath(runtime) ? QDir(runtime).filePath(QStringLiteral("tolvane/reminded")) : QString();
+}
+
+RemindKeeper::RemindKeeper()
+{
+    const QString path = remindStatePath();
+    if (path.isEmpty()) {
+        homeWhy = QStringLiteral("neither XDG_STATE_HOME nor HOME is set");
+        return;
+    }
+    homePath = QFileInfo(path).absolutePath();
+    home = StateFolder::open(homePath, true, &homeWhy);
+}
+
+StateFolder &RemindKeeper::sessionFolder()
+{
+    if (!sessionOpened) {
+        sessionOpened = true;
+        const QString path = sessionStatePath();
+        // The runtime folder itself is the session's, made by the system.
+        if (!path.isEmpty() && QFileInfo(QFileInfo(path).absolutePath()).absoluteDir().exists())
+            session = StateFolder::open(QFileInfo(path).absolutePath(), true);
+    }
+    return session;
+}
+
+RemindKeeper::Turn RemindKeeper::takeTurn(pid_t *holder)
+{
+    pid_t other = 0;
+    // Where the state is written, so that every run picks the same place:
+    // the state folder while a lock can be made in it.
+    for (StateFolder *folder : {&home, &sessionFolder()}) {
+        if (!folder->isOpen())
+            continue;
+        turn = StateTurn::take(*folder, TurnName, &other);
+        if (turn.isTaken()) {
+            turnFolder = folder;
+            return Turn::Taken;
+        }
+        if (other > 0) {
+            if (holder)
+                *holder = other;
+            return Turn::Busy;
+        }
+    }
+    return Turn::None;
+}
+
+bool RemindKeeper::markNotifying()
+{
+    if (turnFolder)
+        notifyingMark = StateTurn::take(*turnFolder, NotifyingName);
+    return notifyingMark.isTaken();
+}
+
+pid_t RemindKeeper::notifying()
+{
+    pid_t holder = 0;
+    for (StateFolder *folder : {&home, &sessionFolder()}) {
+        if (folder->isOpen() && !StateTurn::take(*folder, NotifyingName, &holder).isTaken() && holder > 0)
+            return holder;
+    }
+    return 0;
+}
+
+RemindStateRead RemindKeeper::read()
+{
+    RemindStateRead read;
+    if (home.isOpen())
+        read = stateFrom(readIn(home, StateName));
+    if (sessionFolder().isOpen())
+        read.state = merged(read.state, stateFrom(readIn(session, StateName)).state);
+    return read;
+}
+
+bool RemindKeeper::write(const RemindState &state, QString *warning)
+{
+    const QByteArray bytes = remindStateBytes(state);
+    QString why = homeWhy;
+    if (home.isOpen() && home.write(StateName, bytes, &why)) {
+        // Back in its place: the session's copy has served.
+        if (sessionFolder().isOpen())
+            sessionFolder().remove(StateName);
+        return true;
+    }
+    const QString where = homePath.isEmpty() ? QString() : QStringLiteral(" in %1").arg(homePath);
+    StateFolder &fallback = sessionFolder();
+    if (fallback.isOpen()) {
+        const bool first = !readIn(fallback, StateName).exists;
+        QString sessionWhy;
+        if (fallback.write(StateName, bytes, &sessionWhy)) {
+            if (first && warning)
+                *warning = QStringLiteral("what was reminded cannot be kept%1 (%2); it is kept in %3 until logout")
+                               .arg(where, why, fallback.path());
+            return true;
+        }
+        why += QStringLiteral("; in %1: %2").arg(fallback.path(), sessionWhy);
+    }
+    if (warning)
+        *warning = QStringLiteral("what was reminded cannot be kept%1: %2").arg(where, why);
+    return false;
+}
+
+QString oneLineTitle(const QString &title)
+{
+    QString line;
+    line.reserve(title.size());
+    for (const QChar c : title) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            line += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Control)
+            line += c;
+    }
+    return line.simplified();
+}
+
+namespace {
+// The due moment to the minute: a reminder has no use for the seconds.
+QString shortDueText(const Task &task)
+{
+    const auto date = calendar::dateFromParts(task.year, task.month, task.day);
+    // The locale's short time, which in some locales has seconds too.
+    static const QRegularExpression seconds(QStringLiteral("[:.,]?\\s*s+"));
+    const QString format = QLocale().timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
+    QString time = QLocale().toString(calendar::timeFromParts(task.hour, task.minute, 0), format);
+    if (!date)
+        return time;
+    return QCoreApplication::translate("Reminder", "%1 at %2", "due date, then due time")
+        .arg(calendar::regionalDate(*date), time);
+}
+} // namespace
+
+ReminderText reminderText(const TaskStore &store, const QList<int> &tasks, const QDateTime &now, bool markup)
 {
     ReminderText text;
-    text.summary = tasks.size() == 1 ? QStringLiteral("1 task needs your attention")
-                                     : QStringLiteral("%1 tasks need your attention").arg(tasks.size());
+    const int count = int(tasks.size());
+    text.summary = QCoreApplication::translate("Reminder", "%n task(s) need your attention", nullptr, count);
+    // Servers cut a long body without a word: the rest is counted instead.
+    const int shown = count > ReminderLines ? ReminderLines - 1 : count;
     QStringList lines;
-    for (const int i : tasks) {
-        const Task &task = store.tasks[i];
-        // Servers read the body as markup: a title is text, whatever it holds.
-        lines << QStringLiteral("%1 (due %2)").arg(task.title.toHtmlEscaped(), (task.dueText.isEmpty() ? dueText(task) : task.dueText).toHtmlEscaped());
-        text.critical = text.critical || isOverdue(task, today);
+    for (int n = 0; n < count; ++n) {
+        const Task &task = store.tasks[tasks.at(n)];
+        const bool late = isLate(task, now);
+        text.critical = text.critical || late;
+        if (n >= shown)
+            continue;
+        QString title = oneLineTitle(task.title);
+        if (title.isEmpty())
+            title = QCoreApplication::translate("Reminder", "Untitled task");
+        lines << (late ? QCoreApplication::translate("Reminder", "%1 (late: due %2)", "title, then due moment")
+                       : QCoreApplication::translate("Reminder", "%1 (due %2)", "title, then due moment"))
+                     .arg(title, shortDueText(task));
     }
+    if (shown < count)
+        lines << QCoreApplication::translate("Reminder", "and %n more task(s)", nullptr, count - shown);
     text.body = lines.join(QLatin1Char('\n'));
+    // Servers that read markup would take a title's "<b>" or "&" for theirs.
+    if (markup)
+        text.body = text.body.toHtmlEscaped();
     return text;
 }

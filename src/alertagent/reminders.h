@@ -1,7 +1,10 @@
 #pragma once
 
+#include "statefolder.h"
+
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -30,8 +33,8 @@ QList<int> tasksToRemind(const TaskStore &store, const RemindState &state, QDate
 // The state once `tasks` have reached the user on `today`.
 RemindState withReminded(const RemindState &state, const TaskStore &store, const QList<int> &tasks, QDate today);
 
-// Whether a marked task is past its due day (the page's "LATE").
-bool isOverdue(const Task &task, QDate today);
+// Whether a task is past its due moment, not only its due day.
+bool isLate(const Task &task, const QDateTime &now);
 
 // The state file: a versioned text of a few lines.
 QByteArray remindStateBytes(const RemindState &state);
@@ -40,20 +43,73 @@ struct RemindStateRead {
     QString warning; // why the file was not taken; empty when read or absent
 };
 RemindStateRead parseRemindState(const QByteArray &bytes);
+// Read and written in a StateFolder: never through a link, the folders on
+// the way made with mode 0700 and the file with mode 0600.
 RemindStateRead readRemindState(const QString &path);
-// Written with the safe writer, its folder made first (mode 0700).
 bool writeRemindState(const QString &path, const RemindState &state, QString *errorString = nullptr);
 
 // $XDG_STATE_HOME/tolvane/reminded, or ~/.local/state/tolvane/reminded;
 // empty when neither gives an absolute folder.
 QString remindStatePath();
+// $XDG_RUNTIME_DIR/tolvane/reminded, for a session whose state folder
+// cannot keep it; empty without an absolute runtime folder.
+QString sessionStatePath();
+
+// Where the runs keep what was reminded, and their turns on it: the state
+// folder, or for the rest of the session the runtime folder when the state
+// folder is not the user's own or cannot be written (read-only, full).
+class RemindKeeper {
+public:
+    RemindKeeper();
+
+    enum class Turn {
+        Taken, // this run has the state until the keeper goes
+        Busy,  // another run has it now
+        None,  // no folder to take turns in: the run goes on alone
+    };
+    // Without waiting; `holder` receives the process that has the turn.
+    Turn takeTurn(pid_t *holder = nullptr);
+    // While a run's notification is out, others can tell who to stop when
+    // they show its tasks themselves. In the folder of the turn.
+    bool markNotifying();
+    pid_t notifying();
+    void releaseTurn()
+    {
+        notifyingMark.release();
+        turn.release();
+    }
+
+    // Both folders' states of the day together.
+    RemindStateRead read();
+    // In the state folder, else in the session's; `warning` is set only the
+    // first time in a session that the state goes elsewhere or nowhere.
+    bool write(const RemindState &state, QString *warning = nullptr);
+
+private:
+    StateFolder &sessionFolder();
+
+    QString homePath;
+    QString homeWhy;
+    StateFolder home;
+    StateFolder session;
+    bool sessionOpened = false;
+    StateFolder *turnFolder = nullptr;
+    StateTurn turn;
+    StateTurn notifyingMark;
+};
 
 // What the notification says: a summary that counts the tasks, a body of a
-// line a task (title and due text, escaped for the notification markup) and
-// whether one of them is overdue.
+// line a task (title and due text; escaped when the server reads markup),
+// the soonest first and the rest counted, and whether one of them is late.
 struct ReminderText {
     QString summary;
     QString body;
     bool critical = false;
 };
-ReminderText reminderText(const TaskStore &store, const QList<int> &tasks, QDate today);
+// Lines of tasks in the body; more are counted in its last line.
+inline constexpr int ReminderLines = 10;
+ReminderText reminderText(const TaskStore &store, const QList<int> &tasks, const QDateTime &now, bool markup);
+
+// A title as one line of plain text: no control characters (nor the code
+// page's undefined bytes, which arrive as such) and no line breaks.
+QString oneLineTitle(const QString &title);

@@ -25,3 +25,8 @@ if(TARGET tst_captions AND TARGET tolvane_translations)
         TIMEOUT ${tolvane_test_timeout}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=en_US.UTF-8;LC_ALL=;TZ=UTC;FONTCONFIG_FILE=${CMAKE_CURRENT_SOURCE_DIR}/data/fonts-without-design-face.conf")
 endif()
+
+# The reminder's texts count in English's plural forms, from its translation.
+if(TARGET tolvane_translations)
+    add_dependencies(tst_reminders tolvane_translations)
+endif()

@@ -1,9 +1,11 @@
 #include "calendar.h"
 #include "reminders.h"
 #include "taskstore.h"
+#include "translations.h"
 
 #include "testfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -101,6 +103,9 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         calendar::setClock(testClock);
+        // English's plural forms, as the program loads them.
+        QVERIFY(installTranslation(QLocale(QLocale::English),
+                                   translationsDir(QCoreApplication::applicationDirPath())));
     }
     void init() { clockDay = day0; }
     void cleanupTestCase() { calendar::setClock(nullptr); }
@@ -312,25 +317,67 @@ private slots:
     {
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QList<int>>("dueInDays");
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<bool>("markup");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("body");
         QTest::addColumn<bool>("critical");
 
-        QTest::newRow("one, due tomorrow")
-            << QStringList{"rent"} << QList<int>{1} << "1 task needs your attention"
-            << "rent (due 3/11/2024 at 9:00:00 AM)" << false;
-        QTest::newRow("two, one late")
-            << QStringList{"late", "today"} << QList<int>{-1, 0} << "2 tasks need your attention"
-            << "late (due 3/9/2024 at 9:00:00 AM)\ntoday (due 3/10/2024 at 9:00:00 AM)" << true;
-        QTest::newRow("markup in a title is text")
-            << QStringList{"<b>bold</b> & <a href=\"x\">co</a>"} << QList<int>{0} << "1 task needs your attention"
-            << "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;co&lt;/a&gt; (due 3/10/2024 at 9:00:00 AM)"
+        const QTime morning(8, 0);
+        const QString one = QStringLiteral("1 task needs your attention");
+        QTest::newRow("one, due tomorrow: no seconds")
+            << QStringList{"rent"} << QList<int>{1} << morning << true << one << "rent (due 3/11/2024 at 9:00 AM)"
             << false;
+        QTest::newRow("a past day is late")
+            << QStringList{"late", "today"} << QList<int>{-1, 0} << morning << true << "2 tasks need your attention"
+            << "late (late: due 3/9/2024 at 9:00 AM)\ntoday (due 3/10/2024 at 9:00 AM)" << true;
+        QTest::newRow("today, past its hour, is late")
+            << QStringList{"today"} << QList<int>{0} << QTime(18, 0) << true << one
+            << "today (late: due 3/10/2024 at 9:00 AM)" << true;
+        QTest::newRow("today, before its hour, is not")
+            << QStringList{"today"} << QList<int>{0} << QTime(8, 59) << true << one
+            << "today (due 3/10/2024 at 9:00 AM)" << false;
+        QTest::newRow("markup in a title is text for a server of markup")
+            << QStringList{"<b>bold</b> & <a href=\"x\">co</a>"} << QList<int>{0} << morning << true << one
+            << "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;co&lt;/a&gt; (due 3/10/2024 at 9:00 AM)"
+            << false;
+        QTest::newRow("plain text for a server without markup")
+            << QStringList{"Pay <b>rent</b> & gas"} << QList<int>{0} << morning << false << one
+            << "Pay <b>rent</b> & gas (due 3/10/2024 at 9:00 AM)" << false;
+        QTest::newRow("control characters and undefined code page bytes are left out")
+            << QStringList{QString::fromUtf8("Ta\x01x\u0081es\u009d\tnow\nplease\x7f")} << QList<int>{0} << morning
+            << false << one << "Taxes now please (due 3/10/2024 at 9:00 AM)" << false;
+        QTest::newRow("an empty title")
+            << QStringList{QString::fromUtf8(" \x02 ")} << QList<int>{0} << morning << false << one
+            << "Untitled task (due 3/10/2024 at 9:00 AM)" << false;
+        QStringList twelve;
+        QList<int> days;
+        QStringList lines;
+        for (int i = 0; i < 12; ++i) {
+            twelve << QStringLiteral("t%1").arg(i);
+            days << 1;
+            if (i < ReminderLines - 1)
+                lines << QStringLiteral("t%1 (due 3/11/2024 at 9:00 AM)").arg(i);
+        }
+        lines << QStringLiteral("and 3 more tasks");
+        QTest::newRow("twelve: the soonest nine and the rest counted")
+            << twelve << days << morning << false << "12 tasks need your attention" << lines.join('\n') << false;
+        QTest::newRow("a late one among those counted")
+            << (twelve << "late") << (days << -1) << morning << false << "13 tasks need your attention"
+            << lines.join('\n').replace("and 3 more tasks", "and 4 more tasks") << true;
+        twelve.resize(ReminderLines);
+        days.resize(ReminderLines);
+        lines.resize(ReminderLines - 1);
+        lines << QStringLiteral("t9 (due 3/11/2024 at 9:00 AM)");
+        QTest::newRow("ten: all of them") << twelve << days << morning << false << "10 tasks need your attention"
+                                          << lines.join('\n') << false;
     }
     void notificationText()
     {
         QFETCH(QStringList, titles);
         QFETCH(QList<int>, dueInDays);
+        QFETCH(QTime, now);
+        QFETCH(bool, markup);
         QFETCH(QString, summary);
         QFETCH(QString, body);
         QFETCH(bool, critical);
@@ -341,10 +388,36 @@ private slots:
             tasks << store->taskCount;
             store->tasks[store->taskCount++] = task(titles.at(i), dueInDays.at(i));
         }
-        const ReminderText text = reminderText(*store, tasks, day0);
+        const ReminderText text = reminderText(*store, tasks, QDateTime(day0, now), markup);
         QCOMPARE(text.summary, summary);
         QCOMPARE(text.body, body);
         QCOMPARE(text.critical, critical);
+    }
+
+    void dueTimeWithoutSeconds_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("line");
+
+        QTest::newRow("C") << QLocale::c() << "rent (due 11 Mar 2024 at 09:30)";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "rent (due 11.03.2024 at 09:30)";
+        QTest::newRow("English (UK)") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                      << "rent (due 11/03/2024 at 09:30)";
+    }
+    void dueTimeWithoutSeconds()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, line);
+
+        auto store = std::make_unique<TaskStore>();
+        Task t = task(QStringLiteral("rent"), 1);
+        t.minute = 30;
+        t.second = 15;
+        store->tasks[store->taskCount++] = t;
+        QLocale::setDefault(locale);
+        const ReminderText text = reminderText(*store, {0}, QDateTime(day0, QTime(8, 0)), false);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(text.body, line);
     }
 };
 

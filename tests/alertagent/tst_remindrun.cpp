@@ -5,6 +5,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace alerttest;
 using testsupport::readFile;
 
@@ -51,6 +57,30 @@ struct Run {
     }
 };
 
+// The processes that ended up this test's children without being started
+// by it: those a run left behind, which come here as their parent ends.
+QList<pid_t> adopted(qint64 started)
+{
+    QList<pid_t> children;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        const QByteArray list = readFile(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        for (const QByteArray &pid : list.split(' ')) {
+            if (!pid.trimmed().isEmpty() && pid.trimmed().toLongLong() != started)
+                children << pid_t(pid.trimmed().toInt());
+        }
+    }
+    return children;
+}
+
+void endAll(const QList<pid_t> &children)
+{
+    for (const pid_t child : children) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+}
+
 QByteArray twoMarked()
 {
     return taskFile({{QStringLiteral("Pay the rent"), 1}, {QStringLiteral("far off"), 40},
@@ -67,23 +97,23 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY2(QFile::exists(agent), qPrintable(agent));
+        // What a run starts apart from itself comes here when the run ends.
+        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     }
 
-    void withoutServiceOrDisplayOneLine_data()
+    void noDesktopYetNoFailure_data()
     {
         QTest::addColumn<QByteArray>("state");
         QTest::addColumn<QByteArray>("warning");
 
         QTest::newRow("no state yet") << QByteArray() << QByteArray();
-        QTest::newRow("corrupt state") << QByteArray("tolvane-reminded 1\nday yesterday\n")
-                                       << QByteArray("(its day is not a date); it is rebuilt\n");
+        QTest::newRow("corrupt state") << QByteArray("tolvane-reminded 1\nday yesterday\n") << QByteArray();
     }
-    void withoutServiceOrDisplayOneLine()
+    void noDesktopYetNoFailure()
     {
-        // Nothing can reach the user: said once for the journal, status 1,
-        // and the tasks stay to be reminded of.
+        // The timer's catch-up before the desktop is there: said once for
+        // the journal, no failed unit, and the tasks stay to be reminded of.
         QFETCH(QByteArray, state);
-        QFETCH(QByteArray, warning);
         Run run;
         QVERIFY(writeFile(run.tasksPath(), twoMarked()));
         if (!state.isEmpty()) {
@@ -93,18 +123,16 @@ private slots:
         run.start(QString());
         QVERIFY(run.process.waitForFinished(60000));
         QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(run.process.exitCode(), 1);
+        QCOMPARE(run.process.exitCode(), 0);
         QList<QByteArray> lines = run.process.readAllStandardError().split('\n');
         QCOMPARE(lines.takeLast(), QByteArray());
-        if (!warning.isEmpty())
-            QVERIFY2(lines.takeFirst().endsWith(warning.chopped(1)), "no warning about the state");
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.at(0).startsWith("dawnpost: cannot remind of 2 tasks: no notification service answered"),
-                 lines.at(0).constData());
+        QVERIFY2(lines.at(0).startsWith("dawnpost: no desktop session to remind in yet: "), lines.at(0).constData());
         QVERIFY2(lines.at(0).endsWith("cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)"),
                  lines.at(0).constData());
         QCOMPARE(readFile(run.tasksPath()), twoMarked());
         QCOMPARE(readFile(run.statePath()), state);
+        QCOMPARE(adopted(run.process.processId()), QList<pid_t>());
     }
 
     void withoutServiceThePopupAndNothingAgain()
@@ -112,13 +140,22 @@ private slots:
         Run first;
         QVERIFY(writeFile(first.tasksPath(), twoMarked()));
         first.start(QStringLiteral("offscreen"));
+        const qint64 started = first.process.processId();
+        // The run ends, the popup stays: in a session of its own, named as
+        // the program, so nothing of the timer's service waits for it.
+        QVERIFY(first.process.waitForFinished(60000));
+        QCOMPARE(first.process.exitCode(), 0);
+        QCOMPARE(first.process.readAllStandardError(), QByteArray());
+        QTRY_COMPARE_WITH_TIMEOUT(adopted(started).size(), 1, 10000);
+        const pid_t popup = adopted(started).constFirst();
+        QVERIFY(::getsid(popup) != ::getsid(0));
+        QCOMPARE(readFile(QStringLiteral("/proc/%1/comm").arg(popup)), QByteArray("dawnpost\n"));
         // The logon run's popup, for every marked task, recorded once it is up.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first.statePath()), 60000);
         const QByteArray page = readFile(first.runtime.page());
         QVERIFY(page.contains("Pay the rent") && page.contains("Taxes") && !page.contains("far off"));
-        QVERIFY(!first.process.waitForFinished(500));
-        first.process.kill();
-        first.process.waitForFinished();
+        QCOMPARE(::waitpid(popup, nullptr, WNOHANG), 0);
+        endAll({popup});
         QCOMPARE(readFile(first.tasksPath()), twoMarked());
 
         // Reminded today: the next run ends at once, loading neither Qt
