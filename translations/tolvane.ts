@@ -40,6 +40,52 @@
     </message>
 </context>
 <context>
+    <name>alertpage</name>
+    <message numerus="yes">
+        <source>%n days left</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These tasks need your attention</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>For: </source>
+        <extracomment>Followed by whom the task is for; keep the blank at the end.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Due: </source>
+        <extracomment>Followed by the due date; keep the blank at the end.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> at </source>
+        <extracomment>Between the due date and its time.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TODAY!!!</source>
+        <extracomment>Where the days left would be, for a task due today.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LATE!!!!</source>
+        <extracomment>Where the days left would be, for a task past its due day.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>frmAlerts</name>
     <message>
         <source>If project is due in, days or less</source>

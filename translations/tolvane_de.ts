@@ -42,6 +42,53 @@
     </message>
 </context>
 <context>
+    <name>alertpage</name>
+    <message numerus="yes">
+        <source>%n days left</source>
+        <translation>
+            <numerusform>noch %n Tag</numerusform>
+            <numerusform>noch %n Tage</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation>Warnungen</translation>
+    </message>
+    <message>
+        <source>These tasks need your attention</source>
+        <translation>Diese Aufgaben brauchen Ihre Aufmerksamkeit</translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation>Titel:</translation>
+    </message>
+    <message>
+        <source>For: </source>
+        <extracomment>Followed by whom the task is for; keep the blank at the end.</extracomment>
+        <translation>Für: </translation>
+    </message>
+    <message>
+        <source>Due: </source>
+        <extracomment>Followed by the due date; keep the blank at the end.</extracomment>
+        <translation>Fällig: </translation>
+    </message>
+    <message>
+        <source> at </source>
+        <extracomment>Between the due date and its time.</extracomment>
+        <translation> um </translation>
+    </message>
+    <message>
+        <source>TODAY!!!</source>
+        <extracomment>Where the days left would be, for a task due today.</extracomment>
+        <translation>HEUTE!!!</translation>
+    </message>
+    <message>
+        <source>LATE!!!!</source>
+        <extracomment>Where the days left would be, for a task past its due day.</extracomment>
+        <translation>ÜBERFÄLLIG!!!</translation>
+    </message>
+</context>
+<context>
     <name>frmAlerts</name>
     <message>
         <source>If project is due in, days or less</source>

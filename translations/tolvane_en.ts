@@ -19,6 +19,16 @@
     </message>
 </context>
 <context>
+    <name>alertpage</name>
+    <message numerus="yes">
+        <source>%n days left</source>
+        <translation>
+            <numerusform>%n day left</numerusform>
+            <numerusform>%n days left</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>frmAlerts</name>
     <message numerus="yes">
         <source>The list of rules is full: no more than %n rules can be kept.</source>

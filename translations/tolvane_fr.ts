@@ -26,7 +26,7 @@
     <message>
         <source>%1 (late: due %2)</source>
         <comment>title, then due moment</comment>
-        <translation>%1 (en retard : échéance %2)</translation>
+        <translation>%1 (en retard&#xa0;: échéance %2)</translation>
     </message>
     <message>
         <source>%1 (due %2)</source>
@@ -39,6 +39,53 @@
             <numerusform>et %n autre tâche</numerusform>
             <numerusform>et %n autres tâches</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>alertpage</name>
+    <message numerus="yes">
+        <source>%n days left</source>
+        <translation>
+            <numerusform>%n jour restant</numerusform>
+            <numerusform>%n jours restants</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation>Alertes</translation>
+    </message>
+    <message>
+        <source>These tasks need your attention</source>
+        <translation>Ces tâches demandent votre attention</translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation>Titre&#xa0;:</translation>
+    </message>
+    <message>
+        <source>For: </source>
+        <extracomment>Followed by whom the task is for; keep the blank at the end.</extracomment>
+        <translation>Pour&#xa0;: </translation>
+    </message>
+    <message>
+        <source>Due: </source>
+        <extracomment>Followed by the due date; keep the blank at the end.</extracomment>
+        <translation>Échéance&#xa0;: </translation>
+    </message>
+    <message>
+        <source> at </source>
+        <extracomment>Between the due date and its time.</extracomment>
+        <translation> à </translation>
+    </message>
+    <message>
+        <source>TODAY!!!</source>
+        <extracomment>Where the days left would be, for a task due today.</extracomment>
+        <translation>AUJOURD’HUI&#xa0;!!!</translation>
+    </message>
+    <message>
+        <source>LATE!!!!</source>
+        <extracomment>Where the days left would be, for a task past its due day.</extracomment>
+        <translation>EN RETARD&#xa0;!!!</translation>
     </message>
 </context>
 <context>

@@ -836,6 +836,13 @@ start_entry "$(in_german "$dawnpost_exec")" "$tmp/dawnpost-m.log"
 popup=$(find_window '^Tolvane-Warnung!$' 20)
 if [ -n "$popup" ]; then
     pass "m) LANG=de_DE.UTF-8: the popup is titled \"Tolvane-Warnung!\""
+    # The page in it speaks German too, in its code page.
+    if iconv -f WINDOWS-1252 -t UTF-8 "$page" 2>/dev/null | grep -q '<h1>Diese Aufgaben brauchen Ihre Aufmerksamkeit</h1>' \
+        && iconv -f WINDOWS-1252 -t UTF-8 "$page" | grep -q 'Fällig: '; then
+        pass "m) LANG=de_DE.UTF-8: the page speaks German"
+    else
+        fail "m) LANG=de_DE.UTF-8: the page speaks German" "$(head -c 600 "$page" 2>&1)"
+    fi
     xdotool windowfocus --sync "$popup" 2>/dev/null
     xdotool key Escape
     expect_exit "m) Esc ends the German dawnpost" "$tmp/dawnpost-m.log"

@@ -27,30 +27,32 @@ void line(QByteArray &out, const char *before, const QString &text, const char *
     out += "\r\n";
 }
 
-void countdownLine(QByteArray &out, qint32 daysLeft)
+void countdownLine(QByteArray &out, qint32 daysLeft, const PageWords &words)
 {
-    if (daysLeft > 0) {
-        out += "<b>T -: </b> ";
-        out += QByteArray::number(daysLeft);
-        out += " days left <BR>\r\n";
-    } else if (daysLeft == 0) {
-        line(out, "<b>T -: </b> <B>TODAY!!!</b> <BR>");
-    } else {
-        line(out, "<b>T -: </b> <B>LATE!!!!</b> <BR>");
-    }
+    if (daysLeft > 0)
+        line(out, "<b>T -: </b> ", words.daysLeft(daysLeft), " <BR>");
+    else if (daysLeft == 0)
+        line(out, "<b>T -: </b> <B>", words.today, "</b> <BR>");
+    else
+        line(out, "<b>T -: </b> <B>", words.late, "</b> <BR>");
 }
 
 // The texts go in unescaped, as the user wrote them: markup or an entity
 // typed into a title or description shows as such. The page is only shown
 // by PageViewer, which follows no link, runs nothing and loads nothing from
 // the network, and it lies in the user's private runtime directory.
-void taskTable(QByteArray &out, const Task &task, qint32 markColor, qint32 daysLeft)
+void taskTable(QByteArray &out, const Task &task, qint32 markColor, qint32 daysLeft, const PageWords &words)
 {
     line(out, "<table width=100% align=center border=0 cellspacing=15 bgcolor=#", colorText(markColor), ">");
-    line(out, "<tr><td bgcolor=#FFFFFF><b><small>Title:</small> ", task.title, "</b><br><small>");
-    line(out, "<B>For: </b> ", task.forName, " <BR>");
-    line(out, "<b>Due: </b> ", task.dueText.isEmpty() ? dueText(task) : task.dueText, " <BR>");
-    countdownLine(out, daysLeft);
+    appendCodePage(out, QStringLiteral("<tr><td bgcolor=#FFFFFF><b><small>%1</small> ").arg(words.titleLabel));
+    line(out, "", task.title, "</b><br><small>");
+    appendCodePage(out, QStringLiteral("<B>%1</b> ").arg(words.forLabel));
+    line(out, "", task.forName, " <BR>");
+    appendCodePage(out, QStringLiteral("<b>%1</b> ").arg(words.dueLabel));
+    // A due text worked out earlier is English's.
+    const bool english = words.at == QLatin1String(" at ");
+    line(out, "", task.dueText.isEmpty() || !english ? dueText(task, words.at) : task.dueText, " <BR>");
+    countdownLine(out, daysLeft, words);
     // The description's own CR LF breaks stay in the page as they are.
     line(out, "<hr>", task.description, "");
     line(out, "</small></td></tR></table><br>");
@@ -68,28 +70,28 @@ QString colorText(qint32 color)
 }
 
 namespace {
-void pageHead(QByteArray &out)
+void pageHead(QByteArray &out, const PageWords &words)
 {
-    line(out, "<head><title>Alerts</title></head>");
+    line(out, "<head><title>", words.title, "</title></head>");
     line(out, "<body>");
-    line(out, "<h1>These tasks need your attention</h1>");
+    line(out, "<h1>", words.heading, "</h1>");
 }
 
 void pageEnd(QByteArray &out) { line(out, "</body></html>"); }
 } // namespace
 
-AlertPage emptyAlertPage()
+AlertPage emptyAlertPage(const PageWords &words)
 {
     AlertPage page;
-    pageHead(page.bytes);
+    pageHead(page.bytes, words);
     pageEnd(page.bytes);
     return page;
 }
 
-AlertPage alertReportPage(const TaskStore &store)
+AlertPage alertReportPage(const TaskStore &store, const PageWords &words)
 {
     AlertPage page;
-    pageHead(page.bytes);
+    pageHead(page.bytes, words);
     const CompiledRules rules = compileRules(store);
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
@@ -102,7 +104,7 @@ AlertPage alertReportPage(const TaskStore &store)
         if (!dueDate)
             continue;
         const qint32 daysLeft = qint32(calendar::today().daysTo(*dueDate));
-        taskTable(page.bytes, task, match.markColor, daysLeft);
+        taskTable(page.bytes, task, match.markColor, daysLeft, words);
         page.anyMarked = true;
     }
     pageEnd(page.bytes);
@@ -134,9 +136,9 @@ QString alertReportPath()
     return QDir(dir).filePath(QStringLiteral("al.html"));
 }
 
-AlertReport writeAlertReport(const TaskStore &store, const QString &path)
+AlertReport writeAlertReport(const TaskStore &store, const QString &path, const PageWords &words)
 {
-    return writeAlertPage(alertReportPage(store), path);
+    return writeAlertPage(alertReportPage(store, words), path);
 }
 
 AlertReport writeAlertPage(AlertPage page, const QString &path)

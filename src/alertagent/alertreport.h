@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pagewords.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -18,10 +20,11 @@ QString colorText(qint32 color);
 
 // The page for the store as it stands, tasks in store order. Reads the store
 // and today's date; changes nothing.
-[[nodiscard]] AlertPage alertReportPage(const TaskStore &store);
+// The words are English unless given.
+[[nodiscard]] AlertPage alertReportPage(const TaskStore &store, const PageWords &words = PageWords());
 
 // The page that marks no task, as alertReportPage gives it for such a store.
-[[nodiscard]] AlertPage emptyAlertPage();
+[[nodiscard]] AlertPage emptyAlertPage(const PageWords &words = PageWords());
 
 // al.html in the user's private runtime directory; empty when there is none.
 QString alertReportPath();
@@ -36,7 +39,8 @@ struct AlertReport {
 // Builds the page and replaces the file at `path` atomically. The page is
 // kept in the result whether or not it reached the disk, so the popup can
 // still show it.
-[[nodiscard]] AlertReport writeAlertReport(const TaskStore &store, const QString &path);
+[[nodiscard]] AlertReport writeAlertReport(const TaskStore &store, const QString &path,
+                                           const PageWords &words = PageWords());
 // The same for a page made already.
 [[nodiscard]] AlertReport writeAlertPage(AlertPage page, const QString &path);
 

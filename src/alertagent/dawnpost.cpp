@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <cerrno>
 #include <climits>
@@ -89,10 +90,19 @@ AlertReport prepareAlertReport(LoadResult *loaded)
         *loaded = result;
     TaskStore &store = taskStore();
     const bool anyMarked = !markedTasks(store).isEmpty();
-    if (anyMarked)
+    AlertReport report;
+    if (anyMarked) {
         loadWholeForAgent();
-    AlertReport report = anyMarked ? writeAlertReport(store, alertReportPath())
-                                   : writeAlertPage(emptyAlertPage(), alertReportPath());
+        // The page speaks the user's language, as the popup around it will.
+        // Read, not installed: there is no application object yet.
+        QTranslator language;
+        const QString dir = translationsDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+        const bool translated =
+            !dir.isEmpty() && language.load(QLocale::system(), QStringLiteral("tolvane"), QStringLiteral("_"), dir);
+        report = writeAlertReport(store, alertReportPath(), translated ? PageWords::from(language) : PageWords());
+    } else {
+        report = writeAlertPage(emptyAlertPage(), alertReportPath());
+    }
     // The popup can still show the page from memory; the quiet path has
     // nothing else to say it with.
     if (!report.written)
@@ -149,11 +159,9 @@ void warn(const QString &line) { std::fprintf(stderr, "dawnpost: %s\n", qPrintab
 
 const ReminderText *composeReminder(bool markup)
 {
-    // The application object exists now, in the notify module. English has
-    // a file too, for its plural forms, which a C locale needs as well.
-    const QString dir = translationsDir(QCoreApplication::applicationDirPath());
-    if (!installTranslation(QLocale::system(), dir))
-        (void)installTranslation(QLocale(QLocale::English), dir);
+    // The application object exists now, in the notify module. Without a
+    // language of its own (a C locale too) English's plural forms load.
+    (void)installTranslation(QLocale::system(), translationsDir(QCoreApplication::applicationDirPath()));
     composed = reminderText(taskStore(), pending.tasks, pending.now, markup);
     return &composed;
 }

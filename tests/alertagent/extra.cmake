@@ -26,7 +26,9 @@ if(TARGET tst_captions AND TARGET tolvane_translations)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=en_US.UTF-8;LC_ALL=;TZ=UTC;FONTCONFIG_FILE=${CMAKE_CURRENT_SOURCE_DIR}/data/fonts-without-design-face.conf")
 endif()
 
-# The reminder's texts count in English's plural forms, from its translation.
+# The reminder's texts count in English's plural forms, and the page speaks
+# the languages, from their translations.
 if(TARGET tolvane_translations)
     add_dependencies(tst_reminders tolvane_translations)
+    add_dependencies(tst_alertreport tolvane_translations)
 endif()

@@ -1,6 +1,8 @@
 #include "alertreport.h"
 #include "calendar.h"
+#include "codepage.h"
 #include "taskstore.h"
+#include "translations.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <csignal>
 #include <memory>
@@ -162,6 +165,53 @@ private slots:
         const QList<QByteArray> all = pageLines(page.bytes);
         QVERIFY(all.size() > headLines + 4);
         QCOMPARE(all[headLines + 4], line);
+    }
+
+    // Under a translation the page speaks its language, in the page's code
+    // page; English (whose file holds only plural forms) gives the page's
+    // bytes exactly as without a translation.
+    void pageSpeaksTheLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("en_US: the page as it is without one") << "en_US" << QStringList();
+        QTest::newRow("de_DE")
+            << "de_DE"
+            << QStringList{"<title>Warnungen</title>", "<h1>Diese Aufgaben brauchen Ihre Aufmerksamkeit</h1>",
+                           "<small>Titel:</small> Soon", "<B>Für: </b> Ann", "<b>Fällig: </b> ", " um ",
+                           "noch 1 Tag <BR>", "noch 5 Tage <BR>", "<B>HEUTE!!!</b>", "<B>ÜBERFÄLLIG!!!</b>"};
+        QTest::newRow("fr_FR")
+            << "fr_FR"
+            << QStringList{"<h1>Ces tâches demandent votre attention</h1>", "<b>Échéance\u00a0: </b> ", " à ",
+                           "1 jour restant <BR>", "5 jours restants <BR>", "<B>AUJOURD’HUI\u00a0!!!</b>",
+                           "<B>EN RETARD\u00a0!!!</b>"};
+    }
+
+    void pageSpeaksTheLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, said);
+        auto store = std::make_unique<TaskStore>();
+        for (const auto &[title, days] : {std::pair{"Soon", 1}, {"Later", 5}, {"Now", 0}, {"Gone", -2}})
+            add(*store, task(QString::fromUtf8(title), QStringLiteral("Ann"), fixedToday.addDays(days), QString()));
+        add(*store, rule(10, QStringLiteral("d"), 0x0000FF, true));
+
+        QTranslator language;
+        QVERIFY(language.load(QLocale(locale), QStringLiteral("tolvane"), QStringLiteral("_"),
+                              translationsDir(QStringLiteral(TOLVANE_BIN_DIR))));
+        const QByteArray bytes = alertReportPage(*store, PageWords::from(language)).bytes;
+        if (said.isEmpty()) {
+            QCOMPARE(bytes, alertReportPage(*store).bytes);
+            return;
+        }
+        const QString page = fromCodePage(bytes);
+        for (QString word : said) {
+            word.replace(QLatin1String("\\u00a0"), QString(QChar(0x00a0)));
+            QVERIFY2(page.contains(word), qPrintable(word + QStringLiteral(" in:\n") + page));
+        }
+        QVERIFY(!page.contains(QLatin1String("days left")));
+        // Every character is one of the page's code page.
+        QCOMPARE(toCodePage(page), bytes);
     }
 
     void nothingMarked_data()

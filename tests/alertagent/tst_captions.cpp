@@ -397,8 +397,9 @@ private slots:
 
     void bytesStayEnglish_data() { languages(); }
 
-    // The task file and the alert page are read by other programs and by
-    // every language alike: a translation leaves their bytes alone.
+    // The task file is read by other programs and by every language alike:
+    // a translation leaves its bytes alone, and the page's too unless the
+    // page is given the language's words (the agent does that).
     void bytesStayEnglish()
     {
         QFETCH(QString, locale);
