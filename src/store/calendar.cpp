@@ -128,8 +128,41 @@ std::optional<qint64> difference(const QString &unit, QDate from, QDate to) { re
 
 std::optional<qint64> difference(Unit unit, QDate from, QDate to)
 {
+    switch (unit) {
+    case Unit::month:
+    case Unit::quarter:
+    case Unit::year:
+    case Unit::weekStart:
+        return difference(unit, partsOf(from), partsOf(to));
+    default:
+        break;
+    }
+    // The units of whole days need only the day numbers.
+    DayParts a, b;
+    a.valid = from.isValid();
+    a.julian = from.toJulianDay();
+    b.valid = to.isValid();
+    b.julian = to.toJulianDay();
+    return difference(unit, a, b);
+}
+
+DayParts partsOf(QDate date)
+{
+    DayParts parts;
+    parts.valid = date.isValid();
+    parts.julian = date.toJulianDay();
+    if (parts.valid) {
+        // Year and month from one conversion of the day number.
+        date.getDate(&parts.year, &parts.month, nullptr);
+        parts.sinceSunday = daysSinceSunday(date);
+    }
+    return parts;
+}
+
+std::optional<qint64> difference(Unit unit, const DayParts &from, const DayParts &to)
+{
     // As daysTo, which gives 0 when either date is invalid, without the call.
-    const qint64 days = from.isValid() && to.isValid() ? to.toJulianDay() - from.toJulianDay() : 0;
+    const qint64 days = from.valid && to.valid ? to.julian - from.julian : 0;
     switch (unit) {
     case Unit::day:
         return days;
@@ -138,18 +171,18 @@ std::optional<qint64> difference(Unit unit, QDate from, QDate to)
     case Unit::weekStart: {
         // An invalid date's day number is the least there is: no difference
         // of weeks fits, and it must not overflow.
-        if (!from.isValid() || !to.isValid())
+        if (!from.valid || !to.valid)
             return std::nullopt;
-        const qint64 weekFrom = from.toJulianDay() - daysSinceSunday(from);
-        const qint64 weekTo = to.toJulianDay() - daysSinceSunday(to);
+        const qint64 weekFrom = from.julian - from.sinceSunday;
+        const qint64 weekTo = to.julian - to.sinceSunday;
         return (weekTo - weekFrom) / 7;
     }
     case Unit::month:
-        return qint64(to.year() - from.year()) * 12 + (to.month() - from.month());
+        return qint64(to.year - from.year) * 12 + (to.month - from.month);
     case Unit::quarter:
-        return qint64(to.year() - from.year()) * 4 + ((to.month() - 1) / 3 - (from.month() - 1) / 3);
+        return qint64(to.year - from.year) * 4 + ((to.month - 1) / 3 - (from.month - 1) / 3);
     case Unit::year:
-        return to.year() - from.year();
+        return to.year - from.year;
     case Unit::hour:
         return days * 24;
     case Unit::minute:

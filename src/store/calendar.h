@@ -35,6 +35,19 @@ enum class Unit { none, day, week, weekStart, month, quarter, year, hour, minute
 Unit unitOf(const QString &code);
 std::optional<qint64> difference(Unit unit, QDate from, QDate to);
 
+// A date's calendar parts, worked out once for many differences: a date's
+// year and month each cost a conversion of its day number.
+struct DayParts {
+    bool valid = false;
+    qint64 julian = 0;
+    int year = 0;
+    int month = 0;
+    int sinceSunday = 0; // days since the last Sunday
+};
+DayParts partsOf(QDate date);
+// The same as difference() on the dates the parts are of.
+std::optional<qint64> difference(Unit unit, const DayParts &from, const DayParts &to);
+
 // Short date of the default locale with a four-digit year.
 QString regionalDate(QDate date);
 // Hours, minutes and seconds in the default locale, no time zone.

@@ -146,14 +146,25 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
         return match;
     const qint64 dueDay = dueDate->toJulianDay();
     qint32 best = 99999;
+    // The calendar parts of the due day once for the task, and of today once
+    // for each day that reading today gives, over a whole list.
+    std::optional<calendar::DayParts> dueParts;
+    thread_local calendar::DayParts todayParts;
+    thread_local bool todayKnown = false;
     const auto weighRule = [&](const CompiledRules::Rule &rule, QDate today) {
         qint64 passed = 0;
         // Whole days' worth by the day numbers; what needs the calendar, or
-        // a date that is not one, the long way.
+        // a date that is not one, from the parts.
         if (rule.perDay != 0 && today.isValid()) {
             passed = (today.toJulianDay() - dueDay) * rule.perDay;
         } else {
-            const auto difference = calendar::difference(rule.unit, *dueDate, today);
+            if (!dueParts)
+                dueParts = calendar::partsOf(*dueDate);
+            if (!todayKnown || todayParts.valid != today.isValid() || todayParts.julian != today.toJulianDay()) {
+                todayParts = calendar::partsOf(today);
+                todayKnown = true;
+            }
+            const auto difference = calendar::difference(rule.unit, *dueParts, todayParts);
             if (!difference)
                 return;
             passed = *difference;

@@ -154,6 +154,8 @@ private slots:
         QFETCH(QDate, to);
         QFETCH(std::optional<qint64>, expected);
         QCOMPARE(calendar::difference(unit, from, to), expected);
+        // The same from the dates' parts worked out beforehand.
+        QCOMPARE(calendar::difference(calendar::unitOf(unit), calendar::partsOf(from), calendar::partsOf(to)), expected);
     }
 
     void todayFollowsTheClock()
