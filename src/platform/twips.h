@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 #include <QtGlobal>
 
 #include <cmath>
@@ -32,6 +33,16 @@ inline double fromPixels(int pixels) { return pixels * PerPixel / scale(); }
 
 // The one way geometry is set from twips.
 void setGeometry(QWidget *widget, double left, double top, double width, double height);
+
+// A control as the windows make theirs: named, so tests and readers find
+// it, and placed at its figures in twips.
+template <typename W>
+W *placed(W *widget, const char *name, double left, double top, double width, double height)
+{
+    widget->setObjectName(QLatin1String(name));
+    setGeometry(widget, left, top, width, height);
+    return widget;
+}
 void setLeft(QWidget *widget, double left);
 void setTop(QWidget *widget, double top);
 void setWidth(QWidget *widget, double width);

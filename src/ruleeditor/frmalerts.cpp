@@ -28,14 +28,6 @@
 
 namespace {
 
-template <typename W>
-W *place(W *widget, const char *name, double left, double top, double width, double height)
-{
-    widget->setObjectName(QLatin1String(name));
-    twips::setGeometry(widget, left, top, width, height);
-    return widget;
-}
-
 // Assistive technology names each field by its label's words; the tick box
 // keeps its own caption on screen but is named for what it asks.
 void nameFields(frmAlerts &dialog)
@@ -98,7 +90,7 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
 
     // The blanks of the caption leave the frame's top edge open for the
     // buttons and the number box that stand over it.
-    Frame1 = place(new QGroupBox(tr("Rule #") + QString(41, QLatin1Char(' ')), this),
+    Frame1 = twips::placed(new QGroupBox(tr("Rule #") + QString(41, QLatin1Char(' ')), this),
                    "Frame1", 120, 120, 3375, 2055);
     // The caption sits on the top edge, as do the controls over it.
     Frame1->setStyleSheet(QStringLiteral(
@@ -106,34 +98,34 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
         "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left;"
         " left: 6px; top: 0px; padding: 0px 2px; }"));
 
-    Label2 = place(new QLabel(tr("If project is due in:"), Frame1), "Label2", 120, 360, 1335, 255);
-    txtInterval = place(new QLineEdit(Frame1), "txtInterval", 1560, 360, 615, 285);
+    Label2 = twips::placed(new QLabel(tr("If project is due in:"), Frame1), "Label2", 120, 360, 1335, 255);
+    txtInterval = twips::placed(new QLineEdit(Frame1), "txtInterval", 1560, 360, 615, 285);
     txtInterval->setAlignment(Qt::AlignCenter);
-    Label3 = place(new QLabel(tr("days or less,"), Frame1), "Label3", 2280, 360, 975, 255);
-    Label4 = place(new QLabel(tr("Change color to:"), Frame1), "Label4", 120, 840, 1455, 255);
-    pctColor = place(new QFrame(Frame1), "pctColor", 1560, 840, 615, 255);
+    Label3 = twips::placed(new QLabel(tr("days or less,"), Frame1), "Label3", 2280, 360, 975, 255);
+    Label4 = twips::placed(new QLabel(tr("Change color to:"), Frame1), "Label4", 120, 840, 1455, 255);
+    pctColor = twips::placed(new QFrame(Frame1), "pctColor", 1560, 840, 615, 255);
     pctColor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pctColor->setAutoFillBackground(true);
     pctColor->setFocusPolicy(Qt::TabFocus);
-    cmdSelect = place(new QPushButton(tr("&Select..."), Frame1), "cmdSelect", 2280, 840, 855, 255);
-    Label5 = place(new QLabel(tr("Popup at Startup?"), Frame1), "Label5", 120, 1320, 1455, 255);
+    cmdSelect = twips::placed(new QPushButton(tr("&Select..."), Frame1), "cmdSelect", 2280, 840, 855, 255);
+    Label5 = twips::placed(new QLabel(tr("Popup at Startup?"), Frame1), "Label5", 120, 1320, 1455, 255);
     //: The box is too narrow to show its caption; the label before it asks.
-    chkAlert = place(new BoxOnly(tr("Check1"), Frame1), "chkAlert", 1920, 1320, 255, 255);
-    Label6 = place(new QLabel(tr("yes"), Frame1), "Label6", 2280, 1320, 615, 255);
-    cmdDelete = place(new QPushButton(tr("&Delete"), Frame1), "cmdDelete", 2280, 1680, 855, 255);
+    chkAlert = twips::placed(new BoxOnly(tr("Check1"), Frame1), "chkAlert", 1920, 1320, 255, 255);
+    Label6 = twips::placed(new QLabel(tr("yes"), Frame1), "Label6", 2280, 1320, 615, 255);
+    cmdDelete = twips::placed(new QPushButton(tr("&Delete"), Frame1), "cmdDelete", 2280, 1680, 855, 255);
 
     //: Shows the rule before this one.
-    cmdBack = place(new QPushButton(tr("<"), this), "cmdBack", 840, 120, 375, 255);
-    lblID = place(new QLineEdit(this), "lblID", 1200, 120, 495, 285);
+    cmdBack = twips::placed(new QPushButton(tr("<"), this), "cmdBack", 840, 120, 375, 255);
+    lblID = twips::placed(new QLineEdit(this), "lblID", 1200, 120, 495, 285);
     lblID->setReadOnly(true);
     lblID->setAcceptDrops(false);
     lblID->setContextMenuPolicy(Qt::NoContextMenu);
     setSystemFieldBackground(lblID, SystemColor::ButtonFace);
     //: Shows the rule after this one.
-    cmdNext = place(new QPushButton(tr(">"), this), "cmdNext", 1680, 120, 375, 255);
-    cmdNew = place(new QPushButton(tr("&New"), this), "cmdNew", 2040, 120, 495, 255);
-    cmdCancel = place(new QPushButton(tr("&Cancel"), this), "cmdCancel", 1920, 2280, 735, 255);
-    cmdOk = place(new QPushButton(tr("&Ok"), this), "cmdOk", 2760, 2280, 735, 255);
+    cmdNext = twips::placed(new QPushButton(tr(">"), this), "cmdNext", 1680, 120, 375, 255);
+    cmdNew = twips::placed(new QPushButton(tr("&New"), this), "cmdNew", 2040, 120, 495, 255);
+    cmdCancel = twips::placed(new QPushButton(tr("&Cancel"), this), "cmdCancel", 1920, 2280, 735, 255);
+    cmdOk = twips::placed(new QPushButton(tr("&Ok"), this), "cmdOk", 2760, 2280, 735, 255);
     cmdOk->setDefault(true);
     for (QWidget *over : {static_cast<QWidget *>(cmdBack), static_cast<QWidget *>(lblID),
                           static_cast<QWidget *>(cmdNext), static_cast<QWidget *>(cmdNew)})

@@ -27,29 +27,22 @@ namespace {
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption,
                   double left, double top, double width, double height)
 {
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    twips::setGeometry(label, left, top, width, height);
-    return label;
+    return twips::placed(new QLabel(caption, parent), name, left, top, width, height);
 }
 
 QLineEdit *makeField(QWidget *parent, const char *name, double left, double top, double width, double height)
 {
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
+    auto *field = twips::placed(new QLineEdit(parent), name, left, top, width, height);
     // The file holds texts of any length; the default limit would cut them
     // at the next Ok.
     field->setMaxLength(std::numeric_limits<int>::max());
-    twips::setGeometry(field, left, top, width, height);
     return field;
 }
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
                         double left, double top, double width, double height)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    twips::setGeometry(button, left, top, width, height);
+    auto *button = twips::placed(new QPushButton(caption, parent), name, left, top, width, height);
     // Enter in a one-line field must not end the dialog, so no button may
     // become the default, not even while it has the focus; Enter on the
     // button itself still presses it.
