@@ -14,6 +14,8 @@ packages+=(fonts-liberation)
 # lupdate and lrelease for the translations, and the CMake package
 # (Qt6LinguistTools) that runs them from the build.
 packages+=(qt6-l10n-tools qt6-tools-dev)
+# libical's C API, which the CalDAV engine reads items with.
+packages+=(libical-dev)
 # Later stages of the test command add theirs through this variable.
 packages+=(${TOLVANE_EXTRA_PACKAGES:-})
 
