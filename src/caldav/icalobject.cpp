@@ -472,11 +472,11 @@ void CalendarObject::setTolvaneDueNumbers(const QString &numbers)
 void CalendarObject::setDue(const QDateTime &localWallClock)
 {
     const QString zoneName = systemZoneName();
-    QByteArray form;
-    if (zoneName.isEmpty()) {
-        form = ":" + utcStamp(localWallClock);
-    } else {
-        form = ";TZID=" + zoneName.toUtf8() + ":" + wallStamp(localWallClock);
+    // ";TZID=<zone>:<wall clock>", or ":<UTC>" where the zone has no name.
+    const auto form = [&](const QDateTime &time) {
+        return zoneName.isEmpty() ? ":" + utcStamp(time) : ";TZID=" + zoneName.toUtf8() + ":" + wallStamp(time);
+    };
+    if (!zoneName.isEmpty()) {
         const QByteArray id = zoneName.toUtf8();
         if (!icalcomponent_get_timezone(root.get(), id.constData())) {
             // libical's own definition, under the plain name the DUE uses.
@@ -497,10 +497,11 @@ void CalendarObject::setDue(const QDateTime &localWallClock)
             reparse();
         }
     }
-    setLine("DUE", "DUE" + form);
+    setLine("DUE", "DUE" + form(localWallClock));
+    // DTSTART is no later than DUE, and of the same value type.
     const Read<Moment> begin = start();
-    if (begin.value && begin.value->local > localWallClock)
-        setLine("DTSTART", "DTSTART" + form);
+    if (begin.value && (begin.value->local > localWallClock || begin.value->form == TimeForm::date))
+        setLine("DTSTART", "DTSTART" + form(qMin(begin.value->local, localWallClock)));
 }
 
 void CalendarObject::removeDue()

@@ -248,6 +248,8 @@ void tst_IcalObject::startMovesToAnEarlierDue_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("a later DTSTART moves to the due")
         << QByteArray("DTSTART:20270110T080000Z") << QByteArray("DTSTART;TZID=Europe/Berlin:20270109T180000");
+    QTest::newRow("a DATE DTSTART becomes a time") << QByteArray("DTSTART;VALUE=DATE:20270105")
+                                                   << QByteArray("DTSTART;TZID=Europe/Berlin:20270105T000000");
     QTest::newRow("an earlier DTSTART stays") << QByteArray("DTSTART:20270105T080000Z")
                                               << QByteArray("DTSTART:20270105T080000Z");
 }
