@@ -45,6 +45,15 @@ bool isLoopback(const QString &host)
     return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
 }
 
+// The same host and port, or the same host moving from http to https.
+bool sameServer(const QUrl &from, const QUrl &to)
+{
+    if (to.host().compare(from.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const auto port = [](const QUrl &url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
+    return port(from) == port(to) || (from.scheme() == QLatin1String("http") && to.scheme() == QLatin1String("https"));
+}
+
 QString samePath(const QUrl &url)
 {
     QString path = url.path(QUrl::FullyDecoded);
@@ -240,6 +249,13 @@ void DavClient::finished(QNetworkReply *reply, Request request, const std::funct
             done(result);
             return;
         }
+        // Another server would be offered the password: the account names it.
+        if (!sameServer(request.url, location)) {
+            result.error = badAnswer(QStringLiteral("%1 sends to another server, %2: set Url= to it")
+                                         .arg(request.url.toDisplayString(), location.toDisplayString()));
+            done(result);
+            return;
+        }
         // Qt would follow it as a GET: the same request goes to the new place.
         request.url = location;
         ++request.redirects;
@@ -301,7 +317,7 @@ void DavClient::findPrincipal(const QUrl &url, bool wellKnownTried, std::functio
 {
     Request request{"PROPFIND", url, propfindBody(discoveryProps), "application/xml; charset=utf-8",
                     {{"Depth", "0"}}, true};
-    send(std::move(request), [this, wellKnownTried, done = std::move(done)](Reply reply) {
+    send(std::move(request), [this, wellKnownTried, done = std::move(done)](const Reply &reply) {
         const auto tryWellKnown = [&] {
             findPrincipal(reply.url.resolved(QUrl(QStringLiteral("/.well-known/caldav"))), true, done);
         };
@@ -340,7 +356,7 @@ void DavClient::findHome(Discovery found, std::function<void(DavResult<Discovery
 {
     Request request{"PROPFIND", found.principal, propfindBody("<c:calendar-home-set/>"),
                     "application/xml; charset=utf-8", {{"Depth", "0"}}, true};
-    send(std::move(request), [this, found, done = std::move(done)](Reply reply) mutable {
+    send(std::move(request), [this, found, done = std::move(done)](const Reply &reply) mutable {
         if (reply.error)
             return done({std::nullopt, reply.error});
         for (const DavResponse &response : reply.multistatus.responses) {
@@ -358,7 +374,7 @@ void DavClient::listCalendars(Discovery found, std::function<void(DavResult<Disc
 {
     Request request{"PROPFIND", found.home, propfindBody(discoveryProps), "application/xml; charset=utf-8",
                     {{"Depth", "1"}}, true};
-    send(std::move(request), [found, done = std::move(done)](Reply reply) mutable {
+    send(std::move(request), [found, done = std::move(done)](const Reply &reply) mutable {
         if (reply.error)
             return done({std::nullopt, reply.error});
         for (const DavResponse &response : reply.multistatus.responses) {
@@ -378,7 +394,7 @@ void DavClient::makeCalendar(const QUrl &url, const QString &displayName, std::f
         + "</d:displayname><c:supported-calendar-component-set><c:comp name=\"VTODO\"/>"
           "</c:supported-calendar-component-set></d:prop></d:set></c:mkcalendar>";
     Request request{"MKCALENDAR", url, body, "application/xml; charset=utf-8", {}, false};
-    send(std::move(request), [done = std::move(done)](Reply reply) {
+    send(std::move(request), [done = std::move(done)](const Reply &reply) {
         if (reply.error)
             return done({std::nullopt, reply.error});
         done({true, {}});
@@ -389,7 +405,7 @@ void DavClient::collectionState(const QUrl &calendar, std::function<void(DavResu
 {
     Request request{"PROPFIND", calendar, propfindBody("<d:sync-token/><cs:getctag/><d:resourcetype/>"),
                     "application/xml; charset=utf-8", {{"Depth", "0"}}, true};
-    send(std::move(request), [done = std::move(done)](Reply reply) {
+    send(std::move(request), [done = std::move(done)](const Reply &reply) {
         if (reply.error)
             return done({std::nullopt, reply.error});
         if (reply.multistatus.responses.isEmpty())
@@ -421,7 +437,7 @@ void DavClient::syncFrom(const QUrl &calendar, const QString &token, Changes sof
         + xmlEscape(token) + "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
                              "</d:sync-collection>";
     Request request{"REPORT", calendar, body, "application/xml; charset=utf-8", {}, true};
-    send(std::move(request), [this, calendar, sofar, rounds, done = std::move(done)](Reply reply) mutable {
+    send(std::move(request), [this, calendar, sofar, rounds, done = std::move(done)](const Reply &reply) mutable {
         if (reply.error) {
             // Refused tokens: 403 valid-sync-token, or a 5xx from servers
             // that fail on one. A full listing says what is there.
@@ -469,7 +485,7 @@ void DavClient::listItems(const QUrl &calendar, std::function<void(DavResult<Cha
 {
     Request request{"PROPFIND", calendar, propfindBody("<d:getetag/><d:resourcetype/>"),
                     "application/xml; charset=utf-8", {{"Depth", "1"}}, true};
-    send(std::move(request), [calendar, done = std::move(done)](Reply reply) {
+    send(std::move(request), [calendar, done = std::move(done)](const Reply &reply) {
         if (reply.error)
             return done({std::nullopt, reply.error});
         const QString self = samePath(calendar);
@@ -518,7 +534,7 @@ void DavClient::fetchBatch(const QUrl &calendar, QStringList hrefs, QList<Fetche
     body += "</c:calendar-multiget>";
     Request request{"REPORT", calendar, body, "application/xml; charset=utf-8", {{"Depth", "1"}}, true};
     send(std::move(request), [this, calendar, batch, hrefs, sofar,
-                              done = std::move(done)](Reply reply) mutable {
+                              done = std::move(done)](const Reply &reply) mutable {
         if (reply.error)
             return done({std::nullopt, reply.error});
         // Answers are matched by path, however the server encodes it.
@@ -557,7 +573,7 @@ void DavClient::put(const QUrl &item, const QByteArray &ics, const QString &etag
         request.headers.append(std::pair<QByteArray, QByteArray>("If-None-Match", "*"));
     else
         request.headers.append(std::pair<QByteArray, QByteArray>("If-Match", etag.toUtf8()));
-    send(std::move(request), [done = std::move(done)](Reply reply) {
+    send(std::move(request), [done = std::move(done)](const Reply &reply) {
         if (reply.error)
             return done({std::nullopt, reply.error});
         done({Written{reply.etag, reply.status}, {}});
@@ -569,7 +585,7 @@ void DavClient::remove(const QUrl &item, const QString &etag, std::function<void
     Request request{"DELETE", item, {}, {}, {}, false};
     if (!etag.isEmpty())
         request.headers.append(std::pair<QByteArray, QByteArray>("If-Match", etag.toUtf8()));
-    send(std::move(request), [done = std::move(done)](Reply reply) {
+    send(std::move(request), [done = std::move(done)](const Reply &reply) {
         // Gone already is what was asked for.
         if (reply.error && reply.error.status != 404)
             return done({std::nullopt, reply.error});

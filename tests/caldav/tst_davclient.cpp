@@ -162,6 +162,12 @@ void tst_DavClient::requests_data()
            })
         << secret << state("/old/") << QStringLiteral("token t9 ctag c9") << QStringLiteral("PROPFIND PROPFIND");
 
+    QTest::newRow("a redirect to another server is not followed")
+        << FakeServer::Handler([](const HttpRequest &) {
+               return HttpAnswer{302, {}, {{"Location", "http://127.0.0.2:8080/cal/"}}, false};
+           })
+        << secret << state("/old/") << QStringLiteral("error: bad answer") << QStringLiteral("PROPFIND");
+
     // --- the password -----------------------------------------------------------
     const auto basic = [](const HttpRequest &r) {
         if (QString::fromLatin1(r.headers.value("authorization")) != goodAuth)
