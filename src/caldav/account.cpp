@@ -15,7 +15,7 @@ namespace caldav {
 
 namespace {
 
-constexpr qint64 maxOutput = 64 * 1024;
+constexpr qint64 maxOutput = qint64(64) * 1024;
 
 AccountRead invalid(const QString &why)
 {
@@ -137,7 +137,7 @@ PasswordCommand::PasswordCommand(QString passwordCommand, int timeout, QObject *
 {
 }
 
-void PasswordCommand::run(std::function<void(Result)> done)
+void PasswordCommand::run(const std::function<void(Result)> &done)
 {
     const QStringList words = QProcess::splitCommand(command);
     if (words.isEmpty()) {
@@ -148,7 +148,7 @@ void PasswordCommand::run(std::function<void(Result)> done)
     auto *timer = new QTimer(process);
     auto output = std::make_shared<QByteArray>();
     auto answered = std::make_shared<bool>(false);
-    const auto answer = [process, output, answered, done](Result result) {
+    const auto answer = [output, answered, done](Result result) {
         if (*answered)
             return;
         *answered = true;

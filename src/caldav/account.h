@@ -58,7 +58,7 @@ public:
         QString error;
     };
     explicit PasswordCommand(QString command, int timeoutMs = 60000, QObject *parent = nullptr);
-    void run(std::function<void(Result)> done);
+    void run(const std::function<void(Result)> &done);
 
 private:
     QString command;

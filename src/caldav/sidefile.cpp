@@ -19,7 +19,7 @@ namespace caldav {
 namespace {
 
 const QByteArray magic = "tolvane-sync 1";
-constexpr qsizetype maxSideFile = 64 * 1024 * 1024;
+constexpr qsizetype maxSideFile = qsizetype(64) * 1024 * 1024;
 constexpr int taskFields = 1 + 3 + 9 + 9 + 1;
 
 QByteArray field(const QString &text)
