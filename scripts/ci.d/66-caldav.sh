@@ -25,6 +25,16 @@ for program in /usr/bin/radicale xandikos openssl curl /usr/bin/python3; do
 done
 /usr/bin/python3 -c 'import caldav' 2>/dev/null || { fail "python3-caldav is installed"; finish; }
 
+# The engine is for runs with an account: the programs and their modules
+# load neither Qt Network nor libical of their own accord.
+for program in "$build"/bin/tolvane "$build"/bin/dawnpost "$build"/bin/*.so; do
+    if linked=$(ldd "$program" | grep -E 'libical|libQt6Network'); then
+        fail "$(basename "$program") links no Qt Network and no libical" "$linked"
+    else
+        pass "$(basename "$program") links no Qt Network and no libical"
+    fi
+done
+
 free_port() {
     /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
