@@ -365,16 +365,17 @@ Read<Moment> CalendarObject::timeOf(int kind) const
     } else if (const char *tzid = icalproperty_get_parameter_as_string(p, "TZID")) {
         moment.form = TimeForm::zoned;
         const QByteArray id = tzid;
-        if (QString::fromUtf8(id) == systemZoneName()) {
-            moment.local = QDateTime(date, time, Qt::LocalTime);
-        } else if (icaltimezone *zone = zoneNamed(root.get(), id)) {
+        // The system's own zone, or one no one here knows: its wall clock as given.
+        const bool ours = QString::fromUtf8(id) == systemZoneName();
+        icaltimezone *zone = ours ? nullptr : zoneNamed(root.get(), id);
+        const QTimeZone qtZone = ours || zone ? QTimeZone() : QTimeZone(id);
+        if (zone) {
             icaltimetype plain = tt;
             plain.zone = nullptr;
             moment.local = QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(plain, zone), Qt::LocalTime);
-        } else if (const QTimeZone qtZone(id); qtZone.isValid()) {
+        } else if (qtZone.isValid()) {
             moment.local = QDateTime(date, time, qtZone).toLocalTime();
         } else {
-            // A zone no one here knows: its wall clock as given.
             moment.local = QDateTime(date, time, Qt::LocalTime);
         }
     } else {
