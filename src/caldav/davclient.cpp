@@ -10,6 +10,8 @@
 #include <QSslError>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace caldav {
 
 namespace {
@@ -139,6 +141,27 @@ struct DavClient::Reply {
     Multistatus multistatus;
     DavError error;
 };
+
+std::optional<QUrl> tolvaneCalendar(const Discovery &found)
+{
+    for (const CalendarInfo &info : found.usable()) {
+        if (info.displayName == QLatin1String("Tolvane"))
+            return info.url;
+    }
+    return std::nullopt;
+}
+
+QUrl newCalendarUrl(const Discovery &found)
+{
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? QStringLiteral("tolvane/") : QStringLiteral("tolvane-%1/").arg(n);
+        const QUrl url = found.home.resolved(QUrl(name));
+        const bool taken = std::any_of(found.calendars.begin(), found.calendars.end(),
+                                       [&](const CalendarInfo &info) { return samePath(info.url) == samePath(url); });
+        if (!taken)
+            return url;
+    }
+}
 
 QList<CalendarInfo> Discovery::usable() const
 {
@@ -532,7 +555,8 @@ void DavClient::fetchBatch(const QUrl &calendar, QStringList hrefs, QList<Fetche
     for (const QString &href : batch)
         body += "<d:href>" + xmlEscape(href) + "</d:href>";
     body += "</c:calendar-multiget>";
-    Request request{"REPORT", calendar, body, "application/xml; charset=utf-8", {{"Depth", "1"}}, true};
+    // No Depth: a multiget names its items (RFC 4791 7.9).
+    Request request{"REPORT", calendar, body, "application/xml; charset=utf-8", {}, true};
     send(std::move(request), [this, calendar, batch, hrefs, sofar,
                               done = std::move(done)](const Reply &reply) mutable {
         if (reply.error)

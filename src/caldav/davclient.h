@@ -59,6 +59,11 @@ struct Discovery {
     QList<CalendarInfo> usable() const;
 };
 
+// Where an account without Calendar= keeps its tasks: the usable calendar
+// named "Tolvane", or none yet; and a free place in the home to make one.
+std::optional<QUrl> tolvaneCalendar(const Discovery &found);
+QUrl newCalendarUrl(const Discovery &found);
+
 struct CollectionState {
     QString syncToken;
     QString ctag;

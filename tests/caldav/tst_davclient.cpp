@@ -11,6 +11,7 @@ using Report = std::function<void(QString)>;
 using Action = std::function<void(DavClient &, Report)>;
 Q_DECLARE_METATYPE(FakeServer::Handler)
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(CalendarInfo)
 
 namespace {
 
@@ -119,6 +120,8 @@ private slots:
     void requests_data();
     void requests();
     void plainHttpToAnotherMachine();
+    void tolvanesCalendar_data();
+    void tolvanesCalendar();
     void fingerprint_data();
     void fingerprint();
 };
@@ -236,6 +239,8 @@ void tst_DavClient::requests_data()
 
     // --- fetching -------------------------------------------------------------------------
     const auto multiget = [](const HttpRequest &r) {
+        if (r.headers.contains("depth"))
+            return HttpAnswer{400, {}, {}, false};
         QByteArray inner;
         for (const char *name : {"a", "b", "c"}) {
             const QByteArray href = QByteArray("/cal/") + name + ".ics";
@@ -378,6 +383,39 @@ void tst_DavClient::plainHttpToAnotherMachine()
     state()(client, [&](QString text) { result = text; });
     QTRY_VERIFY(result);
     QCOMPARE(*result, QStringLiteral("error: plain HTTP refused"));
+}
+
+void tst_DavClient::tolvanesCalendar_data()
+{
+    QTest::addColumn<QList<CalendarInfo>>("calendars");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("place");
+    const auto calendar = [](const char *path, const char *name, bool todos, bool writable) {
+        CalendarInfo info;
+        info.url = QUrl(QStringLiteral("https://dav.example/home/") + QLatin1String(path));
+        info.displayName = QLatin1String(name);
+        info.holdsTodos = todos;
+        info.writable = writable;
+        return info;
+    };
+    QTest::newRow("none yet") << QList<CalendarInfo>{calendar("tasks/", "Tasks", true, true)} << QString()
+                              << QStringLiteral("/home/tolvane/");
+    QTest::newRow("the one named Tolvane")
+        << QList<CalendarInfo>{calendar("tasks/", "Tasks", true, true), calendar("x1/", "Tolvane", true, true)}
+        << QStringLiteral("/home/x1/") << QStringLiteral("/home/tolvane/");
+    QTest::newRow("not one for events alone or read only")
+        << QList<CalendarInfo>{calendar("tolvane/", "Tolvane", false, true), calendar("t2/", "Tolvane", true, false)}
+        << QString() << QStringLiteral("/home/tolvane-2/");
+}
+
+void tst_DavClient::tolvanesCalendar()
+{
+    QFETCH(QList<CalendarInfo>, calendars);
+    Discovery found;
+    found.home = QUrl(QStringLiteral("https://dav.example/home/"));
+    found.calendars = calendars;
+    QTEST(tolvaneCalendar(found).value_or(QUrl()).path(), "found");
+    QTEST(newCalendarUrl(found).path(), "place");
 }
 
 void tst_DavClient::fingerprint_data()
