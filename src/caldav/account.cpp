@@ -1,7 +1,5 @@
 #include "account.h"
 
-#include "davclient.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -130,6 +128,18 @@ AccountRead readAccount(const QString &path)
     read.status = AccountRead::Status::ok;
     read.account = account;
     return read;
+}
+
+ServerSettings serverSettings(const Account &account, const QString &password)
+{
+    ServerSettings settings;
+    // A calendar named in the account is all the client needs to reach.
+    settings.url = account.calendar.isEmpty() ? account.url : account.calendar;
+    settings.user = account.user;
+    settings.password = password;
+    settings.fingerprint = account.fingerprint;
+    settings.allowPlainHttp = account.allowPlainHttp;
+    return settings;
 }
 
 PasswordCommand::PasswordCommand(QString passwordCommand, int timeout, QObject *parent)

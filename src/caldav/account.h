@@ -1,5 +1,7 @@
 #pragma once
 
+#include "davclient.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -44,6 +46,9 @@ QString accountPath();
 
 // No file is no account; a file that is not a usable account says why.
 [[nodiscard]] AccountRead readAccount(const QString &path);
+
+// What the client needs of the account, with the password it was given.
+ServerSettings serverSettings(const Account &account, const QString &password);
 
 // Runs the account's PasswordCommand without a shell: its words split as
 // QProcess::splitCommand splits them. The password is the first line of

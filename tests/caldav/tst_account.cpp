@@ -97,6 +97,13 @@ void tst_Account::read()
     QTEST(read.account->passwordCommand, "command");
     QTEST(read.account->allowPlainHttp, "plainHttp");
     QTEST(read.account->deleteOnServer, "deleteOnServer");
+
+    const ServerSettings settings = serverSettings(*read.account, QStringLiteral("pw"));
+    QCOMPARE(settings.url, read.account->calendar.isEmpty() ? read.account->url : read.account->calendar);
+    QCOMPARE(settings.password, QStringLiteral("pw"));
+    QCOMPARE(settings.allowPlainHttp, read.account->allowPlainHttp);
+    QCOMPARE(settings.fingerprint, read.account->fingerprint);
+    QCOMPARE(settings.fingerprint.isEmpty(), !text.contains("Fingerprint="));
 }
 
 void tst_Account::noFileIsNoAccount()
