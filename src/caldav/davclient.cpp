@@ -155,7 +155,7 @@ QUrl newCalendarUrl(const Discovery &found)
 {
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? QStringLiteral("tolvane/") : QStringLiteral("tolvane-%1/").arg(n);
-        const QUrl url = found.home.resolved(QUrl(name));
+        QUrl url = found.home.resolved(QUrl(name));
         const bool taken = std::any_of(found.calendars.begin(), found.calendars.end(),
                                        [&](const CalendarInfo &info) { return samePath(info.url) == samePath(url); });
         if (!taken)
