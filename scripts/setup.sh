@@ -16,6 +16,8 @@ packages+=(fonts-liberation)
 packages+=(qt6-l10n-tools qt6-tools-dev)
 # Qt's own texts in the windows' languages, which the translation tests read.
 packages+=(qt6-translations-l10n)
+# libical's C API, which the CalDAV engine reads items with.
+packages+=(libical-dev)
 # Later stages of the test command add theirs through this variable.
 packages+=(${TOLVANE_EXTRA_PACKAGES:-})
 
