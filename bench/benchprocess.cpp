@@ -349,19 +349,6 @@ std::optional<OnScreen> ScreenProbe::timeToScreen(const QString &program, const 
     return OnScreen{mapped, painted, width, height, usage.ru_maxrss};
 }
 
-bool ScreenProbe::rootIsBlack()
-{
-    auto *image = xcb_get_image_reply(
-        d->connection, xcb_get_image(d->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, d->root, 0, 0, 64, 64, ~0u), nullptr);
-    bool black = image != nullptr;
-    if (image) {
-        const uint8_t *data = xcb_get_image_data(image);
-        for (int i = 0; i < xcb_get_image_data_length(image); ++i)
-            black = black && data[i] == 0;
-        std::free(image);
-    }
-    return black;
-}
 #endif
 
 } // namespace bench

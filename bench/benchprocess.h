@@ -108,9 +108,6 @@ public:
     // the paint. Nothing after 10 s.
     std::optional<OnScreen> timeToScreen(const QString &program, const QString &directory,
                                          const QList<QByteArray> &arguments = {});
-    // Whether the root is black, as `Xvfb -br` leaves it, so that the
-    // first non-black pixel is the program's paint.
-    bool rootIsBlack();
 
 private:
     struct Connection;
