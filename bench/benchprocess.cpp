@@ -236,6 +236,8 @@ void roundTrip(void *connection)
 struct ScreenProbe::Connection {
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = 0;
+    int rootWidth = 0;
+    int rootHeight = 0;
     xcb_atom_t pidAtom = XCB_ATOM_NONE;
 
     bool ownedBy(xcb_window_t window, pid_t pid) const
@@ -275,6 +277,8 @@ bool ScreenProbe::open()
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&it);
     d->root = it.data->root;
+    d->rootWidth = it.data->width_in_pixels;
+    d->rootHeight = it.data->height_in_pixels;
     const char name[] = "_NET_WM_PID";
     auto *atom = xcb_intern_atom_reply(d->connection, xcb_intern_atom(d->connection, 0, sizeof name - 1, name), nullptr);
     d->pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -289,6 +293,20 @@ std::optional<OnScreen> ScreenProbe::timeToScreen(const QString &program, const 
                                                   const QList<QByteArray> &arguments)
 {
     xcb_connection_t *const connection = d->connection;
+    // The screen as it is before the program starts: what its window will
+    // show until it paints. Read now, it cannot be the program's paint
+    // however late the probe gets to look at the window.
+    QByteArray backdrop;
+    int stride = 0;
+    if (auto *image = xcb_get_image_reply(connection,
+                                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, d->root, 0, 0,
+                                                        uint16_t(d->rootWidth), uint16_t(d->rootHeight), ~0u),
+                                          nullptr)) {
+        backdrop = QByteArray(reinterpret_cast<const char *>(xcb_get_image_data(image)),
+                              xcb_get_image_data_length(image));
+        stride = d->rootHeight > 0 ? int(backdrop.size() / d->rootHeight) : 0;
+        std::free(image);
+    }
     d->drain();
     const double start = now();
     const pid_t pid = spawn(program, directory, arguments, -1, true);
@@ -318,8 +336,8 @@ std::optional<OnScreen> ScreenProbe::timeToScreen(const QString &program, const 
         const auto x = int16_t(width / 2);
         const auto y = int16_t(height / 2);
         std::free(geometry);
-        // The window's own centre pixel; what it shows before the program
-        // has painted is whatever lay there when it was mapped.
+        // The window's own centre pixel, against what lay there on the
+        // screen before the program started.
         const auto pixel = [&]() -> std::optional<QByteArray> {
             auto *image = xcb_get_image_reply(
                 connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u), nullptr);
@@ -330,7 +348,16 @@ std::optional<OnScreen> ScreenProbe::timeToScreen(const QString &program, const 
             std::free(image);
             return data;
         };
-        const std::optional<QByteArray> before = pixel();
+        std::optional<QByteArray> before;
+        auto *place = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, d->root, x, y), nullptr);
+        if (place && place->dst_x >= 0 && place->dst_y >= 0 && place->dst_x < d->rootWidth
+            && place->dst_y < d->rootHeight && stride > 0) {
+            const qsizetype bytesPerPixel = stride / d->rootWidth;
+            before = backdrop.mid(qsizetype(place->dst_y) * stride + qsizetype(place->dst_x) * bytesPerPixel,
+                                  std::min<qsizetype>(bytesPerPixel, 3));
+        }
+        std::free(place);
         while (before && now() - start < 10) {
             const std::optional<QByteArray> seen = pixel();
             if (seen && *seen != *before) {

@@ -84,7 +84,7 @@ void roundTrip(void *connection);
 
 struct OnScreen {
     double mapped;   // seconds from the spawn to the window mapped
-    double painted;  // and to its centre pixel no longer what it showed when mapped
+    double painted;  // and to its centre pixel no longer what the screen showed there
     int width;
     int height;
     long maxRssKb;   // peak resident memory up to the end of the paint check
@@ -102,10 +102,10 @@ public:
     // The first top-level window of the started program (by its
     // _NET_WM_PID, as other programs may map windows meanwhile) until it is
     // mapped and painted; the program is killed then. Only that window is
-    // looked at: a window of Qt's has no background of its own, so until
-    // the program paints, its centre shows what lay under it when it was
-    // mapped (the black root of `Xvfb -br`), and the first change there is
-    // the paint. Nothing after 10 s.
+    // watched: a window of Qt's has no background of its own, so until the
+    // program paints, its centre shows what the screen showed there before
+    // the program started (best the black root of `Xvfb -br`), and the
+    // first change from that is the paint. Nothing after 10 s.
     std::optional<OnScreen> timeToScreen(const QString &program, const QString &directory,
                                          const QList<QByteArray> &arguments = {});
 
