@@ -1,10 +1,11 @@
 // The task editor's Ok on a full list, as the user has it: the editor
 // opened by the main window's Edit... on a shown row, and the click timed
 // to the file written (with the settle check and the look at the file
-// before), to the editor hidden, and to the row drawn again once the
-// reload and the editor closing are done: the end of the paint that
-// covers the row, flushed to the platform and, on a display, handled by
-// the X server. Against a plain serialise-and-write of the same store.
+// before), to the editor hidden, to the Ok's handler done (the list
+// drawn into its labels, not yet painted), and to the row drawn again:
+// the end of the paint that covers the row, flushed to the platform and,
+// on a display, handled by the X server. Against a plain
+// serialise-and-write of the same store.
 // Prints medians in microseconds.
 //
 //   bench_taskeditor [runs]      (default 31)
@@ -205,7 +206,7 @@ int main(int argc, char *argv[])
         return saveTasksTo(*empty, warmUp).saved;
     };
     // Ok and a plain write in turns, so that drift affects both alike.
-    std::vector<double> written, hidden, repainted, plain;
+    std::vector<double> written, hidden, drawn, repainted, plain;
     bool failed = false;
     for (int i = 0; i < runs && !failed; ++i) {
         const int row = 1 + (i * 97) % MaxTasks;
@@ -234,6 +235,7 @@ int main(int argc, char *argv[])
             editor->Command1->click();
         });
         edit->trigger();
+        const double handled = double(clock.nsecsElapsed()) / 1e3;
         // What is left of the Ok once the editor's loop has ended: the
         // row's paint, and on a display the X server taking it.
         QElapsedTimer limit;
@@ -251,6 +253,7 @@ int main(int argc, char *argv[])
         }
         written.push_back(fileWritten);
         hidden.push_back(double(app.hiddenAt) / 1e3);
+        drawn.push_back(handled);
         repainted.push_back(done);
         // The window reads its own write back once the follower hears it.
         QTest::qWait(300);
@@ -272,11 +275,12 @@ int main(int argc, char *argv[])
     const QByteArray on = " (" + platform.toLatin1() + ")";
     std::printf("Ok on a full list (%d tasks, %d rules) in the main window, on %s, %d runs:\n", MaxTasks, MaxRules,
                 qPrintable(platform), runs);
-    std::printf("  %-38s median %8.1f us\n", "click to file written:", writtenMedian);
-    std::printf("  %-38s median %8.1f us\n", "click to editor hidden:", median(hidden));
-    std::printf("  %-38s median %8.1f us\n",
+    std::printf("  %-42s median %8.1f us\n", "click to file written:", writtenMedian);
+    std::printf("  %-42s median %8.1f us\n", "click to editor hidden:", median(hidden));
+    std::printf("  %-42s median %8.1f us\n", "click to Ok done (list drawn, unpainted):", median(drawn));
+    std::printf("  %-42s median %8.1f us\n",
                 display ? "click to row drawn again, on screen:" : "click to row drawn again:", repaintedMedian);
-    std::printf("  %-38s median %8.1f us\n", "plain serialise-and-write:", plainMedian);
+    std::printf("  %-42s median %8.1f us\n", "plain serialise-and-write:", plainMedian);
     std::printf("  file written / plain write:   %.2f %s\n", writtenMedian / plainMedian,
                 goals.atMost("Ok to file written / plain write" + on, writtenMedian / plainMedian, 1.2).constData());
     std::printf("  row drawn again / plain write: %.2f %s\n", repaintedMedian / plainMedian,
