@@ -426,8 +426,11 @@ int main(int argc, char *argv[])
             const double firstHalf = (extra[1] - extra[0]) / (sizes[1].tasks - sizes[0].tasks);
             const double secondHalf = (extra[2] - extra[1]) / (sizes[2].tasks - sizes[1].tasks);
             // Without a cost measurable in the first half there is nothing to
-            // compare the second with.
-            const char *verdict = firstHalf <= 0              ? "undecided, no cost measured from 10 to 501"
+            // compare the second with; a cost that falls as the list grows is
+            // the noise of the starts.
+            const bool decided = firstHalf > 0 && secondHalf >= 0;
+            const char *verdict = firstHalf <= 0                ? "undecided, no cost measured from 10 to 501"
+                                  : secondHalf < 0              ? "undecided, the cost fell from 501 to 1001"
                                   : secondHalf <= 2 * firstHalf ? "no more than linear"
                                                                 : "grows faster than linear";
             const double ratio = firstHalf > 0 ? secondHalf / firstHalf : 0.0;
@@ -435,10 +438,10 @@ int main(int argc, char *argv[])
                         "(goal <= 2, square growth gives 3: %s)\n",
                         run, firstHalf * 1e6, secondHalf * 1e6, ratio, verdict);
             const QByteArray name = QByteArray(run) + ", whole processes, growth from 501 to 1001 / from 10 to 501";
-            if (firstHalf <= 0)
-                goals.undecided(name, "no cost measured from 10 to 501 (goal <= 2)");
-            else
+            if (decided)
                 goals.atMost(name, ratio, 2);
+            else
+                goals.undecided(name, QByteArray(verdict) + " (goal <= 2)");
         }
 
         // The start of a process is noisier than the whole of the agent's
