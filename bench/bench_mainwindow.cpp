@@ -14,8 +14,13 @@
 //     on screen:  with a display (best a fresh `Xvfb :59 -br`, black root),
 //                 the real tolvane and bare window programs, until their
 //                 window is mapped and its centre pixel is no longer black.
-//   Goals: full / empty <= 1.05, full / bare <= 1.6, and no more than linear
-//   growth from 10 to 1001 tasks.
+//     instructions: the self child's start to its first paint run under
+//                 valgrind's callgrind, full against empty, where the
+//                 times are within the noise of process starts.
+//   Goals: full / empty <= 1.05 (in time and in instructions), full / bare
+//   <= 1.6, and no more than linear growth from 10 to 1001 tasks; the
+//   summary at the end says which were met, and the exit status is 1 when
+//   one was not.
 //
 //   bench_mainwindow [runs]      (default 31 of each, interleaved)
 
@@ -40,6 +45,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -108,7 +114,7 @@ void writeFile(const QString &path, int tasks, int rules)
     const SaveResult saved = saveTasksTo(*store, path);
     if (!saved) {
         std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(saved.errorString));
-        std::exit(1);
+        std::exit(2);
     }
 }
 
@@ -200,7 +206,7 @@ double timeChild(const QString &self, const QString &directory, const QList<QByt
     const QList<QByteArray> parts = text.trimmed().split(' ');
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || parts.size() != 2) {
         std::fprintf(stderr, "the child %s did not report its first paint\n", arguments.join(' ').constData());
-        std::exit(1);
+        std::exit(2);
     }
     return parts[0].toDouble() + parts[1].toDouble() * 1e-9 - start;
 }
@@ -217,7 +223,7 @@ struct Start {
 enum Kind { Full, Ten, Empty, Bare, Text, Kinds };
 
 void report(const char *heading, const std::vector<std::vector<double>> &times, const Start (&starts)[Kinds],
-            bool goals = true)
+            bench::Goals *goals, const QByteArray &where = {})
 {
     std::printf("%s\n", heading);
     double m[Kinds];
@@ -227,8 +233,13 @@ void report(const char *heading, const std::vector<std::vector<double>> &times, 
         std::printf("  %-34s median %7.2f ms   min %7.2f   max %7.2f\n", starts[k].name, m[k], *lo * 1e3,
                     *hi * 1e3);
     }
-    std::printf("  full / empty        %.3f%s\n", m[Full] / m[Empty], goals ? " (goal <= 1.05)" : "");
-    std::printf("  full / bare window  %.3f%s\n", m[Full] / m[Bare], goals ? " (goal <= 1.6)" : "");
+    const auto goal = [&](const char *name, double value, double limit) {
+        return goals ? " " + goals->atMost(name + where, value, limit) : QByteArray();
+    };
+    std::printf("  full / empty        %.3f%s\n", m[Full] / m[Empty],
+                goal("first paint, full / empty", m[Full] / m[Empty], 1.05).constData());
+    std::printf("  full / bare window  %.3f%s\n", m[Full] / m[Bare],
+                goal("first paint, full / bare window", m[Full] / m[Bare], 1.6).constData());
     std::printf("  full / text window  %.3f (for comparison)\n", m[Full] / m[Text]);
     // Linear growth would add a hundred times the 10 tasks' share over the
     // empty file; the noise of a process start is far larger than either.
@@ -237,6 +248,9 @@ void report(const char *heading, const std::vector<std::vector<double>> &times, 
                 "%s\n",
                 m[Ten], m[Full], m[Full] / m[Ten], tenExtra, fullExtra,
                 m[Full] / m[Ten] <= 100.1 ? "no worse than linear" : "WORSE than linear");
+    if (goals)
+        goals->check("first paint, 10 -> 1001 tasks no worse than linear" + where, m[Full] / m[Ten] <= 100.1,
+                     "x" + QByteArray::number(m[Full] / m[Ten], 'f', 3) + " (goal <= x100.1)");
 }
 
 } // namespace
@@ -254,7 +268,7 @@ int main(int argc, char *argv[])
     QTemporaryDir work;
     if (!work.isValid()) {
         std::fprintf(stderr, "no temporary directory\n");
-        return 1;
+        return 2;
     }
     QDir root(work.path());
     for (const char *name : {"full", "ten", "empty", "drawn"})
@@ -263,6 +277,7 @@ int main(int argc, char *argv[])
     writeFile(root.filePath(QStringLiteral("ten/tasks.txt")), 10, MaxRules);
     writeFile(root.filePath(QStringLiteral("empty/tasks.txt")), 0, 0);
     frmMain::setEndProgram([] {});
+    bench::Goals goals;
 
     // drawList on a shown window, in-process, by the number of tasks.
     QDir::setCurrent(root.filePath(QStringLiteral("drawn")));
@@ -284,11 +299,16 @@ int main(int argc, char *argv[])
         const double m = median(draws);
         if (tasks == 10)
             perTaskAtTen = m / tasks;
+        const QByteArray goal = tasks == MaxTasks ? " " + goals.atMost("drawList at 1001 tasks, ms", m, 40) : "";
         std::printf("  %4d tasks, %d rules: median %.3f ms, %.2f us a task%s\n", tasks, MaxRules, m,
-                    m / tasks * 1e3, tasks == MaxTasks ? " (goal < 40 ms)" : "");
-        if (tasks == MaxTasks)
+                    m / tasks * 1e3, goal.constData());
+        if (tasks == MaxTasks) {
+            const bool linear = m / tasks <= perTaskAtTen;
             std::printf("  a task's share at 1001 / at 10: %.3f (%s)\n", m / tasks / perTaskAtTen,
-                        m / tasks <= perTaskAtTen ? "no worse than linear" : "WORSE than linear");
+                        linear ? "no worse than linear" : "WORSE than linear");
+            goals.check("drawList, a task's share at 1001 no more than at 10", linear,
+                        QByteArray::number(m / tasks / perTaskAtTen, 'f', 3) + " (goal <= 1)");
+        }
     }
     QDir::setCurrent(work.path());
 
@@ -326,22 +346,46 @@ int main(int argc, char *argv[])
         const bool onDisplay = name != "offscreen";
         const QByteArray heading = "self child on " + name + ", until the first paint is flushed"
                                    + (onDisplay ? ":" : " (for comparison: the bare window loads no fonts):");
-        report(heading.constData(), times, children, onDisplay);
+        report(heading.constData(), times, children, onDisplay ? &goals : nullptr, " (self child on " + name + ")");
+    }
+
+    // The same starts counted in instructions, which the machine's load
+    // does not change: one run each, as they hardly differ from run to run.
+    if (!bench::haveValgrind()) {
+        std::printf("instructions: skipped (valgrind is not installed)\n");
+    } else {
+        for (const QByteArray &name : platforms) {
+            qputenv("QT_QPA_PLATFORM", name);
+            std::printf("instructions to the first paint, self child on %s, under callgrind:\n", name.constData());
+            std::optional<std::uint64_t> counts[Kinds];
+            for (const Kind k : {Full, Empty, Text}) {
+                counts[k] = bench::instructions(children[k].program, children[k].directory, children[k].arguments);
+                if (!counts[k]) {
+                    std::fprintf(stderr, "the child %s did not run under callgrind\n", children[k].name);
+                    return 2;
+                }
+                std::printf("  %-34s %13llu\n", children[k].name, static_cast<unsigned long long>(*counts[k]));
+            }
+            const double fullEmpty = double(*counts[Full]) / double(*counts[Empty]);
+            std::printf("  full / empty        %.3f %s\n", fullEmpty,
+                        goals.atMost("first paint in instructions, full / empty (self child on " + name + ")",
+                                     fullEmpty, 1.05)
+                            .constData());
+            std::printf("  full / text window  %.3f (for comparison)\n", double(*counts[Full]) / double(*counts[Text]));
+        }
     }
 
 #ifdef TOLVANE_BENCH_XCB
     if (!platforms.contains("xcb")) {
         std::printf("on screen: skipped (needs DISPLAY and the xcb platform)\n");
-        return 0;
+        return goals.finish();
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     bench::ScreenProbe display;
     if (!display.open()) {
         std::printf("on screen: skipped (cannot open the display)\n");
-        return 0;
+        return goals.finish();
     }
-    if (!display.rootIsBlack())
-        std::printf("  note: the root window is not black (start Xvfb with -br); first-paint times may be early\n");
     const QString tolvane = bin + QStringLiteral("/tolvane");
     const Start programs[Kinds] = {
         {"tolvane, 1001 tasks, 101 rules", tolvane, root.filePath(QStringLiteral("full")), {}},
@@ -359,16 +403,17 @@ int main(int argc, char *argv[])
             const auto times = display.timeToScreen(programs[k].program, programs[k].directory, programs[k].arguments);
             if (!times) {
                 std::fprintf(stderr, "%s did not reach the screen\n", programs[k].name);
-                return 1;
+                return 2;
             }
             mapped[size_t(k)].push_back(times->mapped);
             painted[size_t(k)].push_back(times->painted);
         }
     }
-    report("on screen, real programs, until the window is mapped (for comparison):", mapped, programs, false);
-    report("on screen, real programs, until the centre pixel is painted:", painted, programs);
+    report("on screen, real programs, until the window is mapped (for comparison):", mapped, programs, nullptr);
+    report("on screen, real programs, until the centre pixel is painted:", painted, programs, &goals,
+           " (on screen)");
 #else
     std::printf("on screen: skipped (built without the X client library)\n");
 #endif
-    return 0;
+    return goals.finish();
 }

@@ -1,3 +1,4 @@
+#include "benchprocess.h"
 #include "ordering.h"
 #include "rulematch.h"
 #include "taskfile.h"
@@ -17,6 +18,11 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+namespace {
+// What the summary finds, for the exit status.
+bench::Goals goals;
+} // namespace
 
 // A full store as a long-used list looks: repeated owners, mixed case, dates
 // spread over years, a few multi-line descriptions.
@@ -315,11 +321,13 @@ private slots:
 
         const Sized &big = *sized.back();
         std::printf("\nSummary, medians of %d interleaved rounds (microseconds):\n", Rounds);
-        std::printf("  load / parse at %d tasks: %.1f / %.1f = %.2f (goal <= 1.2)\n", MaxTasks, big.load.median(),
-                    big.parse.median(), big.load.median() / big.parse.median());
-        std::printf("  saveChange / plain write at %d tasks, an Ok long after the last save: %.1f / %.1f = %.2f "
-                    "(goal <= 1.2)\n",
-                    MaxTasks, big.saveChange.median(), big.save.median(), big.saveChange.median() / big.save.median());
+        const double loadParse = big.load.median() / big.parse.median();
+        const double changePlain = big.saveChange.median() / big.save.median();
+        std::printf("  load / parse at %d tasks: %.1f / %.1f = %.2f %s\n", MaxTasks, big.load.median(),
+                    big.parse.median(), loadParse, goals.atMost("load / parse at 1001 tasks", loadParse, 1.2).constData());
+        std::printf("  saveChange / plain write at %d tasks, an Ok long after the last save: %.1f / %.1f = %.2f %s\n",
+                    MaxTasks, big.saveChange.median(), big.save.median(), changePlain,
+                    goals.atMost("saveChange / plain write at 1001 tasks", changePlain, 1.2).constData());
         std::printf("  saveChange racily clean (back to back: bytes compared) / plain write: %.1f / %.1f = %.2f "
                     "(no goal: an Ok never comes within a clock tick of the last save)\n",
                     racySave.median(), big.save.median(), racySave.median() / big.save.median());
@@ -341,6 +349,8 @@ private slots:
                         "10->%d %.3f: %s (goal: at most %.1f x)\n",
                         name, t10, Sizes[1], tMid, MaxTasks, t1001, Sizes[1], MaxTasks, late, Sizes[1], early,
                         linear ? "growth at most linear" : "GROWTH ABOVE LINEAR", Margin);
+            goals.check(name + QByteArray(", per task added 501->1001 / 10->501"), linear,
+                        QByteArray::number(late / early, 'f', 3) + " (goal <= " + QByteArray::number(Margin) + ")");
         };
         growth("parse", &Sized::parse);
         growth("load", &Sized::load);
@@ -361,5 +371,15 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(bench_Store)
+// As QTest's own main, but the goals the summary found decide the exit
+// status too.
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    bench_Store bench;
+    const int failedCases = QTest::qExec(&bench, argc, argv);
+    const int missed = goals.finish();
+    return failedCases != 0 ? 2 : missed;
+}
+
 #include "bench_store.moc"
