@@ -16,11 +16,14 @@
 
 namespace {
 
-constexpr char Header[] = "tolvane-reminded 1";
+constexpr char Header[] = "tolvane-reminded 2";
+// The first version, whose digests a state of today may still hold.
+constexpr char LegacyHeader[] = "tolvane-reminded 1";
 // A day holds no more reminders than the store holds tasks; anything far
 // beyond is not a file of ours.
 constexpr qint64 MaxStateBytes = qint64(256) * 1024;
-constexpr int DigestHexLength = 64;
+constexpr int FingerprintHexLength = 16;
+constexpr int LegacyDigestHexLength = 64;
 constexpr char StateName[] = "reminded";
 constexpr char TurnName[] = "reminded.lock";
 constexpr char NotifyingName[] = "notifying.lock";
@@ -33,9 +36,37 @@ void addField(QCryptographicHash &hash, const QString &value)
     hash.addData(bytes);
 }
 
+// FNV-1a over 64 bits: recognising a task must cost no more than reading
+// it, and nothing here needs to withstand an attacker; the state is the
+// user's own.
+// Each 16-bit value low byte first, so the digest is the same on every
+// machine.
+class Fnv {
+public:
+    void add(quint16 unit)
+    {
+        value = (value ^ (unit & 0xff)) * Prime;
+        value = (value ^ (unit >> 8)) * Prime;
+    }
+    void add(const QString &text)
+    {
+        const auto length = quint32(text.size());
+        add(quint16(length & 0xffff));
+        add(quint16(length >> 16));
+        for (const QChar c : text)
+            add(quint16(c.unicode()));
+    }
+    void add(qint16 number) { add(quint16(number)); }
+    quint64 result() const { return value; }
+
+private:
+    static constexpr quint64 Prime = 0x100000001b3ULL;
+    quint64 value = 0xcbf29ce484222325ULL;
+};
+
 bool isDigest(const QByteArray &line)
 {
-    if (line.size() != DigestHexLength)
+    if (line.size() != FingerprintHexLength && line.size() != LegacyDigestHexLength)
         return false;
     for (const char c : line) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
@@ -47,6 +78,17 @@ bool isDigest(const QByteArray &line)
 } // namespace
 
 QByteArray taskFingerprint(const Task &task)
+{
+    Fnv hash;
+    hash.add(task.title);
+    hash.add(task.forName);
+    for (const qint16 part : {task.year, task.month, task.day, task.hour, task.minute, task.second})
+        hash.add(part);
+    hash.add(task.description);
+    return QByteArray::number(hash.result(), 16).rightJustified(FingerprintHexLength, '0');
+}
+
+QByteArray legacyTaskFingerprint(const Task &task)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     addField(hash, task.title);
@@ -75,7 +117,15 @@ QList<int> tasksToRemind(const TaskStore &store, const RemindState &state, QDate
     QList<int> due = markedTasks(store);
     if (state.day != today)
         return due;
-    due.removeIf([&](int i) { return state.reminded.contains(taskFingerprint(store.tasks[i])); });
+    // The first version's digests cost a hash each; they only matter on the
+    // day a state of that version was written.
+    const bool legacy = std::any_of(state.reminded.cbegin(), state.reminded.cend(), [](const QByteArray &digest) {
+        return digest.size() == LegacyDigestHexLength;
+    });
+    due.removeIf([&](int i) {
+        return state.reminded.contains(taskFingerprint(store.tasks[i]))
+               || (legacy && state.reminded.contains(legacyTaskFingerprint(store.tasks[i])));
+    });
     return due;
 }
 
@@ -122,7 +172,7 @@ RemindStateRead parseRemindState(const QByteArray &bytes)
         return corrupt("it is cut short");
     QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast();
-    if (lines.isEmpty() || lines.first() != Header)
+    if (lines.isEmpty() || (lines.first() != Header && lines.first() != LegacyHeader))
         return corrupt("it is not a state file of this version");
     if (lines.size() < 2 || !lines.at(1).startsWith("day "))
         return corrupt("its day is missing");

@@ -20,8 +20,11 @@ struct RemindState {
     QSet<QByteArray> reminded;  // fingerprints of the tasks reminded that day
 };
 
-// Hex digest of the task's title, for, due moment and description.
+// Hex digest of the task's title, for, due moment and description: sixteen
+// digits. The first version of the state kept a SHA-256 of them instead,
+// which a state of today may still hold.
 QByteArray taskFingerprint(const Task &task);
+QByteArray legacyTaskFingerprint(const Task &task);
 
 // The tasks the rules mark for the popup, in store order: the page's tasks.
 QList<int> markedTasks(const TaskStore &store);

@@ -209,6 +209,32 @@ private slots:
         QCOMPARE(taskFingerprint(c), taskFingerprint(a));
     }
 
+    // The fingerprints are kept in the state: one that changed between
+    // versions would remind of every task again.
+    void fingerprintIsStable()
+    {
+        const Task rent = task(QStringLiteral("rent"), 1);
+        QCOMPARE(taskFingerprint(rent), QByteArray("48e04d7c07c3b365"));
+    }
+
+    // A state the first version wrote today still knows the tasks it
+    // reminded of, and the next state keeps them known.
+    void stateOfTheFirstVersionStillKnowsItsTasks()
+    {
+        auto store = sampleStore();
+        const int rent = find(*store, QStringLiteral("rent"));
+        const QByteArray v1 = "tolvane-reminded 1\nday " + day0.toString(Qt::ISODate).toLatin1() + "\n"
+                              + legacyTaskFingerprint(store->tasks[rent]) + "\n";
+        const RemindStateRead read = parseRemindState(v1);
+        QVERIFY2(read.warning.isEmpty(), qPrintable(read.warning));
+        const QList<int> due = tasksToRemind(*store, read.state, day0);
+        QVERIFY(!due.contains(rent));
+        QVERIFY(!due.isEmpty());
+        const RemindState next = withReminded(read.state, *store, due, day0);
+        QVERIFY(remindStateBytes(next).startsWith("tolvane-reminded 2\n"));
+        QCOMPARE(tasksToRemind(*store, parseRemindState(remindStateBytes(next)).state, day0), QList<int>());
+    }
+
     void badStateIsRebuilt_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -216,7 +242,7 @@ private slots:
         const QByteArray digest(64, 'b');
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("garbage") << QByteArray("\x00\xff\x13 not ours\n", 14);
-        QTest::newRow("another version") << QByteArray("tolvane-reminded 2\nday 2024-03-10\n");
+        QTest::newRow("another version") << QByteArray("tolvane-reminded 3\nday 2024-03-10\n");
         QTest::newRow("cut short") << QByteArray("tolvane-reminded 1\nday 2024-03-10\n" + digest.left(30));
         QTest::newRow("no day") << QByteArray("tolvane-reminded 1\n" + digest + "\n");
         QTest::newRow("day not a date") << QByteArray("tolvane-reminded 1\nday 2024-02-30\n");
