@@ -23,9 +23,16 @@ SaveResult failed(const QString &why)
     return result;
 }
 
+SaveResult moved()
+{
+    SaveResult result = failed(QStringLiteral("Another program changed it while it was being saved."));
+    result.moved = true;
+    return result;
+}
+
 } // namespace
 
-SaveResult writeFileSafely(const QString &path, const QByteArray &bytes)
+SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &unchanged)
 {
     const QFileInfo info(path);
     // Replacing the file by rename would go straight past a read-only mark.
@@ -36,13 +43,23 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes)
     const bool existed = ::stat(QFile::encodeName(path).constData(), &before) == 0;
 
     QSaveFile file(path);
-    // A folder the user may not write still lets a writable file be saved,
-    // though no longer atomically.
-    file.setDirectWriteFallback(true);
     // Unbuffered, so a write that the disk refuses fails with its own reason
     // instead of as a short flush that says nothing.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(file.errorString());
+    constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    bool inPlace = false;
+    if (!file.open(mode)) {
+        // A folder the user may not write still lets a writable file be
+        // saved, though no longer atomically; the file is cut as soon as it
+        // is opened so, and so is looked at first.
+        if (!existed)
+            return failed(file.errorString());
+        if (unchanged && !unchanged())
+            return moved();
+        file.setDirectWriteFallback(true);
+        if (!file.open(mode))
+            return failed(file.errorString());
+        inPlace = true;
+    }
 
     if (existed && (before.st_uid != ::geteuid() || before.st_gid != ::getegid())) {
         // Only root may give a file away; for anyone else the file becomes
@@ -61,6 +78,14 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes)
             return failed(why);
         }
         done += written;
+    }
+    if (unchanged && !inPlace) {
+        // On disk first, so that only the rename is left after the look.
+        (void)::fdatasync(file.handle());
+        if (!unchanged()) {
+            file.cancelWriting();
+            return moved();
+        }
     }
     // Unbuffered, there is nothing left to flush; commit() syncs to disk and
     // renames, and says when either fails.

@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 struct SaveResult {
     bool saved = false;
+    // The file changed while the save was under way: nothing was written.
+    bool moved = false;
     QString errorString;
     explicit operator bool() const { return saved; }
 };
@@ -15,7 +19,11 @@ struct SaveResult {
 // cannot take a temporary file but the file itself is writable, the file is
 // written in place instead. A file owned by someone else keeps its owner and
 // mode when the writer may set them (root saving in a user's folder).
-[[nodiscard]] SaveResult writeFileSafely(const QString &path, const QByteArray &bytes);
+// `unchanged`, when given, is asked at the last moment before the file is
+// replaced (after the new bytes are on disk, before the rename); false
+// leaves the file as it is, and the result says it moved.
+[[nodiscard]] SaveResult writeFileSafely(const QString &path, const QByteArray &bytes,
+                                         const std::function<bool()> &unchanged = {});
 
 // A save killed between naming its temporary file and the rename leaves
 // "<path>.XXXXXX" behind. Removes those of this user that are older than

@@ -239,6 +239,12 @@ std::function<void()> &writtenHook()
     return hook;
 }
 
+std::function<void()> &beforeReplaceHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // The file now holds what a save wrote.
 void written()
 {
@@ -262,6 +268,40 @@ SyncResult unsettled()
                                         "try again in a moment."));
     return result;
 }
+
+// An answer is about the file as it was when asked. When the file changes
+// before the save is written, it is merged again: a question asked before
+// is answered as it was, only a new one is asked.
+class Answers {
+public:
+    explicit Answers(const ConflictAnswer &answer) : answer(answer) {}
+
+    ConflictAnswer asker()
+    {
+        if (!answer)
+            return {};
+        return [this](const TaskConflict &question) {
+            for (const auto &[asked, choice] : given) {
+                if (same(asked, question))
+                    return choice;
+            }
+            const ConflictChoice choice = answer(question);
+            given.emplace_back(question, choice);
+            return choice;
+        };
+    }
+
+private:
+    static bool same(const TaskConflict &a, const TaskConflict &b)
+    {
+        return a.kind == b.kind && sameTask(a.base, b.base) && sameTask(a.mine, b.mine)
+               && sameTask(a.theirs, b.theirs) && a.reason == b.reason && a.tasksBefore == b.tasksBefore
+               && a.tasksNow == b.tasksNow;
+    }
+
+    const ConflictAnswer &answer;
+    std::vector<std::pair<TaskConflict, ConflictChoice>> given;
+};
 
 // The due text is worked out where the task is shown; the sort needs the key.
 Task withDerived(Task task)
@@ -336,6 +376,12 @@ TaskFileRead readSettled(const QString &path, const FileStamp &known, FileStamp 
     }
 }
 
+// The inode as the read found it; one that could not be read, as it is now.
+FileStamp stampOfRead(const TaskFileRead &read, const QString &path)
+{
+    return read.result.status == LoadResult::Status::Loaded ? read.result.stamp : currentStamp(path);
+}
+
 } // namespace
 
 LoadResult TaskFileSync::load()
@@ -367,6 +413,29 @@ LoadResult TaskFileSync::load()
 
 SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnswer &answer)
 {
+    noteChange(change);
+    // The store as this command left it is what is to be saved, however
+    // often the save is tried, and what Cancel goes back to. Nothing else
+    // writes the store while it is saved, so when the file is as it was,
+    // the copy of it waits until the file is written.
+    d->ours.reset();
+    Answers answers(answer);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        SyncResult result = saveOnce(answers.asker());
+        if (!result.save.moved)
+            return result;
+        if (clock.elapsed() >= settleWait()) { // it never stops: like a writer that never lets go
+            if (!d->ours)
+                d->ours = std::make_unique<TaskStore>(store);
+            return unsettled();
+        }
+    }
+}
+
+void TaskFileSync::noteChange(const TaskChange &change)
+{
     auto &edits = d->edits;
     if (change.kind == TaskChange::Kind::EditTask) {
         const auto earlier = std::find_if(edits.begin(), edits.end(), [&](const auto &e) {
@@ -383,17 +452,21 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
                                    [&](const auto &e) { return sameTask(e.second, change.before); }),
                     edits.end());
     }
-    // The store as this command left it is what is to be saved, however
-    // often the save is tried, and what Cancel goes back to. Nothing else
-    // writes the store while it is saved, so when the file is as it was,
-    // the copy of it waits until the file is written.
-    d->ours.reset();
+}
+
+// One try: read, merge where the file moved, ask, write. A result that
+// says the file moved before it was written is tried again.
+SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer)
+{
     SyncResult result;
     TaskFileRead read = readSettled(path, d->stamp, d->seen, settleWait(), true);
     if (read.result.busy) {
         d->ours = std::make_unique<TaskStore>(store);
         return unsettled();
     }
+    // What the answers and the merge are about; the file is compared with
+    // it again right before it is replaced.
+    const FileStamp asRead = stampOfRead(read, path);
     // Gone or unreadable (a file one may write but not read): the store is
     // the only copy left of the user's tasks, so it is what goes to disk.
     const LoadResult::Status status = read.result.status;
@@ -401,7 +474,7 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
     const bool unchanged = d->stamp.exists ? read.result.stamp.sameContents(d->stamp)
                                            : status == LoadResult::Status::Missing;
     if (!readable || unchanged) {
-        writeOurs(result);
+        writeOurs(result, asRead);
         return result;
     }
     d->ours = std::make_unique<TaskStore>(store);
@@ -414,7 +487,7 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
                                                 : onDisk.errorString;
         const ConflictChoice choice = answer ? answer(conflict) : ConflictChoice::LeaveFile;
         if (choice == ConflictChoice::ReplaceFile)
-            writeOurs(result);
+            writeOurs(result, asRead);
         else
             result.save = failed(QStringLiteral("Another program has put a file there that is not a task list; "
                                                 "it was left as it is."));
@@ -429,14 +502,14 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
         conflict.tasksNow = disk->taskCount;
         restoreLost = (answer ? answer(conflict) : ConflictChoice::WriteBack) != ConflictChoice::TakeFile;
     }
-    mergeAndWrite(*disk, answer, restoreLost, result);
+    mergeAndWrite(*disk, answer, restoreLost, result, asRead);
     return result;
 }
 
 // Merges the file as read into `disk` with ours, saves that, and makes it
 // the base and the store.
 void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost,
-                                 SyncResult &result)
+                                 SyncResult &result, const FileStamp &asRead)
 {
     const TaskStore &ours = *d->ours;
     MergeCounts counts;
@@ -467,7 +540,7 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &an
     const std::unique_ptr<TaskStore> merged = storeOf(tasks, rules, store.sortMode);
 
     const QByteArray bytes = serializeTasks(*merged);
-    result.save = writeFileSafely(path, bytes);
+    result.save = writeFileSafely(path, bytes, stillAsRead(asRead));
     if (!result.save)
         return;
     written();
@@ -550,27 +623,28 @@ SyncResult TaskFileSync::writeBack()
     TaskFileRead read = readSettled(path, d->stamp, d->seen, settleWait(), true);
     if (read.result.busy)
         return unsettled();
+    const FileStamp asRead = stampOfRead(read, path);
     // What the file still holds that another program changed is kept; what
     // it lost comes back.
     if (read.result.status == LoadResult::Status::Loaded && !read.unchanged
         && !(d->stamp.exists && read.result.stamp.sameContents(d->stamp))) {
         const auto disk = std::make_unique<TaskStore>();
         if (read.parseInto(*disk).loaded()) {
-            mergeAndWrite(*disk, {}, true, result);
+            mergeAndWrite(*disk, {}, true, result, asRead);
             return result;
         }
     }
-    writeOurs(result);
+    writeOurs(result, asRead);
     return result;
 }
 
 // Saves ours whole, whatever the file holds, and makes it the base. Without
 // a copy of ours, the store is ours: copied once written, or kept as the
 // state to save when the save fails.
-void TaskFileSync::writeOurs(SyncResult &result)
+void TaskFileSync::writeOurs(SyncResult &result, const FileStamp &asRead)
 {
     const QByteArray bytes = serializeTasks(d->ours ? *d->ours : store);
-    result.save = writeFileSafely(path, bytes);
+    result.save = writeFileSafely(path, bytes, stillAsRead(asRead));
     if (!result.save) {
         if (!d->ours)
             d->ours = std::make_unique<TaskStore>(store);
@@ -609,6 +683,17 @@ bool TaskFileSync::fileChanged()
 }
 
 bool TaskFileSync::hasUnsaved() const { return d->ours != nullptr; }
+
+// Whether the file is still the one read: only a write in the instant
+// between this look and the rename can go unseen.
+std::function<bool()> TaskFileSync::stillAsRead(const FileStamp &asRead) const
+{
+    return [this, asRead] {
+        if (beforeReplaceHook())
+            beforeReplaceHook()();
+        return currentStamp(path).sameInode(asRead);
+    };
+}
 
 // --- The process's store and "tasks.txt" --------------------------------------
 
@@ -705,5 +790,7 @@ void setSettleWait(int milliseconds) { settleWait() = milliseconds; }
 void setSettleWaitHook(std::function<void(bool)> hook) { settleHook() = std::move(hook); }
 
 void setWrittenHook(std::function<void()> hook) { writtenHook() = std::move(hook); }
+
+void setBeforeReplaceHook(std::function<void()> hook) { beforeReplaceHook() = std::move(hook); }
 
 void resetTaskSync() { processSyncSlot().reset(); }

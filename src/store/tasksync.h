@@ -138,8 +138,12 @@ public:
     [[nodiscard]] bool hasUnsaved() const;
 
 private:
-    void mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost, SyncResult &result);
-    void writeOurs(SyncResult &result);
+    void noteChange(const TaskChange &change);
+    SyncResult saveOnce(const ConflictAnswer &answer);
+    void mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost, SyncResult &result,
+                       const FileStamp &asRead);
+    void writeOurs(SyncResult &result, const FileStamp &asRead);
+    std::function<bool()> stillAsRead(const FileStamp &asRead) const;
 
     struct State;
     TaskStore &store;
@@ -164,6 +168,9 @@ void setSettleWaitHook(std::function<void(bool)> hook);
 // Called as soon as a save has put the file in place, before anything else
 // it does; for a bench that times a command up to there.
 void setWrittenHook(std::function<void()> hook);
+// Called when a save has its bytes on disk and is about to replace the file;
+// for tests that write the file in that instant, as another program may.
+void setBeforeReplaceHook(std::function<void()> hook);
 
 // Forgets what was read or written and every unsaved change; for tests.
 void resetTaskSync();

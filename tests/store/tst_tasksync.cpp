@@ -758,6 +758,89 @@ private slots:
         }
     }
 
+    // Another program writes the file while a question about it is open:
+    // the answer was about the file as it was, so the save reads it again
+    // and merges that, asking only what it did not ask before.
+    void answerAppliesToTheFileAskedAbout_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("asked");
+        const QStringList whole{"A", "B", "C", "D", "E", "F", "G", "H", "V", "W", "X", "Y", "Z", "Mine"};
+        QTest::newRow("emptied, take the file; written back whole with more meanwhile")
+            << "shrank" << int(ConflictChoice::TakeFile) << whole << 1;
+        QTest::newRow("emptied, write my list back; written back whole with more meanwhile")
+            << "shrank" << int(ConflictChoice::WriteBack) << whole << 1;
+        QTest::newRow("changed on both sides, keep both; tasks added meanwhile")
+            << "conflict" << int(ConflictChoice::KeepBoth)
+            << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "V", "W", "X", "Y", "Z", "B edited"} << 1;
+        QTest::newRow("changed on both sides, discard mine; tasks added meanwhile")
+            << "conflict" << int(ConflictChoice::DiscardMine)
+            << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "V", "W", "X", "Y", "Z"} << 1;
+    }
+
+    void answerAppliesToTheFileAskedAbout()
+    {
+        QFETCH(QString, question);
+        QFETCH(int, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(int, asked);
+        const QStringList eight{"A", "B", "C", "D", "E", "F", "G", "H"};
+        openWith(eight);
+        QStringList theirs = eight;
+        TaskChange change;
+        if (question == QLatin1String("shrank")) {
+            change = command(QStringLiteral("add"));
+            QVERIFY(testsupport::writeFile(path(), QByteArray()));
+        } else {
+            change = command(QStringLiteral("edit"));
+            theirs[1] = QStringLiteral("B~changed there");
+            otherProgramSavesTasks(theirs);
+        }
+        int questions = 0;
+        const SyncResult saved = saveChange(change, [&](const TaskConflict &) {
+            // While the box is open, the other program writes its list whole, with five more.
+            if (++questions == 1)
+                otherProgramSavesTasks(theirs + QStringList{"V", "W", "X", "Y", "Z"});
+            return ConflictChoice(answer);
+        });
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QCOMPARE(questions, asked);
+        QCOMPARE(titlesOnDisk(), expected);
+        QCOMPARE(titlesOf(taskStore()), expected);
+        QCOMPARE(taskStore().ruleCount, qint16(1));
+        QVERIFY(saved.changesOnTop);
+    }
+
+    // A complete write by another program after the save read the file and
+    // before it renamed its own into place is merged, not replaced.
+    void writeJustBeforeTheRenameIsMerged_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("add") << "add" << QStringList{"A", "B", "C", "Theirs", "Mine"};
+        QTest::newRow("delete") << "delete" << QStringList{"A", "C", "Theirs"};
+    }
+
+    void writeJustBeforeTheRenameIsMerged()
+    {
+        QFETCH(QString, which);
+        QFETCH(QStringList, expected);
+        openWith({"A", "B", "C"});
+        int writes = 0;
+        setBeforeReplaceHook([&] {
+            if (++writes == 1)
+                otherProgramSaves({"A", "B", "C", "Theirs"});
+        });
+        const SyncResult saved = saveChange(command(which));
+        setBeforeReplaceHook({});
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QCOMPARE(titlesOnDisk(), expected);
+        QCOMPARE(titlesOf(taskStore()), expected);
+        QVERIFY(saved.merged);
+    }
+
     // While idle the same file is not taken: the reload says so and leaves
     // the store; taking it is the user's choice.
     void shrunkFileIsNotReloadedUnasked()
