@@ -187,6 +187,11 @@ What could be read is shown; saving will replace the file.</source>
 Only the first ones were read; saving will drop the rest.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.<byte value="xd"/>
+What could be read is shown; saving will replace the file.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>
@@ -496,6 +501,13 @@ Keep Both keeps that version and adds yours.</source>
     </message>
     <message numerus="yes">
         <source> %n task(s) you changed had been deleted there, and so kept as you changed them.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
         <translation type="unfinished">
             <numerusform></numerusform>
         </translation>

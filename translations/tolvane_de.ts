@@ -196,6 +196,12 @@ Only the first ones were read; saving will drop the rest.</source>
         <translation>%1 enthält mehr Einträge, als Tolvane speichern kann (%2 Aufgaben, %3 Regeln).<byte value="xd"/>
 Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translation>
     </message>
+    <message>
+        <source>%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.<byte value="xd"/>
+What could be read is shown; saving will replace the file.</source>
+        <translation>%1 endet mitten in einer Aufgabe oder Regel, als hätte ein Programm mittendrin aufgehört, die Datei zu schreiben.<byte value="xd"/>
+Angezeigt wird, was sich lesen ließ; beim Speichern wird die Datei ersetzt.</translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>
@@ -523,6 +529,16 @@ Keep Both keeps that version and adds yours.</source>
         <translation>
             <numerusform> %n Aufgabe, die Sie geändert haben, war dort gelöscht worden und bleibt daher so erhalten, wie Sie sie geändert haben.</numerusform>
             <numerusform> %n Aufgaben, die Sie geändert haben, waren dort gelöscht worden und bleiben daher so erhalten, wie Sie sie geändert haben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>%1 endet mitten in einer Aufgabe oder Regel, als hätte das schreibende Programm mittendrin aufgehört; beim letzten Lesen durch Tolvane enthielt die Datei %n Aufgabe, jetzt sind es %2.<byte value="xd"/>
+Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
+            <numerusform>%1 endet mitten in einer Aufgabe oder Regel, als hätte das schreibende Programm mittendrin aufgehört; beim letzten Lesen durch Tolvane enthielt die Datei %n Aufgaben, jetzt sind es %2.<byte value="xd"/>
+Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
         </translation>
     </message>
 </context>

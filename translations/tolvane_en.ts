@@ -55,5 +55,15 @@ Write your list back, or take the file as it is now?</numerusform>
 Write your list back, or take the file as it is now?</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n task it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</numerusform>
+            <numerusform>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n tasks it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -196,6 +196,12 @@ Only the first ones were read; saving will drop the rest.</source>
         <translation>%1 contient plus d’enregistrements que Tolvane ne peut en conserver (%2&#xa0;tâches, %3&#xa0;règles).<byte value="xd"/>
 Seuls les premiers ont été lus&#xa0;; l’enregistrement abandonnera le reste.</translation>
     </message>
+    <message>
+        <source>%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.<byte value="xd"/>
+What could be read is shown; saving will replace the file.</source>
+        <translation>%1 s’arrête au milieu d’une tâche ou d’une règle, comme si un programme s’était interrompu en l’écrivant.<byte value="xd"/>
+Ce qui a pu être lu est affiché&#xa0;; l’enregistrement remplacera le fichier.</translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>
@@ -523,6 +529,16 @@ Keep Both keeps that version and adds yours.</source>
         <translation>
             <numerusform> %n&#xa0;tâche que vous avez modifiée y avait été supprimée, et a donc été gardée telle que vous l’avez modifiée.</numerusform>
             <numerusform> %n&#xa0;tâches que vous avez modifiées y avaient été supprimées, et ont donc été gardées telles que vous les avez modifiées.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>%1 s’arrête au milieu d’une tâche ou d’une règle, comme si le programme qui l’écrivait s’était interrompu. Il contenait %n&#xa0;tâche lors de la dernière lecture par Tolvane&#xa0;; il en contient maintenant %2.<byte value="xd"/>
+Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
+            <numerusform>%1 s’arrête au milieu d’une tâche ou d’une règle, comme si le programme qui l’écrivait s’était interrompu. Il contenait %n&#xa0;tâches lors de la dernière lecture par Tolvane&#xa0;; il en contient maintenant %2.<byte value="xd"/>
+Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
         </translation>
     </message>
 </context>

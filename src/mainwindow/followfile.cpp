@@ -45,7 +45,7 @@ void frmMain::followOutsideChange()
         return;
     }
     if (reread.shrank) {
-        askAboutShrunkFile(reread.tasksBefore, reread.tasksNow);
+        askAboutShrunkFile(reread.tasksBefore, reread.tasksNow, reread.cut);
         return;
     }
     if (shrinkBox)
@@ -71,11 +71,11 @@ void frmMain::followOutsideChange()
 
 // The file lost most of its tasks while the window was idle: the list stays
 // as it is and nothing is written until the user says which is right.
-void frmMain::askAboutShrunkFile(int tasksBefore, int tasksNow)
+void frmMain::askAboutShrunkFile(int tasksBefore, int tasksNow, bool cut)
 {
     if (shrinkBox)
         return; // asked once
-    QMessageBox *box = shrinkQuestion(this, tasksBefore, tasksNow);
+    QMessageBox *box = shrinkQuestion(this, tasksBefore, tasksNow, cut);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     shrinkBox = box;

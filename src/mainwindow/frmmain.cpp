@@ -226,6 +226,10 @@ void frmMain::warnAboutLoad()
         text = tr("%1 could not be read.\r\n%2\r\n"
                   "The list starts empty; saving will replace the file.")
                    .arg(taskFileLabel(), opening.errorString);
+    } else if (opening.cutShort) {
+        text = tr("%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.\r\n"
+                  "What could be read is shown; saving will replace the file.")
+                   .arg(taskFileLabel());
     } else if (opening.status == LoadResult::Status::NotTaskFile) {
         text = tr("%1 does not look like a task list of Tolvane.\r\n%2\r\n"
                   "What could be read is shown; saving will replace the file.")

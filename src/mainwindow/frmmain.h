@@ -57,7 +57,7 @@ private:
     void warnAboutLoad();
     void watchTaskFile();
     void followOutsideChange();
-    void askAboutShrunkFile(int tasksBefore, int tasksNow);
+    void askAboutShrunkFile(int tasksBefore, int tasksNow, bool cut);
     void showWhenActive(QMessageBox *box);
     void showWaitingMessage();
     void selectTask(const std::optional<Task> &task);

@@ -109,10 +109,17 @@ void noteMerged(QWidget *parent, const SyncResult &result)
     box.exec();
 }
 
-QMessageBox *shrinkQuestion(QWidget *parent, int tasksBefore, int tasksNow)
+QMessageBox *shrinkQuestion(QWidget *parent, int tasksBefore, int tasksNow, bool cut)
 {
     const QString text =
-        tasksNow == 0
+        cut ? QCoreApplication::translate("messages",
+                                          "%1 ends in the middle of a task or rule, as if the program writing it had "
+                                          "stopped halfway; it holds %2 of the %n task(s) it held when Tolvane last "
+                                          "read it.\r\nWrite your list back, or take the file as it is now?",
+                                          nullptr, tasksBefore)
+                  .arg(taskFileLabel())
+                  .arg(tasksNow)
+        : tasksNow == 0
             ? QCoreApplication::translate("messages",
                                           "Another program has emptied %1; it held %n task(s) when Tolvane last read it."
                                           "\r\nWrite your list back, or take the file as it is now?",
@@ -153,7 +160,8 @@ ConflictAnswer askAboutConflicts(QWidget *parent)
             return choice == 0 ? ConflictChoice::LeaveFile : ConflictChoice::ReplaceFile;
         }
         case TaskConflict::Kind::FileShrank: {
-            const std::unique_ptr<QMessageBox> box(shrinkQuestion(parent, conflict.tasksBefore, conflict.tasksNow));
+            const std::unique_ptr<QMessageBox> box(
+                shrinkQuestion(parent, conflict.tasksBefore, conflict.tasksNow, conflict.cut));
             box->exec();
             return box->clickedButton() && box->clickedButton()->objectName() == QLatin1String("takeFile")
                        ? ConflictChoice::TakeFile

@@ -25,9 +25,9 @@ QString reloadFailureToTell(const LoadResult &result);
 QMessageBox *reloadWarning(QWidget *parent, const QString &text);
 
 // A box, not yet shown, that asks whether to take a file that lost most of
-// its tasks or to write the list back; its buttons are named "writeBack"
-// (the default) and "takeFile".
-QMessageBox *shrinkQuestion(QWidget *parent, int tasksBefore, int tasksNow);
+// its tasks (or was `cut` inside a record) or to write the list back; its
+// buttons are named "writeBack" (the default) and "takeFile".
+QMessageBox *shrinkQuestion(QWidget *parent, int tasksBefore, int tasksNow, bool cut = false);
 
 // One line after a save that went on top of another program's changes.
 void noteMerged(QWidget *parent, const SyncResult &result);

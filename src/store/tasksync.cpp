@@ -212,11 +212,16 @@ std::vector<R> merge(Records<R> base, Records<R> ours, Records<R> theirs, const 
     return out;
 }
 
-// A file that lost most of its tasks at once is more likely a writer that is
-// not done, or a mistake, than what anyone meant.
-bool shrankSuspiciously(int before, int now)
+// A file that lost much of its tasks at once (all, or three and some two
+// fifths of them), or its rules with tasks, or that ends inside a record, is
+// more likely a writer that is not done, or a mistake, than what anyone meant.
+bool shrankSuspiciously(const TaskStore &base, const TaskStore &now, bool cut)
 {
-    return now < before && (now == 0 || (before - now >= 3 && now * 2 < before));
+    const int lost = base.taskCount - now.taskCount;
+    return cut
+           || (lost > 0
+               && (now.taskCount == 0 || (lost >= 3 && lost * 5 >= base.taskCount * 2)
+                   || (base.ruleCount > 0 && now.ruleCount == 0)));
 }
 
 // --- Settings --------------------------------------------------------------
@@ -480,7 +485,7 @@ SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer)
     d->ours = std::make_unique<TaskStore>(store);
     const auto disk = std::make_unique<TaskStore>();
     const LoadResult onDisk = read.parseInto(*disk);
-    if (!onDisk.loaded()) {
+    if (!onDisk.loaded() && !onDisk.cutShort) {
         TaskConflict conflict;
         conflict.kind = TaskConflict::Kind::NotATaskFile;
         conflict.reason = onDisk.tooManyRecords ? QStringLiteral("It holds more records than Tolvane can keep.")
@@ -494,12 +499,12 @@ SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer)
         return result;
     }
     bool restoreLost = false;
-    const int tasksBefore = d->baseRecords().taskCount;
-    if (shrankSuspiciously(tasksBefore, disk->taskCount)) {
+    if (shrankSuspiciously(d->baseRecords(), *disk, onDisk.cutShort)) {
         TaskConflict conflict;
         conflict.kind = TaskConflict::Kind::FileShrank;
-        conflict.tasksBefore = tasksBefore;
+        conflict.tasksBefore = d->baseRecords().taskCount;
         conflict.tasksNow = disk->taskCount;
+        conflict.cut = onDisk.cutShort;
         restoreLost = (answer ? answer(conflict) : ConflictChoice::WriteBack) != ConflictChoice::TakeFile;
     }
     mergeAndWrite(*disk, answer, restoreLost, result, asRead);
@@ -574,22 +579,23 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
         return result;
     }
     // Gone, unreadable or not ours: what the user sees stays.
-    if (!result.loaded())
+    if (!result.loaded() && !result.cutShort)
         return result;
     auto disk = std::make_unique<TaskStore>();
     const LoadResult parsed = read.parseInto(*disk);
     static_cast<LoadResult &>(result) = parsed;
-    if (!parsed.loaded())
+    if (!parsed.loaded() && !parsed.cutShort)
         return result;
     if (d->stamp.exists && result.stamp.sameContents(d->stamp)) {
         d->stamp = result.stamp; // no longer racily clean
         return result;
     }
     const TaskStore &base = d->baseRecords();
-    if (!takeShrunk && shrankSuspiciously(base.taskCount, disk->taskCount)) {
+    if (!takeShrunk && shrankSuspiciously(base, *disk, parsed.cutShort)) {
         result.shrank = true;
         result.tasksBefore = base.taskCount;
         result.tasksNow = disk->taskCount;
+        result.cut = parsed.cutShort;
         return result;
     }
     // Nobody is asked here: a task changed on both sides keeps both versions.
@@ -629,7 +635,8 @@ SyncResult TaskFileSync::writeBack()
     if (read.result.status == LoadResult::Status::Loaded && !read.unchanged
         && !(d->stamp.exists && read.result.stamp.sameContents(d->stamp))) {
         const auto disk = std::make_unique<TaskStore>();
-        if (read.parseInto(*disk).loaded()) {
+        const LoadResult onDisk = read.parseInto(*disk);
+        if (onDisk.loaded() || onDisk.cutShort) {
             mergeAndWrite(*disk, {}, true, result, asRead);
             return result;
         }

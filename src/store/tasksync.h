@@ -47,6 +47,7 @@ struct TaskConflict {
     QString reason;     // NotATaskFile: why it does not load
     int tasksBefore = 0; // FileShrank: tasks in the file as last read
     int tasksNow = 0;    // FileShrank; WriteBack brings the lost ones back
+    bool cut = false;    // FileShrank: the file ends inside a record, a write not finished
 };
 
 // The answers that lose nothing (KeepBoth: the other program's version
@@ -90,12 +91,13 @@ struct ReloadResult : LoadResult {
     // The file held other contents, and the store now shows them merged
     // with what is not yet saved here.
     bool changed = false;
-    // The file holds far fewer tasks than the base; the store was left as
-    // it is until the user says which is right (reloadTasks(true) takes
+    // The file holds far fewer tasks than the base, lost its rules with
+    // tasks, or ends inside a record; the store was left as it is until the user says which is right (reloadTasks(true) takes
     // the file, writeBackTasks the store).
     bool shrank = false;
     int tasksBefore = 0;
     int tasksNow = 0;
+    bool cut = false; // it ends inside a record: never taken unasked
 };
 
 // Reads the file again and merges it into the store with what is not yet

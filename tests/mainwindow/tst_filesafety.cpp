@@ -523,6 +523,9 @@ private slots:
         QTest::newRow("UTF-8 byte order mark")
             << QByteArray("\xEF\xBB\xBF") + taskFile(lettered({"A"})) << QStringLiteral("byte order mark") << 1;
         QTest::newRow("a pipe") << QByteArray() << QStringLiteral("pipe") << 0;
+        const QByteArray two = taskFile(lettered({"A", "B"}));
+        QTest::newRow("cut inside its second task")
+            << two.left(two.indexOf("ttl=B") + 12) << QStringLiteral("in the middle of a task") << 1;
     }
 
     void foreignFileIsWarnedAbout()

@@ -102,9 +102,23 @@ Bag merged(const Bag &base, const Bag &ours, const Bag &theirs)
     return out;
 }
 
-// A file that lost all its tasks, or three or more and over half of them,
-// is asked about before it is taken.
-bool lostMost(int before, int now) { return now < before && (now == 0 || (before - now >= 3 && now * 2 < before)); }
+int rulesIn(const Bag &bag)
+{
+    int n = 0;
+    for (const auto &[key, count] : bag)
+        n += isTask(key) ? 0 : count;
+    return n;
+}
+
+// A file that lost all its tasks, or three or more and two fifths of them,
+// or its rules with tasks, is asked about before it is taken.
+bool lostMost(const Bag &before, const Bag &now)
+{
+    const int lost = tasksIn(before) - tasksIn(now);
+    return lost > 0
+           && (tasksIn(now) == 0 || (lost >= 3 && lost * 5 >= tasksIn(before) * 2)
+               || (rulesIn(before) > 0 && rulesIn(now) == 0));
+}
 
 QString differences(const Bag &expected, const Bag &actual)
 {
@@ -333,7 +347,7 @@ private:
     // Whether this side's next merge meets a file that lost most of its tasks.
     bool shrinks(const Side &side) const
     {
-        return side.base != file && lostMost(tasksIn(side.base), tasksIn(file));
+        return side.base != file && lostMost(side.base, file);
     }
 
     QString cannot(const QString &why) const

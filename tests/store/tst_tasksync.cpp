@@ -841,6 +841,78 @@ private slots:
         QVERIFY(saved.merged);
     }
 
+    // A file of 20 tasks and two rules cut short (a sync or a copy that
+    // stopped), or that lost half of its tasks: asked about, never taken
+    // as it is unasked, while idle or at a save.
+    void halfFileIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer"); // -1: followed while idle
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("tasks");  // in the file after the save; the list while idle
+        QTest::addColumn<int>("rules");
+        QTest::newRow("cut at its middle, idle") << "middle" << -1 << true << 20 << 2;
+        QTest::newRow("cut at its middle, write my list back") << "middle" << int(ConflictChoice::WriteBack) << true << 21 << 2;
+        QTest::newRow("cut at its middle, take the file") << "middle" << int(ConflictChoice::TakeFile) << true << 11 << 0;
+        QTest::newRow("cut after a task, its rules lost, idle") << "after a task" << -1 << false << 20 << 2;
+        QTest::newRow("cut after a task, its rules lost, write my list back")
+            << "after a task" << int(ConflictChoice::WriteBack) << false << 21 << 2;
+        QTest::newRow("half the tasks deleted, written whole, idle") << "half deleted" << -1 << false << 20 << 2;
+        QTest::newRow("half the tasks deleted, take the file")
+            << "half deleted" << int(ConflictChoice::TakeFile) << false << 11 << 2;
+    }
+
+    void halfFileIsAskedAbout()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        QFETCH(bool, cut);
+        QFETCH(int, tasks);
+        QFETCH(int, rules);
+        QStringList titles;
+        for (int i = 1; i <= 20; ++i)
+            titles << QStringLiteral("Task %1").arg(i, 2, 10, QLatin1Char('0'));
+        auto full = storeOf(titles);
+        full->rules[1] = full->rules[0];
+        full->rules[1].value = 7;
+        full->ruleCount = 2;
+        const QByteArray bytes = serializeTasks(*full);
+        QVERIFY(testsupport::writeFile(path(), bytes));
+        QVERIFY(loadTasks().loaded());
+        if (how == QLatin1String("middle")) {
+            QVERIFY(testsupport::writeFile(path(), bytes.left(bytes.size() / 2)));
+        } else if (how == QLatin1String("after a task")) {
+            QVERIFY(testsupport::writeFile(path(), bytes.left(bytes.indexOf("ttl=Task 11\r\n"))));
+        } else {
+            full->taskCount = 10;
+            QVERIFY(saveTasksTo(*full, path()));
+        }
+        QTest::qWait(60); // written in place: past the quiet time
+        if (answer < 0) {
+            const ReloadResult reread = reloadTasks(false, 1000);
+            QVERIFY(reread.shrank);
+            QCOMPARE(reread.cut, cut);
+            QCOMPARE(reread.tasksBefore, 20);
+            QCOMPARE(taskStore().taskCount, qint16(tasks));
+            QCOMPARE(taskStore().ruleCount, qint16(rules));
+            return;
+        }
+        QList<TaskConflict> asked;
+        const SyncResult saved = saveChange(command(QStringLiteral("add")), [&](const TaskConflict &conflict) {
+            asked << conflict;
+            return ConflictChoice(answer);
+        });
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, TaskConflict::Kind::FileShrank);
+        QCOMPARE(asked[0].cut, cut);
+        auto disk = std::make_unique<TaskStore>();
+        QVERIFY(loadTasksFrom(*disk, path()).loaded());
+        QCOMPARE(disk->taskCount, qint16(tasks));
+        QCOMPARE(disk->ruleCount, qint16(rules));
+        QCOMPARE(titlesOf(*disk).last(), QStringLiteral("Mine"));
+    }
+
     // While idle the same file is not taken: the reload says so and leaves
     // the store; taking it is the user's choice.
     void shrunkFileIsNotReloadedUnasked()
