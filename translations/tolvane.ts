@@ -512,5 +512,25 @@ Write your list back, or take the file as it is now?</source>
             <numerusform></numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 could not be saved yet.<byte value="xd"/>
+%2<byte value="xd"/>
+The change stays in the list and is saved as soon as the file can take it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your last change is not in %1: it could not be saved.<byte value="xd"/>
+%2<byte value="xd"/>
+Quit all the same and lose it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stay</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit Without Saving</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

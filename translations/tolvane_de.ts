@@ -541,5 +541,29 @@ Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</n
 Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 could not be saved yet.<byte value="xd"/>
+%2<byte value="xd"/>
+The change stays in the list and is saved as soon as the file can take it.</source>
+        <translation>%1 konnte noch nicht gespeichert werden.<byte value="xd"/>
+%2<byte value="xd"/>
+Die Änderung bleibt in der Liste und wird gespeichert, sobald die Datei es zulässt.</translation>
+    </message>
+    <message>
+        <source>Your last change is not in %1: it could not be saved.<byte value="xd"/>
+%2<byte value="xd"/>
+Quit all the same and lose it?</source>
+        <translation>Ihre letzte Änderung steht nicht in %1: Sie konnte nicht gespeichert werden.<byte value="xd"/>
+%2<byte value="xd"/>
+Trotzdem beenden und die Änderung verwerfen?</translation>
+    </message>
+    <message>
+        <source>Stay</source>
+        <translation>Nicht beenden</translation>
+    </message>
+    <message>
+        <source>Quit Without Saving</source>
+        <translation>Ohne Speichern beenden</translation>
+    </message>
 </context>
 </TS>

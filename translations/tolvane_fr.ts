@@ -541,5 +541,29 @@ Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?<
 Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 could not be saved yet.<byte value="xd"/>
+%2<byte value="xd"/>
+The change stays in the list and is saved as soon as the file can take it.</source>
+        <translation>Impossible d’enregistrer %1 pour l’instant.<byte value="xd"/>
+%2<byte value="xd"/>
+La modification reste dans la liste et sera enregistrée dès que le fichier le permettra.</translation>
+    </message>
+    <message>
+        <source>Your last change is not in %1: it could not be saved.<byte value="xd"/>
+%2<byte value="xd"/>
+Quit all the same and lose it?</source>
+        <translation>Votre dernière modification n’est pas dans %1&#xa0;: elle n’a pas pu être enregistrée.<byte value="xd"/>
+%2<byte value="xd"/>
+Quitter quand même et la perdre&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Stay</source>
+        <translation>Rester</translation>
+    </message>
+    <message>
+        <source>Quit Without Saving</source>
+        <translation>Quitter sans enregistrer</translation>
+    </message>
 </context>
 </TS>

@@ -250,6 +250,10 @@ void frmMain::warnAboutLoad()
 void frmMain::closeEvent(QCloseEvent *event)
 {
     // The program ends with its main window, whatever hidden windows remain.
+    if (!readyToEnd()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     endProgram();
 }

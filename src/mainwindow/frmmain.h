@@ -61,6 +61,12 @@ private:
     void showWhenActive(QMessageBox *box);
     void showWaitingMessage();
     void selectTask(const std::optional<Task> &task);
+    // A change the file could not take is tried again until it is saved;
+    // quitting with one tries once more and then asks.
+    void keepTryingToSave();
+    void tryWaitingChange();
+    bool saveWaiting();
+    bool readyToEnd();
 
     void menu_new_Click();
     void menu_modify_Click();
@@ -114,6 +120,7 @@ private:
     bool shownBefore = false;
     TaskFileFollower *follower = nullptr;
     QPointer<QMessageBox> shrinkBox;
+    QTimer *saveRetry = nullptr;
     QPointer<QMessageBox> waitingForActivation; // told once the window is active
     frmTask *frmTaskWindow = nullptr;
     frmAlerts *frmAlertsWindow = nullptr;

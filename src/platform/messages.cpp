@@ -42,6 +42,31 @@ void warnNotSaved(QWidget *parent, const QString &why)
     box.exec();
 }
 
+void warnSaveWaits(QWidget *parent, const QString &why)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("messages", "Tolvane"),
+                    QCoreApplication::translate("messages",
+                                                "%1 could not be saved yet.\r\n%2\r\n"
+                                                "The change stays in the list and is saved as soon as the file "
+                                                "can take it.")
+                        .arg(taskFileLabel(), why),
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("saveWaitsWarning"));
+    box.exec();
+}
+
+bool confirmQuitUnsaved(QWidget *parent, const QString &why)
+{
+    const int choice = ask(parent, "quitQuestion", QMessageBox::Warning,
+                           QCoreApplication::translate("messages",
+                                                       "Your last change is not in %1: it could not be saved.\r\n%2"
+                                                       "\r\nQuit all the same and lose it?")
+                               .arg(taskFileLabel(), why),
+                           QCoreApplication::translate("messages", "Stay"),
+                           QCoreApplication::translate("messages", "Quit Without Saving"));
+    return choice == 1;
+}
+
 QString reloadFailureToTell(const LoadResult &result)
 {
     QString &told = reloadFailureTold();

@@ -269,8 +269,7 @@ SyncResult unsettled()
 {
     SyncResult result;
     result.unsettled = true;
-    result.save = failed(QStringLiteral("Another program is still writing it. Nothing was saved over it; "
-                                        "try again in a moment."));
+    result.save = failed(QStringLiteral("Another program is still writing it; nothing was saved over it."));
     return result;
 }
 
@@ -416,8 +415,10 @@ LoadResult TaskFileSync::load()
     return result;
 }
 
-SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnswer &answer)
+SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnswer &answer, int wait)
 {
+    if (wait < 0)
+        wait = settleWait();
     noteChange(change);
     // The store as this command left it is what is to be saved, however
     // often the save is tried, and what Cancel goes back to. Nothing else
@@ -428,10 +429,10 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        SyncResult result = saveOnce(answers.asker());
+        SyncResult result = saveOnce(answers.asker(), wait);
         if (!result.save.moved)
             return result;
-        if (clock.elapsed() >= settleWait()) { // it never stops: like a writer that never lets go
+        if (clock.elapsed() >= wait) { // it never stops: like a writer that never lets go
             if (!d->ours)
                 d->ours = std::make_unique<TaskStore>(store);
             return unsettled();
@@ -461,10 +462,10 @@ void TaskFileSync::noteChange(const TaskChange &change)
 
 // One try: read, merge where the file moved, ask, write. A result that
 // says the file moved before it was written is tried again.
-SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer)
+SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer, int wait)
 {
     SyncResult result;
-    TaskFileRead read = readSettled(path, d->stamp, d->seen, settleWait(), true);
+    TaskFileRead read = readSettled(path, d->stamp, d->seen, wait, true);
     if (read.result.busy) {
         d->ours = std::make_unique<TaskStore>(store);
         return unsettled();
@@ -782,6 +783,13 @@ LoadResult loadTasks() { return processSync().load(); }
 SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer)
 {
     return processSync().saveChange(change, answer);
+}
+
+bool taskChangesWaiting() { return processSync().hasUnsaved(); }
+
+SyncResult saveWaitingChange(const ConflictAnswer &answer, int wait)
+{
+    return processSync().saveChange(TaskChange(), answer, wait);
 }
 
 ReloadResult reloadTasks(bool takeShrunk, int wait) { return processSync().reload(takeShrunk, wait); }

@@ -87,6 +87,13 @@ struct SyncResult {
 // next save or a Cancel starts from it, never from the change twice.
 [[nodiscard]] SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer = {});
 
+// Whether the store holds a change that has not reached the disk yet (a
+// save that failed, or a reload that kept what was not saved).
+[[nodiscard]] bool taskChangesWaiting();
+// Tries that change again, waiting at most `wait` milliseconds for the
+// file to settle.
+[[nodiscard]] SyncResult saveWaitingChange(const ConflictAnswer &answer = {}, int wait = 0);
+
 struct ReloadResult : LoadResult {
     // The file held other contents, and the store now shows them merged
     // with what is not yet saved here.
@@ -131,7 +138,8 @@ public:
     TaskFileSync &operator=(const TaskFileSync &) = delete;
 
     [[nodiscard]] LoadResult load();
-    [[nodiscard]] SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer = {});
+    // `wait`: how long to wait for the file to settle; -1 for setSettleWait's.
+    [[nodiscard]] SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer = {}, int wait = -1);
     [[nodiscard]] ReloadResult reload(bool takeShrunk = false, int wait = 0);
     [[nodiscard]] SyncResult writeBack();
     void discardEdits();
@@ -141,7 +149,7 @@ public:
 
 private:
     void noteChange(const TaskChange &change);
-    SyncResult saveOnce(const ConflictAnswer &answer);
+    SyncResult saveOnce(const ConflictAnswer &answer, int wait);
     void mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost, SyncResult &result,
                        const FileStamp &asRead);
     void writeOurs(SyncResult &result, const FileStamp &asRead);

@@ -192,6 +192,7 @@ private slots:
 
     void cleanup()
     {
+        setSettleWait(3000);
         window.reset();
         repairFile();
         dir.reset();
@@ -339,6 +340,51 @@ private slots:
         if (!question.isEmpty())
             told.prepend(question);
         QTRY_COMPARE(boxes.seen, told);
+    }
+
+    // Delete while another program holds the file open for writing: it is
+    // refused and said so, the row stays gone, Exit asks while the change
+    // waits, and once the writer lets go the deletion is saved by itself.
+    void refusedDeleteIsSavedLater_data()
+    {
+        QTest::addColumn<QString>("exit"); // what Exit is answered while the change waits
+        QTest::newRow("saved once the writer lets go") << QString();
+        QTest::newRow("Exit while it waits, Stay: saved once the writer lets go") << QStringLiteral("Stay");
+        QTest::newRow("Exit while it waits, Quit Without Saving") << QStringLiteral("Quit Without Saving");
+    }
+
+    void refusedDeleteIsSavedLater()
+    {
+        QFETCH(QString, exit);
+        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        const QByteArray before = readTaskFile();
+        setSettleWait(100);
+        auto writer = std::make_unique<QFile>(QString::fromLatin1(TaskFileName));
+        QVERIFY(writer->open(QIODevice::WriteOnly | QIODevice::Append));
+        Boxes boxes;
+        selectRow(QStringLiteral("B"));
+        action(*window, "menu_delete")->trigger();
+        QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("saveWaitsWarning")});
+        QCOMPARE(rowTitles(), (QStringList{"A", "C"}));
+        const int ends = Environment::ends();
+        if (!exit.isEmpty()) {
+            boxes.press = exit;
+            action(*window, "menu_exi")->trigger();
+            QCOMPARE(boxes.seen, (QStringList{"saveWaitsWarning", "quitQuestion"}));
+            const bool quit = exit == QLatin1String("Quit Without Saving");
+            QCOMPARE(Environment::ends(), ends + (quit ? 1 : 0));
+            if (quit)
+                return;
+        }
+        QTest::qWait(300);
+        QCOMPARE(readTaskFile(), before); // nothing written while it is held
+        writer.reset();
+        QTRY_COMPARE(fileTitles(), (QStringList{"A", "C"}));
+        QCOMPARE(rowTitles(), (QStringList{"A", "C"}));
+        // Nothing waits any more: Exit ends at once.
+        action(*window, "menu_exi")->trigger();
+        QCOMPARE(Environment::ends(), ends + 1);
+        QCOMPARE(boxes.seen.size(), exit.isEmpty() ? 1 : 2);
     }
 
     // While the window is idle it follows what another program saves, and
