@@ -1,14 +1,11 @@
 #include "safewrite.h"
 
-#include <QDir>
+#include "savestate.h"
+
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
-#include <algorithm>
-#include <csignal>
-#include <cstring>
-#include <ctime>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +18,12 @@ SaveResult failed(const QString &why)
     SaveResult result;
     result.errorString = why;
     return result;
+}
+
+std::function<void()> &writeStepHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 SaveResult moved()
@@ -69,9 +72,18 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
             (void)::fchmod(fd, before.st_mode & 07777); // chown clears set-id bits; the mode is what it was
     }
 
+    // What a killed save leaves is known for a save's own.
+    std::optional<savestate::TemporaryNote> note;
+    if (!inPlace)
+        note.emplace(file.handle());
+
     // A short write is not yet an error: the next write tells why it stopped.
+    const qint64 half = bytes.size() / 2;
     for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (done == half && writeStepHook())
+            writeStepHook()();
+        const qint64 end = done < half ? half : bytes.size();
+        const qint64 written = file.write(bytes.constData() + done, end - done);
         if (written <= 0) {
             const QString why = file.errorString();
             file.cancelWriting();
@@ -96,49 +108,6 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
     return result;
 }
 
-int removeLeftoverTemporaries(const QString &path, int olderThanSeconds)
-{
-    const QFileInfo target(path);
-    const QDir folder = target.absoluteDir();
-    const QRegularExpression name(QLatin1Char('^') + QRegularExpression::escape(target.fileName())
-                                  + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    const time_t cutoff = ::time(nullptr) - olderThanSeconds;
-    int removed = 0;
-    const QStringList candidates =
-        folder.entryList({target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : candidates) {
-        // The six characters are random letters and digits; a word or a
-        // number is more likely a copy the user made.
-        const QStringView tail = QStringView(entry).right(6);
-        const bool lower = std::any_of(tail.begin(), tail.end(), [](QChar c) { return c.isLower(); });
-        const bool upper = std::any_of(tail.begin(), tail.end(), [](QChar c) { return c.isUpper(); });
-        const bool digit = std::any_of(tail.begin(), tail.end(), [](QChar c) { return c.isDigit(); });
-        if (!name.match(entry).hasMatch() || lower + upper + digit < 2)
-            continue;
-        const QByteArray local = QFile::encodeName(folder.filePath(entry));
-        const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        // Only this user's plain files that no one has touched for a while.
-        bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-                     && st.st_mtime <= cutoff && st.st_ctime <= cutoff;
-        // A write lease is refused while anyone else has the file open: a
-        // save that is slow, not one that was killed. Where leases cannot
-        // be had, the age alone decides.
-        if (stale) {
-            (void)::fcntl(fd, F_SETSIG, SIGURG);
-            if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0 && errno == EAGAIN)
-                stale = false;
-        }
-        // And only what a save of ours writes.
-        constexpr char Header[] = "; Tolvane\r\n";
-        char head[sizeof Header - 1] = {};
-        stale = stale && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head)
-                && std::memcmp(head, Header, sizeof head) == 0;
-        if (stale && ::unlink(local.constData()) == 0)
-            ++removed;
-        ::close(fd);
-    }
-    return removed;
-}
+int removeLeftoverTemporaries(const QString &path) { return savestate::removeNotedTemporaries(path); }
+
+void setWriteStepHook(std::function<void()> hook) { writeStepHook() = std::move(hook); }

@@ -26,8 +26,12 @@ struct SaveResult {
                                          const std::function<bool()> &unchanged = {});
 
 // A save killed between naming its temporary file and the rename leaves
-// "<path>.XXXXXX" behind. Removes those of this user that are older than
-// `olderThanSeconds`, that no process has open and that hold what a save
-// writes; six characters that make a word or a number are taken for a
-// copy the user made and kept. Returns how many were removed.
-int removeLeftoverTemporaries(const QString &path, int olderThanSeconds = 300);
+// "<path>.XXXXXX" behind. Removes those that a save of this user noted
+// beside the program's state and that no process has open; a file by such
+// a name that no save noted is a copy the user made, and stays. Returns
+// how many were removed.
+int removeLeftoverTemporaries(const QString &path);
+
+// Called halfway through the bytes of every save; for tests that end a
+// save there, as a kill would.
+void setWriteStepHook(std::function<void()> hook);

@@ -1,6 +1,7 @@
 // The store and tasks.txt when other programs write the file too: changes go
 // on top of what another program saved, a reload that fails changes
 // nothing, and a change that could not be saved goes with the next save.
+#include "savestate.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "tasksync.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -168,6 +171,7 @@ private slots:
     {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome()));
         previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir->path()));
         resetTaskSync();
@@ -1045,45 +1049,76 @@ private slots:
         QCOMPARE(titlesOf(taskStore()).contains(QStringLiteral("Z")), changed);
     }
 
-    // What a killed save leaves behind is removed; nothing else is.
+    // What a killed save leaves behind is removed; nothing else is: not a
+    // copy the user made by hand, whatever its name, nor the temporary of a
+    // save that is still under way.
     void leftoverTemporariesAreRemoved_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("taskFile");
-        QTest::addColumn<int>("ageSeconds");
-        QTest::addColumn<bool>("heldOpen");
+        QTest::addColumn<QString>("name"); // empty: what a save killed halfway left
+        QTest::addColumn<QString>("held"); // "open": another process has it open; "noted": by a live save
         QTest::addColumn<bool>("removed");
-        const QString leftover = QStringLiteral("tasks.txt.Ab3dE9");
-        QTest::newRow("an old one") << leftover << true << 600 << false << true;
-        QTest::newRow("a fresh one: a save under way") << leftover << true << 10 << false << false;
-        QTest::newRow("an old one that is open") << leftover << true << 600 << true << false;
-        QTest::newRow("not a task file") << leftover << false << 600 << false << false;
-        QTest::newRow("seven characters") << "tasks.txt.Ab3dE9x" << true << 600 << false << false;
-        QTest::newRow("a word: a copy the user made") << "tasks.txt.backup" << true << 600 << false << false;
-        QTest::newRow("a number: a dated copy") << "tasks.txt.202612" << true << 600 << false << false;
-        QTest::newRow("another file's") << "notes.txt.Ab3dE9" << true << 600 << false << false;
+        QTest::newRow("a killed save's temporary") << QString() << QString() << true;
+        QTest::newRow("a killed save's temporary, open elsewhere") << QString() << "open" << false;
+        QTest::newRow("noted by a save still under way") << "tasks.txt.Ab3dE9" << "noted" << false;
+        for (const char *copy : {"tasks.txt.June26", "tasks.txt.Monday", "tasks.txt.bak001", "tasks.txt.v2copy",
+                                 "tasks.txt.Ab3dE9", "tasks.txt.backup", "tasks.txt.202612"})
+            QTest::newRow(qPrintable(QStringLiteral("a copy the user made: %1").arg(QLatin1String(copy))))
+                << QString::fromLatin1(copy) << QString() << false;
     }
 
     void leftoverTemporariesAreRemoved()
     {
         QFETCH(QString, name);
-        QFETCH(bool, taskFile);
-        QFETCH(int, ageSeconds);
-        QFETCH(bool, heldOpen);
+        QFETCH(QString, held);
         QFETCH(bool, removed);
-        QVERIFY(testsupport::writeFile(name, taskFile ? serializeTasks(*storeOf({"A"})) : QByteArray("my notes\n")));
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
-        if (!heldOpen)
-            file.close();
-        // The ctime cannot be set back, so the cut-off comes forward instead.
-        const int olderThan = ageSeconds >= 300 ? 0 : 300;
-        QCOMPARE(removeLeftoverTemporaries(path(), olderThan), removed ? 1 : 0);
+        const QByteArray bytes = serializeTasks(*storeOf({"A", "B"}));
+        QVERIFY(testsupport::writeFile(path(), bytes));
+        if (name.isEmpty()) {
+            // Where the file system has no unnamed temporary files, a save
+            // names one beside the file and notes it, and is killed there.
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                char temporary[] = "tasks.txt.XXXXXX";
+                const int fd = ::mkstemp(temporary);
+                const savestate::TemporaryNote note(fd);
+                (void)!::write(fd, bytes.constData(), size_t(bytes.size() / 2));
+                ::raise(SIGKILL);
+                ::_exit(0);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFSIGNALED(status));
+            const QStringList left = QDir().entryList({QStringLiteral("tasks.txt.??????")}, QDir::Files);
+            QCOMPARE(left.size(), 1);
+            name = left[0];
+        } else {
+            QVERIFY(testsupport::writeFile(name, bytes));
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        }
+        if (held == QLatin1String("noted")) {
+            // As a save of another process that runs still would note it.
+            QVERIFY(QDir().mkpath(stateHome() + QStringLiteral("/tolvane")));
+            const QString note = QStringLiteral("%1/tolvane/saving.%2").arg(stateHome()).arg(::getppid());
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(name).constData(), &st), 0);
+            QVERIFY(testsupport::writeFile(note, QFile::encodeName(QDir(QDir::current().canonicalPath()).filePath(name))
+                                                     + '\n' + QByteArray::number(quint64(st.st_ino)) + '\n'));
+        }
+        QFile open(name);
+        if (held == QLatin1String("open"))
+            QVERIFY(open.open(QIODevice::ReadOnly));
+        QCOMPARE(removeLeftoverTemporaries(path()), removed ? 1 : 0);
         QCOMPARE(QFile::exists(name), !removed);
+        QCOMPARE(testsupport::readFile(path()), bytes);
     }
 
 private:
+    // Beside the folder of the file, as a user's state folder is.
+    QString stateHome() const { return dir->filePath(QStringLiteral("state")); }
+
     std::unique_ptr<QTemporaryDir> dir;
     QString previous;
 };
