@@ -192,6 +192,10 @@ Only the first ones were read; saving will drop the rest.</source>
 What could be read is shown; saving will replace the file.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A save of %1 was cut off before it was complete; the file was put back as it was before that save.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>

@@ -202,6 +202,10 @@ What could be read is shown; saving will replace the file.</source>
         <translation>%1 endet mitten in einer Aufgabe oder Regel, als hätte ein Programm mittendrin aufgehört, die Datei zu schreiben.<byte value="xd"/>
 Angezeigt wird, was sich lesen ließ; beim Speichern wird die Datei ersetzt.</translation>
     </message>
+    <message>
+        <source>A save of %1 was cut off before it was complete; the file was put back as it was before that save.</source>
+        <translation>Das Speichern von %1 wurde abgebrochen, bevor es fertig war; die Datei wurde so wiederhergestellt, wie sie vor diesem Speichern war.</translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>

@@ -202,6 +202,10 @@ What could be read is shown; saving will replace the file.</source>
         <translation>%1 s’arrête au milieu d’une tâche ou d’une règle, comme si un programme s’était interrompu en l’écrivant.<byte value="xd"/>
 Ce qui a pu être lu est affiché&#xa0;; l’enregistrement remplacera le fichier.</translation>
     </message>
+    <message>
+        <source>A save of %1 was cut off before it was complete; the file was put back as it was before that save.</source>
+        <translation>L’enregistrement de %1 a été interrompu avant d’être terminé&#xa0;; le fichier a été remis tel qu’il était avant cet enregistrement.</translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>

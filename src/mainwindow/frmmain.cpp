@@ -199,6 +199,7 @@ void frmMain::Form_Load()
 {
     taskStore().sortMode = SortMode::DueAscending;
     (void)removeLeftoverTemporaries(QString::fromLatin1(TaskFileName));
+    restoredAtStart = restoreInterruptedWrite(QString::fromLatin1(TaskFileName));
     opening = loadTasks();
     drawList();
     watchTaskFile();
@@ -213,8 +214,21 @@ void frmMain::showEvent(QShowEvent *event)
     centreOnScreen();
     frameUnknown = windowHandle() && windowHandle()->frameMargins().isNull();
     centredAt = pos();
+    if (restoredAtStart)
+        QTimer::singleShot(0, this, &frmMain::tellRestored);
     if (!opening.nothingLost())
         QTimer::singleShot(0, this, &frmMain::warnAboutLoad);
+}
+
+void frmMain::tellRestored()
+{
+    QMessageBox box(QMessageBox::Information, tr("Tolvane"),
+                    tr("A save of %1 was cut off before it was complete; the file was put back as it was "
+                       "before that save.")
+                        .arg(taskFileLabel()),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("restoredNote"));
+    box.exec();
 }
 
 // Said once, when the window opens: a load that lost data must not pass

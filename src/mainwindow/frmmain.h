@@ -55,6 +55,7 @@ private:
     void Form_Resize();
     void showDescription();
     void warnAboutLoad();
+    void tellRestored();
     void watchTaskFile();
     void followOutsideChange();
     void askAboutShrunkFile(int tasksBefore, int tasksNow, bool cut);
@@ -117,6 +118,7 @@ private:
     QPoint centredAt;
 
     LoadResult opening;
+    bool restoredAtStart = false; // a cut file put back from before a killed save
     bool shownBefore = false;
     TaskFileFollower *follower = nullptr;
     QPointer<QMessageBox> shrinkBox;

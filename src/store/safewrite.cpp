@@ -2,6 +2,7 @@
 
 #include "savestate.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -46,6 +47,7 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
     const bool existed = ::stat(QFile::encodeName(path).constData(), &before) == 0;
 
     QSaveFile file(path);
+    std::optional<savestate::PreviousContents> previous;
     // Unbuffered, so a write that the disk refuses fails with its own reason
     // instead of as a short flush that says nothing.
     constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
@@ -58,11 +60,21 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
             return failed(file.errorString());
         if (unchanged && !unchanged())
             return moved();
+        previous.emplace(path, bytes.size());
         file.setDirectWriteFallback(true);
         if (!file.open(mode))
             return failed(file.errorString());
         inPlace = true;
     }
+    // A write in place that fails has cut the file: what it held goes back.
+    const auto failedInPlace = [&](const QString &why) {
+        if (previous) {
+            QFile back(path);
+            if (back.open(QIODevice::WriteOnly) && back.write(previous->bytes()) == previous->bytes().size() && back.flush())
+                previous->done();
+        }
+        return failed(why);
+    };
 
     if (existed && (before.st_uid != ::geteuid() || before.st_gid != ::getegid())) {
         // Only root may give a file away; for anyone else the file becomes
@@ -87,7 +99,7 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
         if (written <= 0) {
             const QString why = file.errorString();
             file.cancelWriting();
-            return failed(why);
+            return failedInPlace(why);
         }
         done += written;
     }
@@ -102,12 +114,16 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
     // Unbuffered, there is nothing left to flush; commit() syncs to disk and
     // renames, and says when either fails.
     if (!file.commit())
-        return failed(file.errorString());
+        return failedInPlace(file.errorString());
+    if (previous)
+        previous->done();
     SaveResult result;
     result.saved = true;
     return result;
 }
 
 int removeLeftoverTemporaries(const QString &path) { return savestate::removeNotedTemporaries(path); }
+
+bool restoreInterruptedWrite(const QString &path) { return savestate::restoreCutFile(path); }
 
 void setWriteStepHook(std::function<void()> hook) { writeStepHook() = std::move(hook); }

@@ -17,7 +17,8 @@ struct SaveResult {
 // old or the new contents, never a part. Every step is checked: a short
 // write, a failed flush or a failed rename is an error. Where the folder
 // cannot take a temporary file but the file itself is writable, the file is
-// written in place instead. A file owned by someone else keeps its owner and
+// written in place instead, its previous contents kept until it is done
+// (see restoreInterruptedWrite). A file owned by someone else keeps its owner and
 // mode when the writer may set them (root saving in a user's folder).
 // `unchanged`, when given, is asked at the last moment before the file is
 // replaced (after the new bytes are on disk, before the rename); false
@@ -31,6 +32,12 @@ struct SaveResult {
 // a name that no save noted is a copy the user made, and stays. Returns
 // how many were removed.
 int removeLeftoverTemporaries(const QString &path);
+
+// A save that wrote `path` in place (its folder takes no temporary file)
+// keeps what it held beside the program's state until it is done. When the
+// save was killed before that, the file is cut: this puts it back as it
+// was. True when it did.
+bool restoreInterruptedWrite(const QString &path);
 
 // Called halfway through the bytes of every save; for tests that end a
 // save there, as a kill would.

@@ -1,5 +1,6 @@
 #include "savestate.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +56,34 @@ bool heldOpen(int fd)
         return errno == EAGAIN;
     (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
     return false;
+}
+
+constexpr char PreviousHeader[] = "Tolvane: the contents before a write in place\n";
+
+// The file by its folder's real path, however it was named.
+QByteArray realPath(const QString &path)
+{
+    const QFileInfo info(path);
+    return QFile::encodeName(QDir(QFileInfo(info.absolutePath()).canonicalFilePath()).filePath(info.fileName()));
+}
+
+// One name per file written in place.
+QByteArray previousName(const QString &path)
+{
+    return "previous." + QCryptographicHash::hash(realPath(path), QCryptographicHash::Sha1).toHex().left(16);
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -168,6 +197,91 @@ int removeNotedTemporaries(const QString &path)
         ::closedir(dir);
     ::close(folder);
     return removed;
+}
+
+PreviousContents::PreviousContents(const QString &path, qint64 newSize)
+{
+    QFile file(path);
+    struct stat st {};
+    if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &st) != 0)
+        return;
+    previous = file.readAll();
+    if (previous.size() != st.st_size || (folder = openFolder()) < 0)
+        return;
+    // What was there, and how to know the write that follows: its inode,
+    // and the size it ends with.
+    const QByteArray head = PreviousHeader + realPath(path) + '\n' + QByteArray::number(quint64(st.st_ino))
+                            + '\n' + QByteArray::number(newSize) + '\n';
+    name = previousName(path);
+    const QByteArray partial = name + ".part";
+    const int out = ::openat(folder, partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool written = out >= 0 && writeAll(out, head) && writeAll(out, previous) && ::fsync(out) == 0;
+    if (out >= 0)
+        ::close(out);
+    if (!written || ::renameat(folder, partial.constData(), folder, name.constData()) != 0 || ::fsync(folder) != 0) {
+        (void)::unlinkat(folder, partial.constData(), 0);
+        name.clear();
+    }
+}
+
+PreviousContents::~PreviousContents()
+{
+    if (folder >= 0)
+        ::close(folder);
+}
+
+void PreviousContents::done()
+{
+    if (kept())
+        (void)::unlinkat(folder, name.constData(), 0);
+    name.clear();
+}
+
+bool restoreCutFile(const QString &path)
+{
+    const int folder = openFolder();
+    if (folder < 0)
+        return false;
+    const QByteArray name = previousName(path);
+    QByteArray kept;
+    {
+        const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        QFile file;
+        if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            kept = file.readAll();
+        else if (fd >= 0)
+            ::close(fd);
+    }
+    bool restored = false;
+    qsizetype at = 0;
+    QList<QByteArray> head;
+    for (int i = 0; i < 4 && at >= 0; ++i) {
+        const qsizetype end = kept.indexOf('\n', at);
+        head << kept.mid(at, end - at);
+        at = end < 0 ? -1 : end + 1;
+    }
+    const bool whole = at >= 0 && head[0] + '\n' == PreviousHeader;
+    if (!whole || head[1] != realPath(path)) {
+        if (!kept.isEmpty() && !whole)
+            (void)::unlinkat(folder, name.constData(), 0);
+        ::close(folder);
+        return false;
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        // The same inode, short of the size the write was to end with: cut.
+        // Anything else is that write done, or another program's since.
+        const bool cut = QByteArray::number(quint64(st.st_ino)) == head[2] && st.st_size < head[3].toLongLong();
+        if (cut) {
+            QFile file(path);
+            restored = file.open(QIODevice::WriteOnly) && file.write(kept.constData() + at, kept.size() - at) == kept.size() - at
+                       && file.flush() && ::fsync(file.handle()) == 0;
+        }
+        if (restored || !cut)
+            (void)::unlinkat(folder, name.constData(), 0);
+    }
+    ::close(folder);
+    return restored;
 }
 
 } // namespace savestate

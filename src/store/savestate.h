@@ -32,4 +32,29 @@ private:
 // process has open any more: what a killed save left. Returns how many.
 int removeNotedTemporaries(const QString &path);
 
+// While it lives, what `path` holds now is kept beside the state, synced,
+// for a write in place that cuts the file first: a later start puts it
+// back when that write did not finish. done() once the write is complete.
+class PreviousContents {
+public:
+    PreviousContents(const QString &path, qint64 newSize);
+    ~PreviousContents();
+    PreviousContents(const PreviousContents &) = delete;
+    PreviousContents &operator=(const PreviousContents &) = delete;
+
+    bool kept() const { return folder >= 0 && !name.isEmpty(); }
+    const QByteArray &bytes() const { return previous; }
+    void done();
+
+private:
+    int folder = -1;
+    QByteArray name;
+    QByteArray previous;
+};
+
+// A file that a write in place left cut (the program was killed, the
+// machine went down) is put back from what was kept; what was kept for a
+// write that did finish is dropped. True when the file was put back.
+bool restoreCutFile(const QString &path);
+
 } // namespace savestate
