@@ -196,6 +196,12 @@ What could be read is shown; saving will replace the file.</source>
         <source>A save of %1 was cut off before it was complete; the file was put back as it was before that save.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 could not be read.<byte value="xd"/>
+%2<byte value="xd"/>
+The list starts empty; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>
@@ -534,6 +540,12 @@ Quit all the same and lose it?</source>
     </message>
     <message>
         <source>Quit Without Saving</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be read again.<byte value="xd"/>
+%2<byte value="xd"/>
+The list stays as it was; it cannot be saved until %1 is a file Tolvane may write.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

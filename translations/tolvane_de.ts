@@ -206,6 +206,14 @@ Angezeigt wird, was sich lesen ließ; beim Speichern wird die Datei ersetzt.</tr
         <source>A save of %1 was cut off before it was complete; the file was put back as it was before that save.</source>
         <translation>Das Speichern von %1 wurde abgebrochen, bevor es fertig war; die Datei wurde so wiederhergestellt, wie sie vor diesem Speichern war.</translation>
     </message>
+    <message>
+        <source>%1 could not be read.<byte value="xd"/>
+%2<byte value="xd"/>
+The list starts empty; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation>%1 konnte nicht gelesen werden.<byte value="xd"/>
+%2<byte value="xd"/>
+Die Liste beginnt leer; gespeichert werden kann erst, wenn %1 eine Datei ist, die Tolvane schreiben darf.</translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>
@@ -568,6 +576,14 @@ Trotzdem beenden und die Änderung verwerfen?</translation>
     <message>
         <source>Quit Without Saving</source>
         <translation>Ohne Speichern beenden</translation>
+    </message>
+    <message>
+        <source>%1 could not be read again.<byte value="xd"/>
+%2<byte value="xd"/>
+The list stays as it was; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation>%1 konnte nicht erneut gelesen werden.<byte value="xd"/>
+%2<byte value="xd"/>
+Die Liste bleibt, wie sie war; gespeichert werden kann erst, wenn %1 eine Datei ist, die Tolvane schreiben darf.</translation>
     </message>
 </context>
 </TS>

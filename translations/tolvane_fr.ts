@@ -206,6 +206,14 @@ Ce qui a pu être lu est affiché&#xa0;; l’enregistrement remplacera le fichie
         <source>A save of %1 was cut off before it was complete; the file was put back as it was before that save.</source>
         <translation>L’enregistrement de %1 a été interrompu avant d’être terminé&#xa0;; le fichier a été remis tel qu’il était avant cet enregistrement.</translation>
     </message>
+    <message>
+        <source>%1 could not be read.<byte value="xd"/>
+%2<byte value="xd"/>
+The list starts empty; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation>Impossible de lire %1.<byte value="xd"/>
+%2<byte value="xd"/>
+La liste commence vide&#xa0;; elle ne pourra être enregistrée que lorsque %1 sera un fichier que Tolvane peut écrire.</translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>
@@ -568,6 +576,14 @@ Quitter quand même et la perdre&#xa0;?</translation>
     <message>
         <source>Quit Without Saving</source>
         <translation>Quitter sans enregistrer</translation>
+    </message>
+    <message>
+        <source>%1 could not be read again.<byte value="xd"/>
+%2<byte value="xd"/>
+The list stays as it was; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation>Impossible de relire %1.<byte value="xd"/>
+%2<byte value="xd"/>
+La liste reste telle qu’elle était&#xa0;; elle ne pourra être enregistrée que lorsque %1 sera un fichier que Tolvane peut écrire.</translation>
     </message>
 </context>
 </TS>

@@ -236,7 +236,11 @@ void frmMain::tellRestored()
 void frmMain::warnAboutLoad()
 {
     QString text;
-    if (opening.status == LoadResult::Status::Unreadable) {
+    if (opening.status == LoadResult::Status::Unreadable && !canBeWritten(QString::fromLatin1(TaskFileName))) {
+        text = tr("%1 could not be read.\r\n%2\r\n"
+                  "The list starts empty; it cannot be saved until %1 is a file Tolvane may write.")
+                   .arg(taskFileLabel(), opening.errorString);
+    } else if (opening.status == LoadResult::Status::Unreadable) {
         text = tr("%1 could not be read.\r\n%2\r\n"
                   "The list starts empty; saving will replace the file.")
                    .arg(taskFileLabel(), opening.errorString);

@@ -82,6 +82,13 @@ QString reloadFailureToTell(const LoadResult &result)
     if (why == told)
         return {};
     told = why;
+    if (!canBeWritten(QString::fromLatin1(TaskFileName))) {
+        return QCoreApplication::translate("messages",
+                                           "%1 could not be read again.\r\n%2\r\n"
+                                           "The list stays as it was; it cannot be saved until %1 is a file "
+                                           "Tolvane may write.")
+            .arg(taskFileLabel(), why);
+    }
     return QCoreApplication::translate("messages",
                                        "%1 could not be read again.\r\n%2\r\n"
                                        "The list stays as it was, and the next save writes it back.")

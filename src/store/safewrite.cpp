@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +122,16 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
     SaveResult result;
     result.saved = true;
     return result;
+}
+
+bool canBeWritten(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0) // the checks above, with the rights the save has
+        return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) && ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return errno == ENOENT && ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 int removeLeftoverTemporaries(const QString &path) { return savestate::removeNotedTemporaries(path); }

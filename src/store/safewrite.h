@@ -26,6 +26,10 @@ struct SaveResult {
 [[nodiscard]] SaveResult writeFileSafely(const QString &path, const QByteArray &bytes,
                                          const std::function<bool()> &unchanged = {});
 
+// Whether writeFileSafely could write `path` as it is now: not a folder, not
+// a file it may not write, not missing in a folder it may not write.
+bool canBeWritten(const QString &path);
+
 // A save killed between naming its temporary file and the rename leaves
 // "<path>.XXXXXX" behind. Removes those that a save of this user noted
 // beside the program's state and that no process has open; a file by such

@@ -425,15 +425,18 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("active");
-        QTest::newRow("deleted") << "missing" << true;
-        QTest::newRow("replaced by a folder") << "folder" << true;
-        QTest::newRow("deleted while another window is active") << "missing" << false;
+        QTest::addColumn<QString>("next"); // what the message says the next save does
+        const QString writes = QStringLiteral("the next save writes it back");
+        QTest::newRow("deleted") << "missing" << true << writes;
+        QTest::newRow("replaced by a folder") << "folder" << true << QStringLiteral("it cannot be saved until");
+        QTest::newRow("deleted while another window is active") << "missing" << false << writes;
     }
 
     void idleFailureIsToldOnce()
     {
         QFETCH(QString, how);
         QFETCH(bool, active);
+        QFETCH(QString, next);
         window = openMainWindow(taskFile(lettered({"A", "B"})));
         QWidget other;
         if (active) {
@@ -456,6 +459,7 @@ private slots:
         QCOMPARE(warning()->windowModality(), Qt::NonModal);
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY2(warning()->text().contains(QLatin1String("tasks.txt")), qPrintable(warning()->text()));
+        QVERIFY2(warning()->text().contains(next), qPrintable(warning()->text()));
         QCOMPARE(rowTitles(), (QStringList{"A", "B"}));
         warning()->close();
         QTRY_VERIFY(!warning());

@@ -298,6 +298,34 @@ private slots:
         QCOMPARE(readAll(target), serializeTasks(*large));
     }
 
+    // What a message may promise of the next save: that it writes the file.
+    void canBeWrittenSaysWhatASaveDoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("a task file") << "file" << true;
+        QTest::newRow("missing") << "missing" << true;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("read-only") << "read-only" << false;
+        QTest::newRow("write-only") << "write-only" << true;
+    }
+
+    void canBeWrittenSaysWhatASaveDoes()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, writable);
+        if (how == QLatin1String("folder"))
+            QVERIFY(QDir(dir->path()).mkdir(QString::fromLatin1(TaskFileName)));
+        else if (how != QLatin1String("missing"))
+            QVERIFY(writeFile(path, previousBytes));
+        if (how == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        if (how == QLatin1String("write-only"))
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        QCOMPARE(canBeWritten(path), writable);
+        QCOMPARE(writeFileSafely(path, previousBytes).saved, writable);
+    }
+
     // Root saving a user's file leaves it the user's, with its mode.
     void saveKeepsOwnerAndMode()
     {
