@@ -183,11 +183,6 @@ What could be read is shown; saving will replace the file.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
-Only the first ones were read; saving will drop the rest.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.<byte value="xd"/>
 What could be read is shown; saving will replace the file.</source>
         <translation type="unfinished"></translation>
@@ -200,6 +195,11 @@ What could be read is shown; saving will replace the file.</source>
         <source>%1 could not be read.<byte value="xd"/>
 %2<byte value="xd"/>
 The list starts empty; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
+Only the first ones are shown; Tolvane asks before a save drops the rest.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -546,6 +546,21 @@ Quit all the same and lose it?</source>
         <source>%1 could not be read again.<byte value="xd"/>
 %2<byte value="xd"/>
 The list stays as it was; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds %n record(s) beyond what Tolvane can keep; they are shown nowhere, and saving would drop them.<byte value="xd"/>
+Save all the same?</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Don&apos;t Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Without Them</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -191,12 +191,6 @@ What could be read is shown; saving will replace the file.</source>
 Angezeigt wird, was gelesen werden konnte; beim Speichern wird die Datei ersetzt.</translation>
     </message>
     <message>
-        <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
-Only the first ones were read; saving will drop the rest.</source>
-        <translation>%1 enthält mehr Einträge, als Tolvane speichern kann (%2 Aufgaben, %3 Regeln).<byte value="xd"/>
-Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translation>
-    </message>
-    <message>
         <source>%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.<byte value="xd"/>
 What could be read is shown; saving will replace the file.</source>
         <translation>%1 endet mitten in einer Aufgabe oder Regel, als hätte ein Programm mittendrin aufgehört, die Datei zu schreiben.<byte value="xd"/>
@@ -213,6 +207,12 @@ The list starts empty; it cannot be saved until %1 is a file Tolvane may write.<
         <translation>%1 konnte nicht gelesen werden.<byte value="xd"/>
 %2<byte value="xd"/>
 Die Liste beginnt leer; gespeichert werden kann erst, wenn %1 eine Datei ist, die Tolvane schreiben darf.</translation>
+    </message>
+    <message>
+        <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
+Only the first ones are shown; Tolvane asks before a save drops the rest.</source>
+        <translation>%1 enthält mehr Einträge, als Tolvane speichern kann (%2 Aufgaben, %3 Regeln).<byte value="xd"/>
+Nur die ersten werden angezeigt; bevor beim Speichern der Rest verloren geht, fragt Tolvane nach.</translation>
     </message>
 </context>
 <context>
@@ -584,6 +584,24 @@ The list stays as it was; it cannot be saved until %1 is a file Tolvane may writ
         <translation>%1 konnte nicht erneut gelesen werden.<byte value="xd"/>
 %2<byte value="xd"/>
 Die Liste bleibt, wie sie war; gespeichert werden kann erst, wenn %1 eine Datei ist, die Tolvane schreiben darf.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds %n record(s) beyond what Tolvane can keep; they are shown nowhere, and saving would drop them.<byte value="xd"/>
+Save all the same?</source>
+        <translation>
+            <numerusform>%1 enthält %n Eintrag mehr, als Tolvane speichern kann; er wird nirgends angezeigt und ginge beim Speichern verloren.<byte value="xd"/>
+Trotzdem speichern?</numerusform>
+            <numerusform>%1 enthält %n Einträge mehr, als Tolvane speichern kann; sie werden nirgends angezeigt und gingen beim Speichern verloren.<byte value="xd"/>
+Trotzdem speichern?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Don&apos;t Save</source>
+        <translation>Nicht speichern</translation>
+    </message>
+    <message>
+        <source>Save Without Them</source>
+        <translation>Ohne sie speichern</translation>
     </message>
 </context>
 </TS>

@@ -191,12 +191,6 @@ What could be read is shown; saving will replace the file.</source>
 Ce qui a pu être lu est affiché&#xa0;; l’enregistrement remplacera le fichier.</translation>
     </message>
     <message>
-        <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
-Only the first ones were read; saving will drop the rest.</source>
-        <translation>%1 contient plus d’enregistrements que Tolvane ne peut en conserver (%2&#xa0;tâches, %3&#xa0;règles).<byte value="xd"/>
-Seuls les premiers ont été lus&#xa0;; l’enregistrement abandonnera le reste.</translation>
-    </message>
-    <message>
         <source>%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.<byte value="xd"/>
 What could be read is shown; saving will replace the file.</source>
         <translation>%1 s’arrête au milieu d’une tâche ou d’une règle, comme si un programme s’était interrompu en l’écrivant.<byte value="xd"/>
@@ -213,6 +207,12 @@ The list starts empty; it cannot be saved until %1 is a file Tolvane may write.<
         <translation>Impossible de lire %1.<byte value="xd"/>
 %2<byte value="xd"/>
 La liste commence vide&#xa0;; elle ne pourra être enregistrée que lorsque %1 sera un fichier que Tolvane peut écrire.</translation>
+    </message>
+    <message>
+        <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
+Only the first ones are shown; Tolvane asks before a save drops the rest.</source>
+        <translation>%1 contient plus d’enregistrements que Tolvane ne peut en garder (%2&#xa0;tâches, %3&#xa0;règles).<byte value="xd"/>
+Seuls les premiers sont affichés&#xa0;; Tolvane demande avant qu’un enregistrement ne supprime les autres.</translation>
     </message>
 </context>
 <context>
@@ -584,6 +584,24 @@ The list stays as it was; it cannot be saved until %1 is a file Tolvane may writ
         <translation>Impossible de relire %1.<byte value="xd"/>
 %2<byte value="xd"/>
 La liste reste telle qu’elle était&#xa0;; elle ne pourra être enregistrée que lorsque %1 sera un fichier que Tolvane peut écrire.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds %n record(s) beyond what Tolvane can keep; they are shown nowhere, and saving would drop them.<byte value="xd"/>
+Save all the same?</source>
+        <translation>
+            <numerusform>%1 contient %n&#xa0;enregistrement au-delà de ce que Tolvane peut garder&#xa0;; il n’est affiché nulle part, et l’enregistrement le supprimerait.<byte value="xd"/>
+Enregistrer quand même&#xa0;?</numerusform>
+            <numerusform>%1 contient %n&#xa0;enregistrements au-delà de ce que Tolvane peut garder&#xa0;; ils ne sont affichés nulle part, et l’enregistrement les supprimerait.<byte value="xd"/>
+Enregistrer quand même&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Don&apos;t Save</source>
+        <translation>Ne pas enregistrer</translation>
+    </message>
+    <message>
+        <source>Save Without Them</source>
+        <translation>Enregistrer sans eux</translation>
     </message>
 </context>
 </TS>

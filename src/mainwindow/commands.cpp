@@ -36,7 +36,8 @@ void frmMain::deleteTask()
     const TaskFileFollower::Pause pause(follower);
     const SyncResult saved = saveChange(change, askAboutConflicts(this));
     if (!saved) {
-        warnSaveWaits(this, saved.save.errorString);
+        if (!saved.declined)
+            warnSaveWaits(this, saved.save.errorString);
         keepTryingToSave();
         return;
     }
@@ -168,7 +169,8 @@ void frmMain::menu_undo_Click()
     if (saved.merged)
         reselect();
     if (!saved) {
-        warnSaveWaits(this, saved.save.errorString);
+        if (!saved.declined)
+            warnSaveWaits(this, saved.save.errorString);
         keepTryingToSave();
     } else {
         noteMerged(this, saved);

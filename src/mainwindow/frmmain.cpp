@@ -255,7 +255,7 @@ void frmMain::warnAboutLoad()
     } else {
         text = tr("%1 holds more records than Tolvane can keep "
                   "(%2 tasks, %3 rules).\r\n"
-                  "Only the first ones were read; saving will drop the rest.")
+                  "Only the first ones are shown; Tolvane asks before a save drops the rest.")
                    .arg(taskFileLabel())
                    .arg(MaxTasks)
                    .arg(MaxRules);

@@ -191,6 +191,18 @@ ConflictAnswer askAboutConflicts(QWidget *parent)
                                    QCoreApplication::translate("messages", "Replace"));
             return choice == 0 ? ConflictChoice::LeaveFile : ConflictChoice::ReplaceFile;
         }
+        case TaskConflict::Kind::TooManyRecords: {
+            const int choice = ask(parent, "tooManyQuestion", QMessageBox::Warning,
+                                   QCoreApplication::translate(
+                                       "messages",
+                                       "%1 holds %n record(s) beyond what Tolvane can keep; they are shown nowhere, "
+                                       "and saving would drop them.\r\nSave all the same?",
+                                       nullptr, conflict.beyond)
+                                       .arg(taskFileLabel()),
+                                   QCoreApplication::translate("messages", "Don't Save"),
+                                   QCoreApplication::translate("messages", "Save Without Them"));
+            return choice == 0 ? ConflictChoice::LeaveFile : ConflictChoice::ReplaceFile;
+        }
         case TaskConflict::Kind::FileShrank: {
             const std::unique_ptr<QMessageBox> box(
                 shrinkQuestion(parent, conflict.tasksBefore, conflict.tasksNow, conflict.cut));

@@ -157,6 +157,7 @@ public:
     }
 
     bool tooMany = false;
+    int beyond = 0; // records that found no slot
     bool inRecord = false;
     bool sawSection = false;
     bool sawRecord = false;
@@ -198,6 +199,7 @@ private:
         sawRecord = true;
         if (store.taskCount >= MaxTasks) {
             tooMany = true;
+            ++beyond;
             return;
         }
         Task &slot = store.tasks[store.taskCount];
@@ -213,6 +215,7 @@ private:
         sawRecord = true;
         if (store.ruleCount >= MaxRules) {
             tooMany = true;
+            ++beyond;
             return;
         }
         store.rules[store.ruleCount] = carried.rule;
@@ -272,6 +275,7 @@ LoadResult finish(const Reader &reader, qint64 size, bool byteOrderMark)
 {
     LoadResult result;
     result.tooManyRecords = reader.tooMany;
+    result.recordsBeyond = reader.beyond;
     result.cutShort = reader.inRecord;
     if (reader.inRecord)
         result.errorString = QStringLiteral("It ends in the middle of a record, as if its writer had not finished.");
@@ -449,6 +453,7 @@ bool readInChunks(int fd, QByteArray head, TaskFileRead &out, bool toShow, qint6
     out.result.status = parsed.status;
     out.result.errorString = parsed.errorString;
     out.result.tooManyRecords = parsed.tooManyRecords;
+    out.result.recordsBeyond = parsed.recordsBeyond;
     out.result.cutShort = parsed.cutShort;
     out.records = std::move(records);
     if (!toShow)

@@ -58,6 +58,7 @@ struct LoadResult {
     Status status = Status::Loaded;
     // The file held more task or rule records than the store has slots for.
     bool tooManyRecords = false;
+    int recordsBeyond = 0; // how many found no slot
     // It ends inside a record (lines of one after the last "act=", or a last
     // line cut off): a write that did not finish. The records before are read.
     bool cutShort = false;

@@ -337,6 +337,7 @@ struct TaskFileSync::State {
     std::unique_ptr<TaskStore> ours; // the store the last command left; null when saved
     std::vector<std::pair<Task, Task>> edits; // which task became which, until saved
     FileStamp seen; // what a look at the file read that differs from stamp, for the read that follows
+    int beyond = 0; // records of the file as last read that found no slot
 
     // Most loads and saves never merge: the base is parsed only for one that does.
     const TaskStore &baseRecords()
@@ -412,6 +413,7 @@ LoadResult TaskFileSync::load()
     d->ours.reset();
     d->edits.clear();
     d->stamp = result.stamp;
+    d->beyond = result.recordsBeyond;
     return result;
 }
 
@@ -480,7 +482,8 @@ SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer, int wait)
     const bool unchanged = d->stamp.exists ? read.result.stamp.sameContents(d->stamp)
                                            : status == LoadResult::Status::Missing;
     if (!readable || unchanged) {
-        writeOurs(result, asRead);
+        if (!unchanged || mayDropBeyond(answer, result))
+            writeOurs(result, asRead);
         return result;
     }
     d->ours = std::make_unique<TaskStore>(store);
@@ -510,6 +513,25 @@ SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer, int wait)
     }
     mergeAndWrite(*disk, answer, restoreLost, result, asRead);
     return result;
+}
+
+// The file holds records beyond the store's slots, shown nowhere: a save
+// would drop them, so it goes ahead only when the user says so. Otherwise
+// the change waits, and nothing is saved over them.
+bool TaskFileSync::mayDropBeyond(const ConflictAnswer &answer, SyncResult &result)
+{
+    if (d->beyond == 0)
+        return true;
+    TaskConflict conflict;
+    conflict.kind = TaskConflict::Kind::TooManyRecords;
+    conflict.beyond = d->beyond;
+    if (answer && answer(conflict) == ConflictChoice::ReplaceFile)
+        return true;
+    result.declined = bool(answer);
+    if (!d->ours)
+        d->ours = std::make_unique<TaskStore>(store);
+    result.save = failed(QStringLiteral("It holds more records than Tolvane can keep; nothing was saved over them."));
+    return false;
 }
 
 // Merges the file as read into `disk` with ours, saves that, and makes it
@@ -551,6 +573,7 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &an
         return;
     written();
     d->stamp = stampOfWritten(path, bytes);
+    d->beyond = 0;
     result.merged = true;
     result.changesOnTop = !sameRecords(tasksOf(*merged), tasksOf(ours)) || !sameRecords(rulesOf(*merged), rulesOf(ours));
     // Bringing back what the file lost is no news of the tasks concerned.
@@ -614,6 +637,7 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
     const bool unsaved = !sameRecords(tasksOf(*merged), tasksOf(*disk)) || !sameRecords(rulesOf(*merged), rulesOf(*disk));
     d->base = std::move(disk);
     d->stamp = result.stamp;
+    d->beyond = 0; // only a file read whole gets here
     if (unsaved)
         d->ours = std::make_unique<TaskStore>(*merged);
     else
@@ -660,6 +684,7 @@ void TaskFileSync::writeOurs(SyncResult &result, const FileStamp &asRead)
     }
     written();
     d->stamp = stampOfWritten(path, bytes);
+    d->beyond = 0;
     d->base = d->ours ? std::move(d->ours) : std::make_unique<TaskStore>(store);
     d->edits.clear();
 }

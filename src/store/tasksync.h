@@ -39,6 +39,9 @@ struct TaskConflict {
         NotATaskFile,
         // The file holds far fewer tasks than when it was last read here.
         FileShrank,
+        // The file holds records beyond the list's capacity, shown nowhere,
+        // that a save would drop (ReplaceFile drops them; LeaveFile saves nothing).
+        TooManyRecords,
     };
     Kind kind = Kind::TaskChangedElsewhere;
     Task base;   // TaskChangedElsewhere: the task as last read
@@ -48,6 +51,7 @@ struct TaskConflict {
     int tasksBefore = 0; // FileShrank: tasks in the file as last read
     int tasksNow = 0;    // FileShrank; WriteBack brings the lost ones back
     bool cut = false;    // FileShrank: the file ends inside a record, a write not finished
+    int beyond = 0;      // TooManyRecords: the records that found no slot
 };
 
 // The answers that lose nothing (KeepBoth: the other program's version
@@ -70,6 +74,8 @@ struct SyncResult {
     int keptEdited = 0;
     // Another program kept writing the file for longer than a save waits.
     bool unsettled = false;
+    // Nothing was saved because the user said so; the change waits.
+    bool declined = false;
     explicit operator bool() const { return save.saved; }
 };
 
@@ -153,6 +159,7 @@ private:
     void mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost, SyncResult &result,
                        const FileStamp &asRead);
     void writeOurs(SyncResult &result, const FileStamp &asRead);
+    bool mayDropBeyond(const ConflictAnswer &answer, SyncResult &result);
     std::function<bool()> stillAsRead(const FileStamp &asRead) const;
 
     struct State;

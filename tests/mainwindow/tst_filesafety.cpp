@@ -387,6 +387,41 @@ private slots:
         QCOMPARE(boxes.seen.size(), exit.isEmpty() ? 1 : 2);
     }
 
+    // A file beyond the list's capacity: a Delete asks before it drops the
+    // records that found no slot, and Don't Save leaves the file as it is.
+    void recordsBeyondCapacityAreAskedAbout_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("tasks"); // in the file afterwards
+        QTest::newRow("don't save") << QStringLiteral("Don't Save") << 1500;
+        QTest::newRow("save without them") << QStringLiteral("Save Without Them") << MaxTasks - 1;
+    }
+
+    void recordsBeyondCapacityAreAskedAbout()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, tasks);
+        QByteArray bytes = taskFile(lettered({"A"}));
+        QByteArray more;
+        for (int i = 1; i < 1500; ++i)
+            more += "ttl=More " + QByteArray::number(i) + "\r\nact=addtask\r\n";
+        bytes.insert(bytes.indexOf("[Alerts]"), more);
+        Boxes boxes;
+        window = openMainWindow(bytes);
+        QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("loadWarning")});
+        QVERIFY2(boxes.texts[0].contains(QLatin1String("asks before")), qPrintable(boxes.texts[0]));
+        boxes.press = press;
+        selectRow(QStringLiteral("A"));
+        action(*window, "menu_delete")->trigger();
+        QCOMPARE(boxes.seen, (QStringList{"loadWarning", "tooManyQuestion"}));
+        QVERIFY2(boxes.texts[1].contains(QLatin1String("499 record")), qPrintable(boxes.texts[1]));
+        auto disk = std::make_unique<TaskStore>();
+        const LoadResult read = loadTasksFrom(*disk, QString::fromLatin1(TaskFileName));
+        QCOMPARE(read.recordsBeyond + disk->taskCount, tasks);
+        if (tasks == 1500)
+            QCOMPARE(readTaskFile(), bytes);
+    }
+
     // While the window is idle it follows what another program saves, and
     // the selected task stays selected though its row moves.
     void idleWindowFollowsTheFile()

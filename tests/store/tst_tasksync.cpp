@@ -917,6 +917,69 @@ private slots:
         QCOMPARE(titlesOf(*disk).last(), QStringLiteral("Mine"));
     }
 
+    // A file beyond the list's capacity: the records that found no slot are
+    // shown nowhere, so no save drops them until the user says so.
+    void recordsBeyondCapacityAreNotDroppedUnasked_data()
+    {
+        QTest::addColumn<int>("answer"); // -1: nobody to ask
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("nobody to ask: nothing saved") << -1 << false;
+        QTest::newRow("don't save") << int(ConflictChoice::LeaveFile) << false;
+        QTest::newRow("save without them") << int(ConflictChoice::ReplaceFile) << true;
+    }
+
+    void recordsBeyondCapacityAreNotDroppedUnasked()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        QStringList titles;
+        for (int i = 0; i < 1500; ++i)
+            titles << QStringLiteral("T%1").arg(i);
+        QByteArray bytes = serializeTasks(*storeOf(titles.mid(0, MaxTasks)));
+        QByteArray rest;
+        for (const QString &title : titles.mid(MaxTasks))
+            rest += "ttl=" + title.toLatin1() + "\r\nact=addtask\r\n";
+        bytes.insert(bytes.indexOf("[Alerts]"), rest);
+        QVERIFY(testsupport::writeFile(path(), bytes));
+        const LoadResult loaded = loadTasks();
+        QVERIFY(loaded.tooManyRecords);
+        QCOMPARE(loaded.recordsBeyond, 499);
+        QList<TaskConflict> asked;
+        ConflictAnswer reply;
+        if (answer >= 0) {
+            reply = [&](const TaskConflict &conflict) {
+                asked << conflict;
+                return ConflictChoice(answer);
+            };
+        }
+        TaskStore &store = taskStore();
+        const Task before = store.tasks[0];
+        store.tasks[0].title = QStringLiteral("T0 edited");
+        const SyncResult result = saveChange(TaskChange::edited(before, store.tasks[0]), reply);
+        QCOMPARE(bool(result), saved);
+        QCOMPARE(result.declined, !saved && answer >= 0);
+        QCOMPARE(taskChangesWaiting(), !saved);
+        if (answer >= 0) {
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(asked[0].kind, TaskConflict::Kind::TooManyRecords);
+            QCOMPARE(asked[0].beyond, 499);
+        }
+        if (!saved) {
+            QCOMPARE(testsupport::readFile(path()), bytes);
+            return;
+        }
+        QCOMPARE(titlesOnDisk().size(), MaxTasks);
+        QCOMPARE(titlesOnDisk().value(0), QStringLiteral("T0 edited"));
+        // Nothing beyond any more: the next save asks nothing.
+        asked.clear();
+        const Task gone = store.tasks[0];
+        std::move(store.tasks.begin() + 1, store.tasks.begin() + store.taskCount, store.tasks.begin());
+        --store.taskCount;
+        QVERIFY(saveChange(TaskChange::deleted(gone), reply));
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(titlesOnDisk().size(), MaxTasks - 1);
+    }
+
     // While idle the same file is not taken: the reload says so and leaves
     // the store; taking it is the user's choice.
     void shrunkFileIsNotReloadedUnasked()
