@@ -1,5 +1,7 @@
 #include "tasksync.h"
 
+#include "appendresume.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -338,6 +341,7 @@ struct TaskFileSync::State {
     std::vector<std::pair<Task, Task>> edits; // which task became which, until saved
     FileStamp seen; // what a look at the file read that differs from stamp, for the read that follows
     int beyond = 0; // records of the file as last read that found no slot
+    std::optional<MergeSides> lastMerge; // while the file holds what it wrote
 
     // Most loads and saves never merge: the base is parsed only for one that does.
     const TaskStore &baseRecords()
@@ -414,6 +418,7 @@ LoadResult TaskFileSync::load()
     d->edits.clear();
     d->stamp = result.stamp;
     d->beyond = result.recordsBeyond;
+    d->lastMerge.reset();
     return result;
 }
 
@@ -489,6 +494,8 @@ SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer, int wait)
     d->ours = std::make_unique<TaskStore>(store);
     const auto disk = std::make_unique<TaskStore>();
     const LoadResult onDisk = read.parseInto(*disk);
+    if (resumeLastMerge(read.result.stamp, *disk) == Resumed::StillAppending)
+        return unsettled();
     if (!onDisk.loaded() && !onDisk.cutShort) {
         TaskConflict conflict;
         conflict.kind = TaskConflict::Kind::NotATaskFile;
@@ -511,7 +518,7 @@ SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer, int wait)
         conflict.cut = onDisk.cutShort;
         restoreLost = (answer ? answer(conflict) : ConflictChoice::WriteBack) != ConflictChoice::TakeFile;
     }
-    mergeAndWrite(*disk, answer, restoreLost, result, asRead);
+    mergeAndWrite(*disk, read.result.stamp.bytes, answer, restoreLost, result, asRead);
     return result;
 }
 
@@ -536,8 +543,8 @@ bool TaskFileSync::mayDropBeyond(const ConflictAnswer &answer, SyncResult &resul
 
 // Merges the file as read into `disk` with ours, saves that, and makes it
 // the base and the store.
-void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost,
-                                 SyncResult &result, const FileStamp &asRead)
+void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, const ConflictAnswer &answer,
+                                 bool restoreLost, SyncResult &result, const FileStamp &asRead)
 {
     const TaskStore &ours = *d->ours;
     MergeCounts counts;
@@ -574,6 +581,8 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &an
     written();
     d->stamp = stampOfWritten(path, bytes);
     d->beyond = 0;
+    d->lastMerge = MergeSides{read, bytes, std::make_unique<TaskStore>(base), std::make_unique<TaskStore>(ours),
+                              d->edits};
     result.merged = true;
     result.changesOnTop = !sameRecords(tasksOf(*merged), tasksOf(ours)) || !sameRecords(rulesOf(*merged), rulesOf(ours));
     // Bringing back what the file lost is no news of the tasks concerned.
@@ -610,6 +619,12 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
     static_cast<LoadResult &>(result) = parsed;
     if (!parsed.loaded() && !parsed.cutShort)
         return result;
+    const Resumed resumed = resumeLastMerge(result.stamp, *disk);
+    if (resumed == Resumed::StillAppending) {
+        result.status = LoadResult::Status::Unreadable;
+        result.busy = true;
+        return result;
+    }
     if (d->stamp.exists && result.stamp.sameContents(d->stamp)) {
         d->stamp = result.stamp; // no longer racily clean
         return result;
@@ -634,7 +649,10 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
         return result;
     }
     const std::unique_ptr<TaskStore> merged = storeOf(tasks, rules, store.sortMode);
-    const bool unsaved = !sameRecords(tasksOf(*merged), tasksOf(*disk)) || !sameRecords(rulesOf(*merged), rulesOf(*disk));
+    // The file holds a writer's pieces after what was written here: the
+    // merge with its whole file is yet to be saved.
+    const bool unsaved = resumed == Resumed::Whole || !sameRecords(tasksOf(*merged), tasksOf(*disk))
+                         || !sameRecords(rulesOf(*merged), rulesOf(*disk));
     d->base = std::move(disk);
     d->stamp = result.stamp;
     d->beyond = 0; // only a file read whole gets here
@@ -662,7 +680,7 @@ SyncResult TaskFileSync::writeBack()
         const auto disk = std::make_unique<TaskStore>();
         const LoadResult onDisk = read.parseInto(*disk);
         if (onDisk.loaded() || onDisk.cutShort) {
-            mergeAndWrite(*disk, {}, true, result, asRead);
+            mergeAndWrite(*disk, read.result.stamp.bytes, {}, true, result, asRead);
             return result;
         }
     }
@@ -685,6 +703,7 @@ void TaskFileSync::writeOurs(SyncResult &result, const FileStamp &asRead)
     written();
     d->stamp = stampOfWritten(path, bytes);
     d->beyond = 0;
+    d->lastMerge.reset();
     d->base = d->ours ? std::move(d->ours) : std::make_unique<TaskStore>(store);
     d->edits.clear();
 }
@@ -716,6 +735,32 @@ bool TaskFileSync::fileChanged()
 }
 
 bool TaskFileSync::hasUnsaved() const { return d->ours != nullptr; }
+
+// After a read parsed into `disk`: while the writer that the last merge met
+// halfway goes on appending to what it wrote, the file has not settled; once
+// that writer is done, `disk` becomes that merge done again with its whole
+// file, which the merge here then goes on top of.
+Resumed TaskFileSync::resumeLastMerge(const FileStamp &now, TaskStore &disk)
+{
+    if (!d->lastMerge)
+        return Resumed::No;
+    const MergeSides &last = *d->lastMerge;
+    auto whole = std::make_unique<TaskStore>();
+    Resumed resumed = resumedAppend(last, now, *whole);
+    if (resumed == Resumed::Whole) {
+        MergeCounts counts;
+        const auto keepBoth = [](const auto &, const auto &, const auto &) { return true; };
+        const auto tasks = merge(tasksOf(*last.base), tasksOf(*last.ours), tasksOf(*whole), last.edits, keepBoth, counts);
+        const auto rules = merge(rulesOf(*last.base), rulesOf(*last.ours), rulesOf(*whole), {}, keepBoth, counts);
+        if (tasks.size() <= size_t(MaxTasks) && rules.size() <= size_t(MaxRules))
+            adoptRecords(disk, *storeOf(tasks, rules, store.sortMode));
+        else
+            resumed = Resumed::No;
+    }
+    if (resumed != Resumed::StillAppending)
+        d->lastMerge.reset();
+    return resumed;
+}
 
 // Whether the file is still the one read: only a write in the instant
 // between this look and the rename can go unseen.

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+enum class Resumed : int;
+
 // Keeps "tasks.txt" and the store in step when other programs write the
 // file too. Three versions of the records are in play: the base (the file
 // as last read or written here), ours (the store as the last command left
@@ -156,8 +158,9 @@ public:
 private:
     void noteChange(const TaskChange &change);
     SyncResult saveOnce(const ConflictAnswer &answer, int wait);
-    void mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost, SyncResult &result,
-                       const FileStamp &asRead);
+    void mergeAndWrite(const TaskStore &disk, const QByteArray &read, const ConflictAnswer &answer, bool restoreLost,
+                       SyncResult &result, const FileStamp &asRead);
+    Resumed resumeLastMerge(const FileStamp &now, TaskStore &disk);
     void writeOurs(SyncResult &result, const FileStamp &asRead);
     bool mayDropBeyond(const ConflictAnswer &answer, SyncResult &result);
     std::function<bool()> stillAsRead(const FileStamp &asRead) const;

@@ -980,6 +980,85 @@ private slots:
         QCOMPARE(titlesOnDisk().size(), MaxTasks - 1);
     }
 
+    // Another program empties the file and appends its new contents in ten
+    // pieces, closing the file in between (a shell's >> in a loop), and an
+    // Ok comes in the middle: whatever the gap, nothing it wrote and nothing
+    // typed here is lost or doubled once the window has followed the file.
+    void appendingWriterMeetsASave_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("gap"); // milliseconds between pieces
+        QTest::addColumn<QStringList>("expected");
+        const QStringList theirs{"A", "B", "C", "D", "E", "F", "G", "H", "X", "Y"};
+        // Beyond the quiet time and beyond what a save waits, too; the last
+        // only for an edit, the other rows cost a second each.
+        for (const int gap : {20, 80, 500}) {
+            const QString at = QStringLiteral(", %1 ms apart").arg(gap);
+            QTest::newRow(qPrintable(QStringLiteral("edit") + at))
+                << "edit" << gap << QStringList{"A", "B edited", "C", "D", "E", "F", "G", "H", "X", "Y"};
+            if (gap > 100)
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("delete") + at))
+                << "delete" << gap << QStringList{"A", "C", "D", "E", "F", "G", "H", "X", "Y"};
+            QTest::newRow(qPrintable(QStringLiteral("add") + at)) << "add" << gap << theirs + QStringList{"Mine"};
+        }
+    }
+
+    void appendingWriterMeetsASave()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, gap);
+        QFETCH(QStringList, expected);
+        // B is in the second piece, so the Ok after the first meets a file without it.
+        openWith({"A", "B", "C", "D", "E", "F", "G", "H"});
+        const QByteArray whole = serializeTasks(*storeOf({"A", "B", "C", "D", "E", "F", "G", "H", "X", "Y"}));
+        QList<QByteArray> pieces;
+        for (int i = 0; i < 10; ++i)
+            pieces << whole.mid(whole.size() * i / 10, whole.size() * (i + 1) / 10 - whole.size() * i / 10);
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(::open(TaskFileName, O_WRONLY | O_TRUNC));
+            for (int i = 0; i < pieces.size(); ++i) {
+                const int fd = ::open(TaskFileName, O_WRONLY | O_APPEND);
+                (void)!::write(fd, pieces[i].constData(), size_t(pieces[i].size()));
+                ::close(fd);
+                if (i == 0)
+                    (void)!::write(ready[1], "1", 1);
+                ::usleep(useconds_t(gap) * 1000);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char one = 0;
+        QCOMPARE(::read(ready[0], &one, 1), ssize_t(1));
+        ::close(ready[0]);
+        QTest::qWait(60); // the first piece has settled as far as the quiet time goes
+        (void)saveChange(command(which));
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        // The window follows the file, and saves a change that waits.
+        for (int i = 0; i < 100; ++i) {
+            QTest::qWait(60);
+            const ReloadResult reread = reloadTasks(false, 1000);
+            if (!reread.busy && !taskChangesWaiting())
+                break;
+            if (!reread.busy)
+                (void)saveWaitingChange({}, 1000);
+        }
+        QStringList onDisk = titlesOnDisk();
+        QStringList shown = titlesOf(taskStore());
+        onDisk.sort();
+        shown.sort();
+        expected.sort();
+        QCOMPARE(onDisk, expected);
+        QCOMPARE(shown, expected);
+        QCOMPARE(taskStore().ruleCount, qint16(1));
+    }
+
     // While idle the same file is not taken: the reload says so and leaves
     // the store; taking it is the user's choice.
     void shrunkFileIsNotReloadedUnasked()
