@@ -111,11 +111,24 @@ SideDiff diff(Records<R> base, Records<R> side, const std::vector<std::pair<R, R
         int likeness, i, j;
     };
     std::vector<Candidate> candidates;
+    // A record added that equals one of the base's is a copy of that one,
+    // not another record's new version.
+    std::vector<char> copy(size_t(side.size), 0);
+    if (!removed.empty()) {
+        std::unordered_multimap<size_t, int> byBase;
+        byBase.reserve(size_t(base.size));
+        for (int i = 0; i < base.size; ++i)
+            byBase.emplace(hashOf(base[i]), i);
+        for (int j = 0; j < side.size; ++j) {
+            auto [from, to] = byBase.equal_range(hashOf(side[j]));
+            copy[size_t(j)] = !taken[size_t(j)] && std::any_of(from, to, [&](const auto &e) { return same(base[e.second], side[j]); });
+        }
+    }
     for (const int i : removed) {
         if (d.changed[size_t(i)] >= 0)
             continue;
         for (int j = 0; j < side.size; ++j) {
-            const int l = taken[size_t(j)] ? 0 : likeness(base[i], side[j]);
+            const int l = taken[size_t(j)] || copy[size_t(j)] ? 0 : likeness(base[i], side[j]);
             if (l >= LikeEnough)
                 candidates.push_back({l, i, j});
         }

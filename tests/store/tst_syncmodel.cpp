@@ -3,7 +3,9 @@
 // both lists must hold what a small model says. The model counts values
 // (an edit always makes a new one): what one side did to its base is done
 // to the file, the same deletion or addition on both sides is done once,
-// and a task changed differently on both sides is kept in both versions.
+// and a task changed differently on both sides is kept in both versions,
+// which are two tasks from then on. TOLVANE_SYNCMODEL_SEED, _RUNS and
+// _STEPS set the random runs for a longer hunt.
 #include "safewrite.h"
 #include "taskfile.h"
 #include "taskstore.h"
@@ -146,6 +148,66 @@ QMap<QString, QStringList> byRecord(const Bag &bag)
         for (int i = 0; isTask(key) && i < n; ++i)
             out[recordOf(key)] << key;
     }
+    return out;
+}
+
+// How alike two versions of a task are, as the merge weighs them: the title
+// counts two, whom it is for, when it is due and the description one each.
+int likeness(const QString &a, const QString &b)
+{
+    const QStringList x = a.split(QLatin1Char('|'));
+    const QStringList y = b.split(QLatin1Char('|'));
+    return (x.value(0) == y.value(0) ? 2 : 0) + (x.value(1) == y.value(1)) + (x.value(2) == y.value(2))
+           + (x.mid(3) == y.mid(3));
+}
+
+// The copies of one task that "write my list back" brings back: each copy
+// the list had is a task of its own, so every one the file no longer holds
+// comes back, except those that a version new in the file replaced. Which
+// one that was is the merge's guess, the likest first; where versions are
+// as alike, each way of pairing them is one possible answer.
+void pairings(const QStringList &had, const QStringList &now, std::vector<char> &replaced, std::vector<char> &used,
+              QList<QStringList> &out)
+{
+    int best = -1;
+    for (int i = 0; i < had.size(); ++i) {
+        for (int j = 0; j < now.size(); ++j) {
+            if (!replaced[size_t(i)] && !used[size_t(j)])
+                best = std::max(best, likeness(had[i], now[j]));
+        }
+    }
+    if (best < 2) { // nothing left alike enough
+        QStringList lost;
+        for (int i = 0; i < had.size(); ++i) {
+            if (!replaced[size_t(i)])
+                lost << had[i];
+        }
+        lost.sort();
+        if (!out.contains(lost))
+            out << lost;
+        return;
+    }
+    for (int i = 0; i < had.size(); ++i) {
+        for (int j = 0; j < now.size(); ++j) {
+            if (replaced[size_t(i)] || used[size_t(j)] || likeness(had[i], now[j]) != best)
+                continue;
+            replaced[size_t(i)] = used[size_t(j)] = 1;
+            pairings(had, now, replaced, used, out);
+            replaced[size_t(i)] = used[size_t(j)] = 0;
+        }
+    }
+}
+
+QList<QStringList> lostCopies(QStringList had, QStringList now)
+{
+    for (const QString &version : QStringList(now)) {
+        if (had.removeOne(version))
+            now.removeOne(version);
+    }
+    std::vector<char> replaced(size_t(had.size()), 0);
+    std::vector<char> used(size_t(now.size()), 0);
+    QList<QStringList> out;
+    pairings(had, now, replaced, used, out);
     return out;
 }
 
@@ -553,9 +615,31 @@ private:
             Bag restored = file;
             const bool rulesLost = std::none_of(file.begin(), file.end(), [](const auto &e) { return !isTask(e.first); });
             for (const auto &[key, n] : s.base) {
-                const bool lost = isTask(key) ? !kept.contains(recordOf(key)) : rulesLost;
-                for (int i = 0; lost && i < n; ++i)
+                for (int i = 0; !isTask(key) && rulesLost && i < n; ++i)
                     put(restored, key);
+            }
+            // One restored file for each way the merge may have paired the versions.
+            QList<Bag> ways{restored};
+            const QMap<QString, QStringList> had = byRecord(s.base);
+            for (auto it = had.begin(); it != had.end(); ++it) {
+                const QList<QStringList> lost = lostCopies(it.value(), kept.value(it.key()));
+                QList<Bag> more;
+                for (const Bag &way : ways) {
+                    for (const QStringList &copies : lost) {
+                        Bag with = way;
+                        for (const QString &key : copies)
+                            put(with, key);
+                        more << with;
+                    }
+                }
+                ways = more;
+            }
+            restored = ways[0];
+            auto disk = std::make_unique<TaskStore>();
+            const Bag actual = loadTasksFrom(*disk, path).nothingLost() ? bagOf(*disk) : Bag();
+            for (const Bag &way : ways) {
+                if (merged(s.base, s.ours, way) == actual)
+                    restored = way;
             }
             const QString wrong = questionProblems(s.base, s.ours, restored, tasksAsked);
             file = s.base = s.ours = merged(s.base, s.ours, restored);
@@ -776,6 +860,22 @@ private slots:
         QTest::newRow("emptied, the file taken") << 2 << "O0 A+^ B@" << QStringList{"T2 v0"};
         QTest::newRow("emptied: not reloaded unasked, the next save asks")
             << 2 << "O0 A@ Ax A= B@" << QStringList{"T0 v0", "T1 v0"};
+        // Both versions of a conflict are tasks of their own: the file
+        // emptied and one version written over it, "write my list back"
+        // brings back the other, whichever the file's replaced.
+        QTest::newRow("two versions kept, emptied, one changed over it: the other comes back")
+            << 3 << "Oe2 Be2 O0 Ae2^ B=" << QStringList{"T0 v0", "T1 v0", "T2 v1", "T2 v3"};
+        QTest::newRow("two versions kept, emptied, one changed again: the other comes back")
+            << 2 << "Be0 Ae0 O0 Be0^ Ae1" << QStringList{"T0 v2", "T0 v3", "T1 v1"};
+        QTest::newRow("a copy made there is no new version of a task deleted there")
+            << 1 << "Be0 Ae0 Bd0 Oc0 Ae0" << QStringList{"T0 v2", "T0 v2", "T0 v3"};
+        QTest::newRow("copies written back are as many copies")
+            << 3 << "Oc1 A@ Bd0 Bd1 Bd0 A=" << QStringList{"T0 v0", "T1 v0", "T1 v0", "T2 v0"};
+        QTest::newRow("two versions as alike to a third: each pairing is a guess")
+            << 3 << "Ae2 Be2 A+ O0 hold Bd1 Ae3 free Be1^ A+"
+            << QStringList{"T0 v0", "T1 v0", "T2 v3", "T2 v4", "T3 v0", "T4 v0"};
+        QTest::newRow("two versions as alike to the one left: one of them comes back")
+            << 2 << "Oe1 hold Ae1 free Be1 O0 Ad0^ B=" << QStringList{"T0 v0", "T1 v2", "T1 v3"};
         QTest::newRow("emptied, taken by a reload, the other side writes back")
             << 4 << "O0 A@^ Be0" << QStringList{"T0 v1", "T1 v0", "T2 v0", "T3 v0"};
     }
@@ -796,9 +896,15 @@ private slots:
     // fewest steps that still do, to show with the failure.
     void randomInterleavings()
     {
-        constexpr quint32 Seed = 7411;
-        constexpr int Runs = 250;
-        constexpr int StepsPerRun = 8;
+        // CI runs these; a longer hunt sets TOLVANE_SYNCMODEL_SEED, _RUNS and _STEPS.
+        const auto setting = [](const char *name, int fallback) {
+            bool ok = false;
+            const int value = qEnvironmentVariableIntValue(name, &ok);
+            return ok && value > 0 ? value : fallback;
+        };
+        const quint32 Seed = quint32(setting("TOLVANE_SYNCMODEL_SEED", 7411));
+        const int Runs = setting("TOLVANE_SYNCMODEL_RUNS", 250);
+        const int StepsPerRun = setting("TOLVANE_SYNCMODEL_STEPS", 8);
         // The file is held by this thread, so waiting longer for it to be
         // let go could only make the run slower.
         constexpr int BusyWait = 0;
