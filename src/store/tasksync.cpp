@@ -355,6 +355,7 @@ struct TaskFileSync::State {
     FileStamp seen; // what a look at the file read that differs from stamp, for the read that follows
     int beyond = 0; // records of the file as last read that found no slot
     std::optional<MergeSides> lastMerge; // while the file holds what it wrote
+    bool lastTry = false; // a save's last try replaces the file without a last look
 
     // Most loads and saves never merge: the base is parsed only for one that does.
     const TaskStore &baseRecords()
@@ -446,18 +447,19 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
     // the copy of it waits until the file is written.
     d->ours.reset();
     Answers answers(answer);
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        SyncResult result = saveOnce(answers.asker(), wait);
-        if (!result.save.moved)
-            return result;
-        if (clock.elapsed() >= wait) { // it never stops: like a writer that never lets go
-            if (!d->ours)
-                d->ours = std::make_unique<TaskStore>(store);
-            return unsettled();
-        }
+    // Against a writer that replaces the file faster than a save takes, the
+    // last try goes through as saves did before the look: one of its
+    // changes may be undone then, but the user's is not held back for ever.
+    constexpr int Tries = 4;
+    SyncResult result;
+    for (int tries = 1;; ++tries) {
+        d->lastTry = tries == Tries;
+        result = saveOnce(answers.asker(), wait);
+        if (!result.save.moved || d->lastTry)
+            break;
     }
+    d->lastTry = false;
+    return result;
 }
 
 void TaskFileSync::noteChange(const TaskChange &change)
@@ -779,6 +781,8 @@ Resumed TaskFileSync::resumeLastMerge(const FileStamp &now, TaskStore &disk)
 // between this look and the rename can go unseen.
 std::function<bool()> TaskFileSync::stillAsRead(const FileStamp &asRead) const
 {
+    if (d->lastTry)
+        return {};
     return [this, asRead] {
         if (beforeReplaceHook())
             beforeReplaceHook()();
