@@ -249,7 +249,9 @@ QString questionProblems(const Bag &base, const Bag &ours, const Bag &theirs, co
 //   A<cmd>, B<cmd>  a command on that side's list, then its save:
 //                   + add, e<i> edit, d<i> delete, r+ re<i> rd<i> the same
 //                   for rules, = save again; x Cancel; @ reload. A trailing ^
-//                   takes a file that lost most of its tasks (else: write back).
+//                   takes a file that lost most of its tasks (else: write back);
+//                   a trailing ! has the other program add a task while the
+//                   save's first question is open.
 //   O<op>           another program rewrites the file: + e<i> d<i>, c<i> a
 //                   copy of task i, r+ re<i> rd<i>, 0 empties it
 //   h<op>           it truncates the file and writes half of that, held open
@@ -329,6 +331,8 @@ public:
             token += QString::number(rng.bounded(count));
         if (!outside && !writer && shrinks(side(who)) && rng.bounded(2))
             token += QLatin1Char('^');
+        if (!outside && !writer && rng.bounded(6) == 0)
+            token += QLatin1Char('!');
         return token;
     }
 
@@ -537,7 +541,7 @@ private:
             half = false;
             return {};
         }
-        static const QRegularExpression form(QStringLiteral("^([ABOh])(\\+|=|x|@|0|c|e|d|r\\+|re|rd)(\\d*)(\\^?)$"));
+        static const QRegularExpression form(QStringLiteral("^([ABOh])(\\+|=|x|@|0|c|e|d|r\\+|re|rd)(\\d*)(\\^?)(!?)$"));
         const QRegularExpressionMatch m = form.match(token);
         if (!m.hasMatch())
             return QStringLiteral("no such step: ") + token;
@@ -548,7 +552,8 @@ private:
         const bool known = outside ? QStringList{"+", "e", "d", "c", "r+", "re", "rd"}.contains(op)
                                          || (op == QLatin1String("0") && who == QLatin1Char('O'))
                                    : op != QLatin1String("c") && op != QLatin1String("0");
-        if (!known || indexed == m.captured(3).isEmpty() || (outside && !m.captured(4).isEmpty()))
+        const bool stale = !m.captured(5).isEmpty();
+        if (!known || indexed == m.captured(3).isEmpty() || (outside && (!m.captured(4).isEmpty() || stale)))
             return QStringLiteral("no such step: ") + token;
         const int index = m.captured(3).toInt();
         const bool takeShrunk = !m.captured(4).isEmpty();
@@ -566,15 +571,22 @@ private:
             return cannot(QStringLiteral("%1 has no record %2").arg(s.name).arg(index));
         const Edit e = apply(*s.store, op, indexed ? index % count : 0);
         applyTo(s.ours, e);
-        return save(s, e.change, takeShrunk);
+        return save(s, e.change, takeShrunk, stale && !writer);
     }
 
-    QString save(Side &s, const TaskChange &change, bool takeShrunk)
+    // `stale`: while the first question is open, the other program adds a
+    // task to the file; the answer is about the file as it was.
+    QString save(Side &s, const TaskChange &change, bool takeShrunk, bool stale = false)
     {
         QList<TaskConflict> tasksAsked;
         QList<TaskConflict> shrankAsked;
         bool foreign = false;
+        const bool shrankAsAsked = shrinks(s);
+        const bool wantStale = stale;
+        QString outsideProblem;
         const ConflictAnswer answer = [&](const TaskConflict &q) {
+            if (std::exchange(stale, false))
+                outsideProblem = writeOutside(false, QStringLiteral("+"), 0);
             if (q.kind == TaskConflict::Kind::FileShrank) {
                 shrankAsked << q;
                 return takeShrunk ? ConflictChoice::TakeFile : ConflictChoice::WriteBack;
@@ -599,11 +611,18 @@ private:
             return s.name + QStringLiteral(" could not save: ") + saved.save.errorString;
         if (foreign)
             return s.name + QStringLiteral(" took its own file for another program's");
+        if (!outsideProblem.isEmpty())
+            return outsideProblem;
+        // Asked about the file as it was, and again only when it still
+        // shrank after the other program's write, in other numbers.
         const bool shrank = shrinks(s);
-        if (shrankAsked.size() != (shrank ? 1 : 0))
+        const bool wroteWhileAsked = wantStale && !stale;
+        const int questions = (wroteWhileAsked && shrankAsAsked ? 1 : 0) + (shrank ? 1 : 0);
+        if (shrankAsked.size() != questions)
             return s.name + (shrank ? QStringLiteral(" was not asked about a file that lost most of its tasks")
                                     : QStringLiteral(" was asked about a file that did not shrink"));
-        if (shrank && (shrankAsked[0].tasksBefore != tasksIn(s.base) || shrankAsked[0].tasksNow != tasksIn(file)))
+        if (shrank
+            && (shrankAsked.last().tasksBefore != tasksIn(s.base) || shrankAsked.last().tasksNow != tasksIn(file)))
             return s.name + QStringLiteral(" was asked about the wrong numbers of tasks");
         if (s.sync->hasUnsaved())
             return s.name + QStringLiteral(" saved, but says a change still waits");
@@ -876,6 +895,12 @@ private slots:
             << QStringList{"T0 v0", "T1 v0", "T2 v3", "T2 v4", "T3 v0", "T4 v0"};
         QTest::newRow("two versions as alike to the one left: one of them comes back")
             << 2 << "Oe1 hold Ae1 free Be1 O0 Ad0^ B=" << QStringList{"T0 v0", "T1 v2", "T1 v3"};
+        QTest::newRow("emptied, and written again with one more while asked: written back on top")
+            << 3 << "O0 A+! B@" << QStringList{"T0 v0", "T1 v0", "T2 v0", "T3 v0", "T4 v0"};
+        QTest::newRow("emptied, and written again while asked: taken with what came meanwhile")
+            << 3 << "O0 A+^! B@" << QStringList{"T3 v0", "T4 v0"};
+        QTest::newRow("a task added there while a conflict is asked about is kept")
+            << 2 << "Ae0 Be0! A@" << QStringList{"T0 v1", "T0 v2", "T1 v0", "T2 v0"};
         QTest::newRow("emptied, taken by a reload, the other side writes back")
             << 4 << "O0 A@^ Be0" << QStringList{"T0 v1", "T1 v0", "T2 v0", "T3 v0"};
     }
