@@ -157,6 +157,31 @@ bool sameRecords(Records<R> a, Records<R> b)
     return std::all_of(d.kept.begin(), d.kept.end(), [](int j) { return j >= 0; });
 }
 
+// Identical copies cannot tell which of them a side changed. Where one side
+// changed one copy and the other side another, it is taken for the same
+// one, as both sides deleting a copy delete the same one.
+template <class R>
+void alignCopies(Records<R> base, const SideDiff &o, SideDiff &t)
+{
+    std::unordered_multimap<size_t, int> changedHere;
+    for (int i = 0; i < base.size; ++i) {
+        if (o.changed[size_t(i)] >= 0 && t.changed[size_t(i)] < 0)
+            changedHere.emplace(hashOf(base[i]), i);
+    }
+    for (int k = 0; k < base.size && !changedHere.empty(); ++k) {
+        if (t.changed[size_t(k)] < 0 || o.changed[size_t(k)] >= 0)
+            continue;
+        auto [from, to] = changedHere.equal_range(hashOf(base[k]));
+        const auto twin = std::find_if(from, to, [&](const auto &e) { return same(base[e.second], base[k]); });
+        if (twin == to)
+            continue;
+        const size_t i = size_t(twin->second);
+        std::swap(t.changed[i], t.changed[size_t(k)]);
+        std::swap(t.kept[i], t.kept[size_t(k)]);
+        changedHere.erase(twin);
+    }
+}
+
 struct MergeCounts {
     int keptChanged = 0;
     int alreadyGone = 0;
@@ -172,7 +197,8 @@ std::vector<R> merge(Records<R> base, Records<R> ours, Records<R> theirs, const 
                      KeepBoth keepBoth, MergeCounts &counts, bool restoreLost = false)
 {
     const SideDiff o = diff(base, ours, hints);
-    const SideDiff t = diff(base, theirs);
+    SideDiff t = diff(base, theirs);
+    alignCopies(base, o, t);
     std::vector<char> dropped(size_t(theirs.size), 0);
     std::vector<const R *> replaced(size_t(theirs.size), nullptr);
     std::vector<const R *> appended;

@@ -255,6 +255,7 @@ QString questionProblems(const Bag &base, const Bag &ours, const Bag &theirs, co
 //   O<op>           another program rewrites the file: + e<i> d<i>, c<i> a
 //                   copy of task i, r+ re<i> rd<i>, 0 empties it
 //   h<op>           it truncates the file and writes half of that, held open
+//   H<op>           it writes half of that in place and stops: the file is cut
 //   done            ... and writes the rest and closes it
 //   hold, free      the file is held open for writing, and let go
 class World {
@@ -302,7 +303,7 @@ public:
         }
         if (!kind.endsWith(QLatin1Char('?')))
             return kind;
-        const bool outside = who == QLatin1Char('O') || who == QLatin1Char('h');
+        const bool outside = who == QLatin1Char('O') || who == QLatin1Char('h') || who == QLatin1Char('H');
         auto onDisk = std::make_unique<TaskStore>();
         if (outside)
             (void)loadTasksFrom(*onDisk, path);
@@ -368,6 +369,8 @@ public:
         // Rarer: a side that last wrote the file waits out its quiet time after this.
         if (r < 91)
             return {QStringLiteral("h?"), me + QLatin1Char('?'), other + QLatin1Char('@'), QStringLiteral("done")};
+        if (r < 93)
+            return {QStringLiteral("H?")};
         if (r < 95)
             return {QStringLiteral("O0")};
         return {me + QLatin1Char('=')};
@@ -377,7 +380,7 @@ public:
     QStringList tasksOnDisk() const
     {
         auto disk = std::make_unique<TaskStore>();
-        if (!loadTasksFrom(*disk, path).nothingLost())
+        if (!readable(loadTasksFrom(*disk, path)))
             return {QStringLiteral("<not loadable>")};
         QStringList out;
         for (int i = 0; i < disk->taskCount; ++i) {
@@ -400,6 +403,7 @@ private:
         std::unique_ptr<TaskFileSync> sync;
         Bag base; // the file as this side last read or wrote it
         Bag ours; // its list as the last command left it
+        bool tookCut = false; // took the file cut short as it is
     };
 
     struct Edit {
@@ -413,7 +417,7 @@ private:
     // Whether this side's next merge meets a file that lost most of its tasks.
     bool shrinks(const Side &side) const
     {
-        return side.base != file && lostMost(side.base, file);
+        return (cut && !side.tookCut) || (side.base != file && lostMost(side.base, file));
     }
 
     QString cannot(const QString &why) const
@@ -536,19 +540,21 @@ private:
             if (half && writer->write(rest) != rest.size())
                 return QStringLiteral("the other program could not finish its write");
             writer.reset();
-            if (half)
+            if (half) {
                 file = afterHalf;
+                setCut(false);
+            }
             half = false;
             return {};
         }
-        static const QRegularExpression form(QStringLiteral("^([ABOh])(\\+|=|x|@|0|c|e|d|r\\+|re|rd)(\\d*)(\\^?)(!?)$"));
+        static const QRegularExpression form(QStringLiteral("^([ABOhH])(\\+|=|x|@|0|c|e|d|r\\+|re|rd)(\\d*)(\\^?)(!?)$"));
         const QRegularExpressionMatch m = form.match(token);
         if (!m.hasMatch())
             return QStringLiteral("no such step: ") + token;
         const QChar who = m.captured(1)[0];
         const QString op = m.captured(2);
         const bool indexed = QStringList{"e", "d", "c", "re", "rd"}.contains(op);
-        const bool outside = who == QLatin1Char('O') || who == QLatin1Char('h');
+        const bool outside = who == QLatin1Char('O') || who == QLatin1Char('h') || who == QLatin1Char('H');
         const bool known = outside ? QStringList{"+", "e", "d", "c", "r+", "re", "rd"}.contains(op)
                                          || (op == QLatin1String("0") && who == QLatin1Char('O'))
                                    : op != QLatin1String("c") && op != QLatin1String("0");
@@ -558,7 +564,7 @@ private:
         const int index = m.captured(3).toInt();
         const bool takeShrunk = !m.captured(4).isEmpty();
         if (outside)
-            return writeOutside(who == QLatin1Char('h'), op, index);
+            return writeOutside(who, op, index);
         Side &s = side(who);
         if (op == QLatin1String("x")) {
             cancel(s);
@@ -586,7 +592,7 @@ private:
         QString outsideProblem;
         const ConflictAnswer answer = [&](const TaskConflict &q) {
             if (std::exchange(stale, false))
-                outsideProblem = writeOutside(false, QStringLiteral("+"), 0);
+                outsideProblem = writeOutside(QLatin1Char('O'), QStringLiteral("+"), 0);
             if (q.kind == TaskConflict::Kind::FileShrank) {
                 shrankAsked << q;
                 return takeShrunk ? ConflictChoice::TakeFile : ConflictChoice::WriteBack;
@@ -662,10 +668,12 @@ private:
             }
             const QString wrong = questionProblems(s.base, s.ours, restored, tasksAsked);
             file = s.base = s.ours = merged(s.base, s.ours, restored);
+            setCut(false);
             return wrong.isEmpty() ? QString() : s.name + QStringLiteral(" writing its list back: ") + wrong;
         }
         const QString wrong = questionProblems(s.base, s.ours, file, tasksAsked);
         file = s.base = s.ours = merged(s.base, s.ours, file);
+        setCut(false);
         return wrong.isEmpty() ? QString() : s.name + QStringLiteral(": ") + wrong;
     }
 
@@ -677,9 +685,10 @@ private:
             return {};
         }
         const ReloadResult reread = s.sync->reload(takeShrunk, SettledWait);
-        if (!reread.nothingLost())
+        if (!readable(reread))
             return s.name + QStringLiteral(" could not reload: ") + reread.errorString;
         const bool shrank = !takeShrunk && shrinks(s);
+        s.tookCut = s.tookCut || (cut && takeShrunk);
         if (reread.shrank != shrank)
             return s.name + (shrank ? QStringLiteral(" took a file that lost most of its tasks unasked")
                                     : QStringLiteral(" refused a file that did not shrink"));
@@ -709,16 +718,17 @@ private:
 
     // The other program reads the file, changes one record and writes it
     // whole: by rename, or in place and only half of it so far.
-    QString writeOutside(bool inPlace, const QString &op, int index)
+    QString writeOutside(QChar how, const QString &op, int index)
     {
         if (writer)
             return cannot(QStringLiteral("the file is held"));
         auto disk = std::make_unique<TaskStore>();
         if (op == QLatin1String("0")) {
             file.clear();
+            setCut(false);
             return writeFileSafely(path, QByteArray()) ? QString() : QStringLiteral("could not empty the file");
         }
-        if (!loadTasksFrom(*disk, path).nothingLost())
+        if (!readable(loadTasksFrom(*disk, path)))
             return QStringLiteral("the other program could not read the file");
         const int count = op.startsWith(QLatin1Char('r')) ? disk->ruleCount : disk->taskCount;
         const bool indexed = op != QLatin1String("+") && op != QLatin1String("r+");
@@ -726,9 +736,20 @@ private:
             return cannot(QStringLiteral("the file has no record %1").arg(index));
         const Edit e = apply(*disk, op, indexed ? index % count : 0);
         const QByteArray bytes = serializeTasks(*disk);
-        if (!inPlace) {
+        if (how == QLatin1Char('O')) {
             applyTo(file, e);
+            setCut(false);
             return writeFileSafely(path, bytes) ? QString() : QStringLiteral("the other program could not write");
+        }
+        if (how == QLatin1Char('H')) {
+            // What is there is the records before the cut; a cut between two
+            // of them is no cut the file can show.
+            // Past the first section, so that it still is a task file.
+            const QByteArray part = bytes.left(std::max(bytes.size() / 2, bytes.indexOf("[Tasks]") + 9));
+            auto left = std::make_unique<TaskStore>();
+            setCut(readTasks(*left, part).cutShort);
+            file = bagOf(*left);
+            return testsupport::writeFile(path, part) ? QString() : QStringLiteral("the other program could not write");
         }
         afterHalf = file;
         applyTo(afterHalf, e);
@@ -751,7 +772,7 @@ private:
         } else {
             auto disk = std::make_unique<TaskStore>();
             const LoadResult read = loadTasksFrom(*disk, path);
-            const QString diff = read.nothingLost() ? differences(file, bagOf(*disk)) : QStringLiteral("it does not load");
+            const QString diff = readable(read) ? differences(file, bagOf(*disk)) : QStringLiteral("it does not load");
             if (!diff.isEmpty())
                 problems << QStringLiteral("file: ") + diff;
         }
@@ -763,9 +784,23 @@ private:
         return problems.join(QStringLiteral("\n    "));
     }
 
+    // Every write of the file is news to both sides.
+    void setCut(bool to)
+    {
+        cut = to;
+        a.tookCut = b.tookCut = false;
+    }
+
+    // A file cut short still shows the records before the cut.
+    static bool readable(const LoadResult &read)
+    {
+        return read.nothingLost() || (read.cutShort && read.status == LoadResult::Status::Loaded);
+    }
+
     QString path;
     int busyWait;
     bool strict;
+    bool cut = false; // the file ends inside a record
     Side a{QStringLiteral("A")};
     Side b{QStringLiteral("B")};
     Bag file; // what the file holds once nobody is writing it
@@ -901,6 +936,15 @@ private slots:
             << 3 << "O0 A+^! B@" << QStringList{"T3 v0", "T4 v0"};
         QTest::newRow("a task added there while a conflict is asked about is kept")
             << 2 << "Ae0 Be0! A@" << QStringList{"T0 v1", "T0 v2", "T1 v0", "T2 v0"};
+        // Of two copies one was changed here and one there: the same one, as
+        // for deletions, and written back the other stays.
+        QTest::newRow("a file cut short, two copies changed on two sides, written back")
+            << 6 << "Oc1 Are0! He2 Oe1 Ae6"
+            << QStringList{"T0 v0", "T1 v0", "T1 v1", "T1 v2", "T2 v1", "T3 v0", "T4 v0", "T5 v0"};
+        QTest::newRow("a file cut short inside a task: asked, and written back")
+            << 3 << "He1 A+ B@" << QStringList{"T0 v0", "T1 v0", "T2 v0", "T3 v0"};
+        QTest::newRow("a file cut short, taken by a reload: the other side asks")
+            << 3 << "He1 A@^ Be0" << QStringList{"T0 v1", "T1 v0", "T2 v0"};
         QTest::newRow("emptied, taken by a reload, the other side writes back")
             << 4 << "O0 A@^ Be0" << QStringList{"T0 v1", "T1 v0", "T2 v0", "T3 v0"};
     }
