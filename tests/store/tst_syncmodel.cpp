@@ -646,14 +646,27 @@ private:
             // One restored file for each way the merge may have paired the versions.
             QList<Bag> ways{restored};
             const QMap<QString, QStringList> had = byRecord(s.base);
+            const QMap<QString, QStringList> here = byRecord(s.ours);
             for (auto it = had.begin(); it != had.end(); ++it) {
                 const QList<QStringList> lost = lostCopies(it.value(), kept.value(it.key()));
                 QList<Bag> more;
                 for (const Bag &way : ways) {
-                    for (const QStringList &copies : lost) {
+                    for (const QStringList &unpaired : lost) {
+                        // Copies deleted here are those the file lost, as
+                        // both sides deleting a copy delete the same one.
                         Bag with = way;
-                        for (const QString &key : copies)
-                            put(with, key);
+                        Bag gone;
+                        for (const QString &key : unpaired)
+                            put(gone, key);
+                        for (const auto &[key, n] : gone) {
+                            // A copy fewer here and a version more is a copy changed.
+                            int newHere = 0;
+                            for (const QString &version : here.value(it.key()))
+                                newHere += copies(s.ours, version) > copies(s.base, version);
+                            const int fewer = copies(s.base, key) - std::min(copies(s.base, key), copies(s.ours, key));
+                            for (int i = std::max(0, fewer - newHere); i < n; ++i)
+                                put(with, key);
+                        }
                         more << with;
                     }
                 }
@@ -945,6 +958,8 @@ private slots:
             << 3 << "He1 A+ B@" << QStringList{"T0 v0", "T1 v0", "T2 v0", "T3 v0"};
         QTest::newRow("a file cut short, taken by a reload: the other side asks")
             << 3 << "He1 A@^ Be0" << QStringList{"T0 v1", "T1 v0", "T2 v0"};
+        QTest::newRow("of two copies, one deleted here and one there: written back, none comes back")
+            << 1 << "Oc0 B= Ord0 Od1 Ae0^! Bd0" << QStringList{"T0 v1"};
         QTest::newRow("emptied, taken by a reload, the other side writes back")
             << 4 << "O0 A@^ Be0" << QStringList{"T0 v1", "T1 v0", "T2 v0", "T3 v0"};
     }
