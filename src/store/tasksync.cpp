@@ -1,6 +1,7 @@
 #include "tasksync.h"
 
 #include "appendresume.h"
+#include "givenanswers.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -315,40 +316,6 @@ SyncResult unsettled()
     return result;
 }
 
-// An answer is about the file as it was when asked. When the file changes
-// before the save is written, it is merged again: a question asked before
-// is answered as it was, only a new one is asked.
-class Answers {
-public:
-    explicit Answers(const ConflictAnswer &answer) : answer(answer) {}
-
-    ConflictAnswer asker()
-    {
-        if (!answer)
-            return {};
-        return [this](const TaskConflict &question) {
-            for (const auto &[asked, choice] : given) {
-                if (same(asked, question))
-                    return choice;
-            }
-            const ConflictChoice choice = answer(question);
-            given.emplace_back(question, choice);
-            return choice;
-        };
-    }
-
-private:
-    static bool same(const TaskConflict &a, const TaskConflict &b)
-    {
-        return a.kind == b.kind && sameTask(a.base, b.base) && sameTask(a.mine, b.mine)
-               && sameTask(a.theirs, b.theirs) && a.reason == b.reason && a.tasksBefore == b.tasksBefore
-               && a.tasksNow == b.tasksNow;
-    }
-
-    const ConflictAnswer &answer;
-    std::vector<std::pair<TaskConflict, ConflictChoice>> given;
-};
-
 // The due text is worked out where the task is shown; the sort needs the key.
 Task withDerived(Task task)
 {
@@ -472,7 +439,7 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
     // writes the store while it is saved, so when the file is as it was,
     // the copy of it waits until the file is written.
     d->ours.reset();
-    Answers answers(answer);
+    GivenAnswers answers(answer);
     // Against a writer that replaces the file faster than a save takes, the
     // last try goes through as saves did before the look: one of its
     // changes may be undone then, but the user's is not held back for ever.
@@ -816,103 +783,6 @@ std::function<bool()> TaskFileSync::stillAsRead(const FileStamp &asRead) const
     };
 }
 
-// --- The process's store and "tasks.txt" --------------------------------------
-
-namespace {
-
-std::unique_ptr<TaskFileSync> &processSyncSlot()
-{
-    static std::unique_ptr<TaskFileSync> sync;
-    return sync;
-}
-
-TaskFileSync &processSync()
-{
-    std::unique_ptr<TaskFileSync> &sync = processSyncSlot();
-    if (!sync)
-        sync = std::make_unique<TaskFileSync>(taskStore(), QString::fromLatin1(TaskFileName));
-    return *sync;
-}
-
-} // namespace
-
-TaskChange TaskChange::added(const Task &task)
-{
-    TaskChange change;
-    change.kind = Kind::AddTask;
-    change.after = task;
-    return change;
-}
-
-TaskChange TaskChange::edited(const Task &before, const Task &after)
-{
-    TaskChange change;
-    change.kind = Kind::EditTask;
-    change.before = before;
-    change.after = after;
-    return change;
-}
-
-TaskChange TaskChange::deleted(const Task &task)
-{
-    TaskChange change;
-    change.kind = Kind::DeleteTask;
-    change.before = task;
-    return change;
-}
-
-TaskChange TaskChange::rulesOf(const TaskStore &)
-{
-    TaskChange change;
-    change.kind = Kind::ReplaceRules;
-    return change;
-}
-
-bool sameTask(const Task &a, const Task &b)
-{
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute
-           && a.second == b.second && a.title == b.title && a.forName == b.forName && a.description == b.description;
-}
-
-bool sameRule(const AlertRule &a, const AlertRule &b)
-{
-    return a.value == b.value && a.unit == b.unit && a.color == b.color && a.popup == b.popup;
-}
-
-void refreshDerived(Task &task)
-{
-    task.dueText.clear();
-    task.sortKey = sortKey(task);
-}
-
-void refreshDerived(TaskStore &store)
-{
-    for (int i = 0; i < store.taskCount; ++i)
-        refreshDerived(store.tasks[i]);
-}
-
-LoadResult loadTasks() { return processSync().load(); }
-
-SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer)
-{
-    return processSync().saveChange(change, answer);
-}
-
-bool taskChangesWaiting() { return processSync().hasUnsaved(); }
-
-SyncResult saveWaitingChange(const ConflictAnswer &answer, int wait)
-{
-    return processSync().saveChange(TaskChange(), answer, wait);
-}
-
-ReloadResult reloadTasks(bool takeShrunk, int wait) { return processSync().reload(takeShrunk, wait); }
-
-SyncResult writeBackTasks() { return processSync().writeBack(); }
-
-void discardEdits() { processSync().discardEdits(); }
-
-bool taskFileChanged() { return processSync().fileChanged(); }
-
 void setSettleWait(int milliseconds) { settleWait() = milliseconds; }
 
 void setSettleWaitHook(std::function<void(bool)> hook) { settleHook() = std::move(hook); }
@@ -920,5 +790,3 @@ void setSettleWaitHook(std::function<void(bool)> hook) { settleHook() = std::mov
 void setWrittenHook(std::function<void()> hook) { writtenHook() = std::move(hook); }
 
 void setBeforeReplaceHook(std::function<void()> hook) { beforeReplaceHook() = std::move(hook); }
-
-void resetTaskSync() { processSyncSlot().reset(); }
