@@ -760,7 +760,14 @@ private:
             // Past the first section, so that it still is a task file.
             const QByteArray part = bytes.left(std::max(bytes.size() / 2, bytes.indexOf("[Tasks]") + 9));
             auto left = std::make_unique<TaskStore>();
+            const bool same = testsupport::readFile(path) == part; // nothing new for a side to take
+            const bool tookA = a.tookCut;
+            const bool tookB = b.tookCut;
             setCut(readTasks(*left, part).cutShort);
+            if (same) {
+                a.tookCut = tookA;
+                b.tookCut = tookB;
+            }
             file = bagOf(*left);
             return testsupport::writeFile(path, part) ? QString() : QStringLiteral("the other program could not write");
         }
@@ -960,6 +967,8 @@ private slots:
             << 3 << "He1 A@^ Be0" << QStringList{"T0 v1", "T1 v0", "T2 v0"};
         QTest::newRow("of two copies, one deleted here and one there: written back, none comes back")
             << 1 << "Oc0 B= Ord0 Od1 Ae0^! Bd0" << QStringList{"T0 v1"};
+        QTest::newRow("a file cut short, taken, cut again the same: nothing new to ask")
+            << 2 << "Ard0 Ad1 He0 B@^ H+ B+" << QStringList{"T3 v0"};
         QTest::newRow("emptied, taken by a reload, the other side writes back")
             << 4 << "O0 A@^ Be0" << QStringList{"T0 v1", "T1 v0", "T2 v0", "T3 v0"};
     }
