@@ -64,8 +64,10 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
             return moved();
         previous.emplace(path, bytes.size());
         file.setDirectWriteFallback(true);
-        if (!file.open(mode))
+        if (!file.open(mode)) {
+            previous->done(); // not cut: nothing to put back
             return failed(file.errorString());
+        }
         inPlace = true;
     }
     // A write in place that fails has cut the file: what it held goes back.
