@@ -267,8 +267,23 @@ What could be read is shown; saving will replace the file.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.<byte value="xd"/>
+What could be read is shown; saving will replace the file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A save of %1 was cut off before it was complete; the file was put back as it was before that save.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be read.<byte value="xd"/>
+%2<byte value="xd"/>
+The list starts empty; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
-Only the first ones were read; saving will drop the rest.</source>
+Only the first ones are shown; Tolvane asks before a save drops the rest.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -588,6 +603,54 @@ Keep Both keeps that version and adds yours.</source>
         <translation type="unfinished">
             <numerusform></numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 could not be saved yet.<byte value="xd"/>
+%2<byte value="xd"/>
+The change stays in the list and is saved as soon as the file can take it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your last change is not in %1: it could not be saved.<byte value="xd"/>
+%2<byte value="xd"/>
+Quit all the same and lose it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stay</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit Without Saving</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be read again.<byte value="xd"/>
+%2<byte value="xd"/>
+The list stays as it was; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds %n record(s) beyond what Tolvane can keep; they are shown nowhere, and saving would drop them.<byte value="xd"/>
+Save all the same?</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Don&apos;t Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Without Them</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

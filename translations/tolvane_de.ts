@@ -278,10 +278,28 @@ What could be read is shown; saving will replace the file.</source>
 Angezeigt wird, was gelesen werden konnte; beim Speichern wird die Datei ersetzt.</translation>
     </message>
     <message>
+        <source>%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.<byte value="xd"/>
+What could be read is shown; saving will replace the file.</source>
+        <translation>%1 endet mitten in einer Aufgabe oder Regel, als hätte ein Programm mittendrin aufgehört, die Datei zu schreiben.<byte value="xd"/>
+Angezeigt wird, was sich lesen ließ; beim Speichern wird die Datei ersetzt.</translation>
+    </message>
+    <message>
+        <source>A save of %1 was cut off before it was complete; the file was put back as it was before that save.</source>
+        <translation>Das Speichern von %1 wurde abgebrochen, bevor es fertig war; die Datei wurde so wiederhergestellt, wie sie vor diesem Speichern war.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read.<byte value="xd"/>
+%2<byte value="xd"/>
+The list starts empty; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation>%1 konnte nicht gelesen werden.<byte value="xd"/>
+%2<byte value="xd"/>
+Die Liste beginnt leer; gespeichert werden kann erst, wenn %1 eine Datei ist, die Tolvane schreiben darf.</translation>
+    </message>
+    <message>
         <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
-Only the first ones were read; saving will drop the rest.</source>
+Only the first ones are shown; Tolvane asks before a save drops the rest.</source>
         <translation>%1 enthält mehr Einträge, als Tolvane speichern kann (%2 Aufgaben, %3 Regeln).<byte value="xd"/>
-Nur die ersten wurden gelesen; beim Speichern geht der Rest verloren.</translation>
+Nur die ersten werden angezeigt; bevor beim Speichern der Rest verloren geht, fragt Tolvane nach.</translation>
     </message>
     <message>
         <source> at </source>
@@ -616,6 +634,66 @@ Keep Both keeps that version and adds yours.</source>
             <numerusform> %n Aufgabe, die Sie geändert haben, war dort gelöscht worden und bleibt daher so erhalten, wie Sie sie geändert haben.</numerusform>
             <numerusform> %n Aufgaben, die Sie geändert haben, waren dort gelöscht worden und bleiben daher so erhalten, wie Sie sie geändert haben.</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>%1 endet mitten in einer Aufgabe oder Regel, als hätte das schreibende Programm mittendrin aufgehört; beim letzten Lesen durch Tolvane enthielt die Datei %n Aufgabe, jetzt sind es %2.<byte value="xd"/>
+Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
+            <numerusform>%1 endet mitten in einer Aufgabe oder Regel, als hätte das schreibende Programm mittendrin aufgehört; beim letzten Lesen durch Tolvane enthielt die Datei %n Aufgaben, jetzt sind es %2.<byte value="xd"/>
+Ihre Liste zurückschreiben oder die Datei so übernehmen, wie sie jetzt ist?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 could not be saved yet.<byte value="xd"/>
+%2<byte value="xd"/>
+The change stays in the list and is saved as soon as the file can take it.</source>
+        <translation>%1 konnte noch nicht gespeichert werden.<byte value="xd"/>
+%2<byte value="xd"/>
+Die Änderung bleibt in der Liste und wird gespeichert, sobald die Datei es zulässt.</translation>
+    </message>
+    <message>
+        <source>Your last change is not in %1: it could not be saved.<byte value="xd"/>
+%2<byte value="xd"/>
+Quit all the same and lose it?</source>
+        <translation>Ihre letzte Änderung steht nicht in %1: Sie konnte nicht gespeichert werden.<byte value="xd"/>
+%2<byte value="xd"/>
+Trotzdem beenden und die Änderung verwerfen?</translation>
+    </message>
+    <message>
+        <source>Stay</source>
+        <translation>Nicht beenden</translation>
+    </message>
+    <message>
+        <source>Quit Without Saving</source>
+        <translation>Ohne Speichern beenden</translation>
+    </message>
+    <message>
+        <source>%1 could not be read again.<byte value="xd"/>
+%2<byte value="xd"/>
+The list stays as it was; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation>%1 konnte nicht erneut gelesen werden.<byte value="xd"/>
+%2<byte value="xd"/>
+Die Liste bleibt, wie sie war; gespeichert werden kann erst, wenn %1 eine Datei ist, die Tolvane schreiben darf.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds %n record(s) beyond what Tolvane can keep; they are shown nowhere, and saving would drop them.<byte value="xd"/>
+Save all the same?</source>
+        <translation>
+            <numerusform>%1 enthält %n Eintrag mehr, als Tolvane speichern kann; er wird nirgends angezeigt und ginge beim Speichern verloren.<byte value="xd"/>
+Trotzdem speichern?</numerusform>
+            <numerusform>%1 enthält %n Einträge mehr, als Tolvane speichern kann; sie werden nirgends angezeigt und gingen beim Speichern verloren.<byte value="xd"/>
+Trotzdem speichern?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Don&apos;t Save</source>
+        <translation>Nicht speichern</translation>
+    </message>
+    <message>
+        <source>Save Without Them</source>
+        <translation>Ohne sie speichern</translation>
     </message>
 </context>
 </TS>

@@ -82,5 +82,25 @@ Write your list back, or take the file as it is now?</numerusform>
 Write your list back, or take the file as it is now?</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n task it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</numerusform>
+            <numerusform>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n tasks it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds %n record(s) beyond what Tolvane can keep; they are shown nowhere, and saving would drop them.<byte value="xd"/>
+Save all the same?</source>
+        <translation>
+            <numerusform>%1 holds %n record beyond what Tolvane can keep; it is shown nowhere, and saving would drop it.<byte value="xd"/>
+Save all the same?</numerusform>
+            <numerusform>%1 holds %n records beyond what Tolvane can keep; they are shown nowhere, and saving would drop them.<byte value="xd"/>
+Save all the same?</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -278,10 +278,28 @@ What could be read is shown; saving will replace the file.</source>
 Ce qui a pu être lu est affiché&#xa0;; l’enregistrement remplacera le fichier.</translation>
     </message>
     <message>
+        <source>%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.<byte value="xd"/>
+What could be read is shown; saving will replace the file.</source>
+        <translation>%1 s’arrête au milieu d’une tâche ou d’une règle, comme si un programme s’était interrompu en l’écrivant.<byte value="xd"/>
+Ce qui a pu être lu est affiché&#xa0;; l’enregistrement remplacera le fichier.</translation>
+    </message>
+    <message>
+        <source>A save of %1 was cut off before it was complete; the file was put back as it was before that save.</source>
+        <translation>L’enregistrement de %1 a été interrompu avant d’être terminé&#xa0;; le fichier a été remis tel qu’il était avant cet enregistrement.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read.<byte value="xd"/>
+%2<byte value="xd"/>
+The list starts empty; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation>Impossible de lire %1.<byte value="xd"/>
+%2<byte value="xd"/>
+La liste commence vide&#xa0;; elle ne pourra être enregistrée que lorsque %1 sera un fichier que Tolvane peut écrire.</translation>
+    </message>
+    <message>
         <source>%1 holds more records than Tolvane can keep (%2 tasks, %3 rules).<byte value="xd"/>
-Only the first ones were read; saving will drop the rest.</source>
-        <translation>%1 contient plus d’enregistrements que Tolvane ne peut en conserver (%2&#xa0;tâches, %3&#xa0;règles).<byte value="xd"/>
-Seuls les premiers ont été lus&#xa0;; l’enregistrement abandonnera le reste.</translation>
+Only the first ones are shown; Tolvane asks before a save drops the rest.</source>
+        <translation>%1 contient plus d’enregistrements que Tolvane ne peut en garder (%2&#xa0;tâches, %3&#xa0;règles).<byte value="xd"/>
+Seuls les premiers sont affichés&#xa0;; Tolvane demande avant qu’un enregistrement ne supprime les autres.</translation>
     </message>
     <message>
         <source> at </source>
@@ -616,6 +634,66 @@ Keep Both keeps that version and adds yours.</source>
             <numerusform> %n&#xa0;tâche que vous avez modifiée y avait été supprimée, et a donc été gardée telle que vous l’avez modifiée.</numerusform>
             <numerusform> %n&#xa0;tâches que vous avez modifiées y avaient été supprimées, et ont donc été gardées telles que vous les avez modifiées.</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ends in the middle of a task or rule, as if the program writing it had stopped halfway; it holds %2 of the %n task(s) it held when Tolvane last read it.<byte value="xd"/>
+Write your list back, or take the file as it is now?</source>
+        <translation>
+            <numerusform>%1 s’arrête au milieu d’une tâche ou d’une règle, comme si le programme qui l’écrivait s’était interrompu. Il contenait %n&#xa0;tâche lors de la dernière lecture par Tolvane&#xa0;; il en contient maintenant %2.<byte value="xd"/>
+Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
+            <numerusform>%1 s’arrête au milieu d’une tâche ou d’une règle, comme si le programme qui l’écrivait s’était interrompu. Il contenait %n&#xa0;tâches lors de la dernière lecture par Tolvane&#xa0;; il en contient maintenant %2.<byte value="xd"/>
+Réécrire votre liste, ou prendre le fichier tel qu’il est maintenant&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 could not be saved yet.<byte value="xd"/>
+%2<byte value="xd"/>
+The change stays in the list and is saved as soon as the file can take it.</source>
+        <translation>Impossible d’enregistrer %1 pour l’instant.<byte value="xd"/>
+%2<byte value="xd"/>
+La modification reste dans la liste et sera enregistrée dès que le fichier le permettra.</translation>
+    </message>
+    <message>
+        <source>Your last change is not in %1: it could not be saved.<byte value="xd"/>
+%2<byte value="xd"/>
+Quit all the same and lose it?</source>
+        <translation>Votre dernière modification n’est pas dans %1&#xa0;: elle n’a pas pu être enregistrée.<byte value="xd"/>
+%2<byte value="xd"/>
+Quitter quand même et la perdre&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Stay</source>
+        <translation>Rester</translation>
+    </message>
+    <message>
+        <source>Quit Without Saving</source>
+        <translation>Quitter sans enregistrer</translation>
+    </message>
+    <message>
+        <source>%1 could not be read again.<byte value="xd"/>
+%2<byte value="xd"/>
+The list stays as it was; it cannot be saved until %1 is a file Tolvane may write.</source>
+        <translation>Impossible de relire %1.<byte value="xd"/>
+%2<byte value="xd"/>
+La liste reste telle qu’elle était&#xa0;; elle ne pourra être enregistrée que lorsque %1 sera un fichier que Tolvane peut écrire.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds %n record(s) beyond what Tolvane can keep; they are shown nowhere, and saving would drop them.<byte value="xd"/>
+Save all the same?</source>
+        <translation>
+            <numerusform>%1 contient %n&#xa0;enregistrement au-delà de ce que Tolvane peut garder&#xa0;; il n’est affiché nulle part, et l’enregistrement le supprimerait.<byte value="xd"/>
+Enregistrer quand même&#xa0;?</numerusform>
+            <numerusform>%1 contient %n&#xa0;enregistrements au-delà de ce que Tolvane peut garder&#xa0;; ils ne sont affichés nulle part, et l’enregistrement les supprimerait.<byte value="xd"/>
+Enregistrer quand même&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Don&apos;t Save</source>
+        <translation>Ne pas enregistrer</translation>
+    </message>
+    <message>
+        <source>Save Without Them</source>
+        <translation>Enregistrer sans eux</translation>
     </message>
 </context>
 </TS>

@@ -33,6 +33,13 @@
 #      the file keeps both changes;
 #   l) a program replaces ~/tasks.txt ten times a second: the window still
 #      follows it, showing within 2 seconds what that program wrote.
+#   n) Delete meets ~/tasks.txt just emptied and asks; while the question
+#      is open another program writes the file back whole with five more
+#      tasks: Enter (Write My List Back) keeps those five;
+#   o) Delete while another program holds ~/tasks.txt open for writing:
+#      refused and said so; Ctrl+Q then asks, and Enter (Stay) keeps the
+#      window; once the program lets go the deletion is saved by itself,
+#      and Ctrl+Q ends at once;
 #   m) LANG=de_DE.UTF-8: tolvane's Tasks menu opens by its German access
 #      key and its New Task... item opens the German task editor; the popup
 #      has its German title.
@@ -796,6 +803,97 @@ if [ -n "$main" ]; then
     stop_writer "$writer"
 else
     fail "l) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-l.log")"
+fi
+close_tolvane
+
+# --- n) an answer about a file that changed while it was asked ----------------
+numbered_tasks 5 "Task 05" >"$HOME/tasks.txt"
+numbered_tasks 10 "Task 10" >"$tmp/n-theirs.txt"
+want=$(titles "$tmp/n-theirs.txt" | grep -vx 'Task 01')
+open_tolvane "$tmp/tolvane-n.log"
+if [ -n "$main" ]; then
+    xdotool key Tab Home
+    # Emptied right before Delete, so the save meets it before the window follows.
+    : >"$HOME/tasks.txt"
+    xdotool key Delete
+    if within 10 has_box "$pid" "$main"; then
+        cp "$tmp/n-theirs.txt" "$HOME/.tasks.txt.new"
+        mv -f "$HOME/.tasks.txt.new" "$HOME/tasks.txt"
+        sleep 0.3
+        box=$(boxes_of "$pid" "$main" | head -n1)
+        xdotool windowfocus --sync "$box" 2>/dev/null
+        sleep 0.3
+        xdotool key Return
+        if within 10 titles_are "$want"; then
+            pass "n) written back whole while Delete's question was open: Write My List Back keeps its five more tasks"
+        else
+            fail "n) written back whole while Delete's question was open: Write My List Back keeps its five more tasks" \
+                "titles in the file:"$'\n'"$(titles "$HOME/tasks.txt")"$'\n'"$(log_tail "$tmp/tolvane-n.log")"
+        fi
+    else
+        fail "n) Delete on a file just emptied asks first" "no message box"$'\n'"$(log_tail "$tmp/tolvane-n.log")"
+    fi
+else
+    fail "n) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-n.log")"
+fi
+close_tolvane
+
+# --- o) a Delete refused while another program holds the file -----------------
+numbered_tasks 5 "Task 05" >"$HOME/tasks.txt"
+want=$(task_titles 5 | grep -vx 'Task 01')
+open_tolvane "$tmp/tolvane-o.log"
+if [ -n "$main" ]; then
+    xdotool key Tab Home
+    # Open for writing, nothing written, for longer than a save waits.
+    (exec 3>>"$HOME/tasks.txt"; sleep 9) &
+    writer=$!
+    pids+=("$writer")
+    sleep 0.3
+    xdotool key Delete
+    if within 6 has_box "$pid" "$main"; then
+        pass "o) Delete while another program holds the file: refused, and said so"
+        box=$(boxes_of "$pid" "$main" | head -n1)
+        xdotool windowfocus --sync "$box" 2>/dev/null
+        sleep 0.2
+        xdotool key Return
+        within 5 no_box "$pid" "$main" || fail "o) Enter closes the warning"
+        xdotool windowfocus --sync "$main" 2>/dev/null
+        sleep 0.2
+        xdotool key ctrl+q
+        if within 6 has_box "$pid" "$main"; then
+            box=$(boxes_of "$pid" "$main" | head -n1)
+            xdotool windowfocus --sync "$box" 2>/dev/null
+            sleep 0.2
+            xdotool key Return
+            sleep 0.5
+            if alive "$pid"; then
+                pass "o) Ctrl+Q with the deletion unsaved asks, and Enter (Stay) keeps the window"
+            else
+                fail "o) Ctrl+Q with the deletion unsaved asks, and Enter (Stay) keeps the window" "it ended"
+            fi
+        else
+            fail "o) Ctrl+Q with the deletion unsaved asks first" \
+                "alive: $(alive "$pid" && echo yes || echo no)"$'\n'"$(log_tail "$tmp/tolvane-o.log")"
+        fi
+        reap "$writer" 15 || fail "o) the other program lets go of the file"
+        if within 5 titles_are "$want"; then
+            pass "o) once the other program lets go, the deletion is saved by itself"
+        else
+            fail "o) once the other program lets go, the deletion is saved by itself" \
+                "titles in the file:"$'\n'"$(titles "$HOME/tasks.txt")"
+        fi
+        if alive "$pid"; then
+            xdotool windowfocus --sync "$main" 2>/dev/null
+            xdotool key ctrl+q
+            expect_exit "o) with nothing unsaved, Ctrl+Q ends at once" "$tmp/tolvane-o.log"
+        fi
+    else
+        fail "o) Delete while another program holds the file: refused, and said so" \
+            "no message box"$'\n'"$(log_tail "$tmp/tolvane-o.log")"
+    fi
+    stop_writer "$writer"
+else
+    fail "o) a window titled \"Tolvane\" appears" "$(log_tail "$tmp/tolvane-o.log")"
 fi
 close_tolvane
 

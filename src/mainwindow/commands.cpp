@@ -32,11 +32,13 @@ void frmMain::deleteTask()
         pctContainer->setCurrentRow(std::min<int>(r, store.taskCount));
     }
     // The store keeps the deletion when the file cannot take it; the user is
-    // told, and a later save can still write it.
+    // told, and it is tried again once the file settles.
     const TaskFileFollower::Pause pause(follower);
     const SyncResult saved = saveChange(change, askAboutConflicts(this));
     if (!saved) {
-        warnNotSaved(this, saved.save.errorString);
+        if (!saved.declined)
+            warnSaveWaits(this, saved.save.errorString);
+        keepTryingToSave();
         return;
     }
     if (saved.merged) {
@@ -78,8 +80,11 @@ void frmMain::menu_new_Click()
     store.tasks[store.taskCount - 1] = Task{};
     frmTask *editor = taskEditor();
     editor->prepare(store.taskCount, true);
-    const TaskFileFollower::Pause pause(follower);
-    editor->exec();
+    {
+        const TaskFileFollower::Pause pause(follower);
+        editor->exec();
+    }
+    keepTryingToSave();
 }
 
 void frmMain::menu_modify_Click()
@@ -87,8 +92,11 @@ void frmMain::menu_modify_Click()
     if (const int row = pctContainer->selectedRow(); row > 0) {
         frmTask *editor = taskEditor();
         editor->prepare(row);
-        const TaskFileFollower::Pause pause(follower);
-        editor->exec();
+        {
+            const TaskFileFollower::Pause pause(follower);
+            editor->exec();
+        }
+        keepTryingToSave();
     }
 }
 
@@ -100,8 +108,11 @@ void frmMain::menu_manage_Click()
 {
     frmAlerts *editor = ruleEditor();
     editor->drawAlert(0);
-    const TaskFileFollower::Pause pause(follower);
-    editor->exec();
+    {
+        const TaskFileFollower::Pause pause(follower);
+        editor->exec();
+    }
+    keepTryingToSave();
 }
 
 void frmMain::menu_about_Click()
@@ -113,7 +124,11 @@ void frmMain::menu_about_Click()
     box.exec();
 }
 
-void frmMain::menu_exi_Click() { endProgram(); }
+void frmMain::menu_exi_Click()
+{
+    if (readyToEnd())
+        endProgram();
+}
 
 void frmMain::menu_delete_Click()
 {
@@ -153,8 +168,11 @@ void frmMain::menu_undo_Click()
     const SyncResult saved = saveChange(TaskChange::added(task), askAboutConflicts(this));
     if (saved.merged)
         reselect();
-    if (!saved)
-        warnNotSaved(this, saved.save.errorString);
-    else
+    if (!saved) {
+        if (!saved.declined)
+            warnSaveWaits(this, saved.save.errorString);
+        keepTryingToSave();
+    } else {
         noteMerged(this, saved);
+    }
 }

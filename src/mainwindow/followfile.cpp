@@ -11,8 +11,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <optional>
+
+namespace {
+// How often a change the file refused is tried again while another program
+// holds the file.
+constexpr int SaveRetryMs = 250;
+} // namespace
 
 void frmMain::watchTaskFile()
 {
@@ -45,7 +52,7 @@ void frmMain::followOutsideChange()
         return;
     }
     if (reread.shrank) {
-        askAboutShrunkFile(reread.tasksBefore, reread.tasksNow);
+        askAboutShrunkFile(reread.tasksBefore, reread.tasksNow, reread.cut);
         return;
     }
     if (shrinkBox)
@@ -63,19 +70,69 @@ void frmMain::followOutsideChange()
         return;
     }
     (void)reloadFailureToTell(reread); // read again: a later failure is news
-    if (!reread.changed)
+    const bool saved = taskChangesWaiting() && saveWaiting();
+    if (!reread.changed && !saved)
         return;
     drawList();
     selectTask(selected);
 }
 
+void frmMain::keepTryingToSave()
+{
+    if (!taskChangesWaiting())
+        return;
+    if (!saveRetry) {
+        saveRetry = new QTimer(this);
+        saveRetry->setObjectName(QStringLiteral("saveRetry"));
+        saveRetry->setInterval(SaveRetryMs);
+        connect(saveRetry, &QTimer::timeout, this, &frmMain::tryWaitingChange);
+    }
+    saveRetry->start();
+}
+
+// No change is made while a dialog is open; otherwise the file is read
+// again, and what waits goes on top of it.
+void frmMain::tryWaitingChange()
+{
+    if (!taskChangesWaiting()) {
+        saveRetry->stop();
+        return;
+    }
+    if (!follower->isPaused() && !QApplication::activeModalWidget())
+        followOutsideChange();
+}
+
+// Saves what waits on top of the file just read, without a question: the
+// answers that lose nothing. True when the list may differ now.
+bool frmMain::saveWaiting()
+{
+    const TaskFileFollower::Pause pause(follower);
+    const SyncResult saved = saveWaitingChange();
+    // Another program still at it: the timer tries again. Anything else is
+    // tried again when the file changes.
+    if ((saved || !saved.unsettled) && saveRetry)
+        saveRetry->stop();
+    return saved.merged;
+}
+
+bool frmMain::readyToEnd()
+{
+    if (!taskChangesWaiting())
+        return true;
+    const TaskFileFollower::Pause pause(follower);
+    const SyncResult saved = saveWaitingChange(askAboutConflicts(this), -1);
+    if (saved.merged)
+        drawList();
+    return saved || confirmQuitUnsaved(this, saved.save.errorString);
+}
+
 // The file lost most of its tasks while the window was idle: the list stays
 // as it is and nothing is written until the user says which is right.
-void frmMain::askAboutShrunkFile(int tasksBefore, int tasksNow)
+void frmMain::askAboutShrunkFile(int tasksBefore, int tasksNow, bool cut)
 {
     if (shrinkBox)
         return; // asked once
-    QMessageBox *box = shrinkQuestion(this, tasksBefore, tasksNow);
+    QMessageBox *box = shrinkQuestion(this, tasksBefore, tasksNow, cut);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     shrinkBox = box;

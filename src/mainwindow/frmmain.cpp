@@ -199,6 +199,7 @@ void frmMain::Form_Load()
 {
     taskStore().sortMode = SortMode::DueAscending;
     (void)removeLeftoverTemporaries(QString::fromLatin1(TaskFileName));
+    restoredAtStart = restoreInterruptedWrite(QString::fromLatin1(TaskFileName));
     opening = loadTasks();
     drawList();
     watchTaskFile();
@@ -213,8 +214,21 @@ void frmMain::showEvent(QShowEvent *event)
     centreOnScreen();
     frameUnknown = windowHandle() && windowHandle()->frameMargins().isNull();
     centredAt = pos();
+    if (restoredAtStart)
+        QTimer::singleShot(0, this, &frmMain::tellRestored);
     if (!opening.nothingLost())
         QTimer::singleShot(0, this, &frmMain::warnAboutLoad);
+}
+
+void frmMain::tellRestored()
+{
+    QMessageBox box(QMessageBox::Information, tr("Tolvane"),
+                    tr("A save of %1 was cut off before it was complete; the file was put back as it was "
+                       "before that save.")
+                        .arg(taskFileLabel()),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("restoredNote"));
+    box.exec();
 }
 
 // Said once, when the window opens: a load that lost data must not pass
@@ -222,10 +236,18 @@ void frmMain::showEvent(QShowEvent *event)
 void frmMain::warnAboutLoad()
 {
     QString text;
-    if (opening.status == LoadResult::Status::Unreadable) {
+    if (opening.status == LoadResult::Status::Unreadable && !canBeWritten(QString::fromLatin1(TaskFileName))) {
+        text = tr("%1 could not be read.\r\n%2\r\n"
+                  "The list starts empty; it cannot be saved until %1 is a file Tolvane may write.")
+                   .arg(taskFileLabel(), opening.errorString);
+    } else if (opening.status == LoadResult::Status::Unreadable) {
         text = tr("%1 could not be read.\r\n%2\r\n"
                   "The list starts empty; saving will replace the file.")
                    .arg(taskFileLabel(), opening.errorString);
+    } else if (opening.cutShort) {
+        text = tr("%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.\r\n"
+                  "What could be read is shown; saving will replace the file.")
+                   .arg(taskFileLabel());
     } else if (opening.status == LoadResult::Status::NotTaskFile) {
         text = tr("%1 does not look like a task list of Tolvane.\r\n%2\r\n"
                   "What could be read is shown; saving will replace the file.")
@@ -233,7 +255,7 @@ void frmMain::warnAboutLoad()
     } else {
         text = tr("%1 holds more records than Tolvane can keep "
                   "(%2 tasks, %3 rules).\r\n"
-                  "Only the first ones were read; saving will drop the rest.")
+                  "Only the first ones are shown; Tolvane asks before a save drops the rest.")
                    .arg(taskFileLabel())
                    .arg(MaxTasks)
                    .arg(MaxRules);
@@ -246,6 +268,10 @@ void frmMain::warnAboutLoad()
 void frmMain::closeEvent(QCloseEvent *event)
 {
     // The program ends with its main window, whatever hidden windows remain.
+    if (!readyToEnd()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     endProgram();
 }

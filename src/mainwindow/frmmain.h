@@ -55,12 +55,19 @@ private:
     void Form_Resize();
     void showDescription();
     void warnAboutLoad();
+    void tellRestored();
     void watchTaskFile();
     void followOutsideChange();
-    void askAboutShrunkFile(int tasksBefore, int tasksNow);
+    void askAboutShrunkFile(int tasksBefore, int tasksNow, bool cut);
     void showWhenActive(QMessageBox *box);
     void showWaitingMessage();
     void selectTask(const std::optional<Task> &task);
+    // A change the file could not take is tried again until it is saved;
+    // quitting with one tries once more and then asks.
+    void keepTryingToSave();
+    void tryWaitingChange();
+    bool saveWaiting();
+    bool readyToEnd();
 
     void menu_new_Click();
     void menu_modify_Click();
@@ -111,9 +118,11 @@ private:
     QPoint centredAt;
 
     LoadResult opening;
+    bool restoredAtStart = false; // a cut file put back from before a killed save
     bool shownBefore = false;
     TaskFileFollower *follower = nullptr;
     QPointer<QMessageBox> shrinkBox;
+    QTimer *saveRetry = nullptr;
     QPointer<QMessageBox> waitingForActivation; // told once the window is active
     frmTask *frmTaskWindow = nullptr;
     frmAlerts *frmAlertsWindow = nullptr;

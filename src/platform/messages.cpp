@@ -42,6 +42,31 @@ void warnNotSaved(QWidget *parent, const QString &why)
     box.exec();
 }
 
+void warnSaveWaits(QWidget *parent, const QString &why)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("messages", "Tolvane"),
+                    QCoreApplication::translate("messages",
+                                                "%1 could not be saved yet.\r\n%2\r\n"
+                                                "The change stays in the list and is saved as soon as the file "
+                                                "can take it.")
+                        .arg(taskFileLabel(), why),
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("saveWaitsWarning"));
+    box.exec();
+}
+
+bool confirmQuitUnsaved(QWidget *parent, const QString &why)
+{
+    const int choice = ask(parent, "quitQuestion", QMessageBox::Warning,
+                           QCoreApplication::translate("messages",
+                                                       "Your last change is not in %1: it could not be saved.\r\n%2"
+                                                       "\r\nQuit all the same and lose it?")
+                               .arg(taskFileLabel(), why),
+                           QCoreApplication::translate("messages", "Stay"),
+                           QCoreApplication::translate("messages", "Quit Without Saving"));
+    return choice == 1;
+}
+
 QString reloadFailureToTell(const LoadResult &result)
 {
     QString &told = reloadFailureTold();
@@ -57,6 +82,13 @@ QString reloadFailureToTell(const LoadResult &result)
     if (why == told)
         return {};
     told = why;
+    if (!canBeWritten(QString::fromLatin1(TaskFileName))) {
+        return QCoreApplication::translate("messages",
+                                           "%1 could not be read again.\r\n%2\r\n"
+                                           "The list stays as it was; it cannot be saved until %1 is a file "
+                                           "Tolvane may write.")
+            .arg(taskFileLabel(), why);
+    }
     return QCoreApplication::translate("messages",
                                        "%1 could not be read again.\r\n%2\r\n"
                                        "The list stays as it was, and the next save writes it back.")
@@ -109,10 +141,17 @@ void noteMerged(QWidget *parent, const SyncResult &result)
     box.exec();
 }
 
-QMessageBox *shrinkQuestion(QWidget *parent, int tasksBefore, int tasksNow)
+QMessageBox *shrinkQuestion(QWidget *parent, int tasksBefore, int tasksNow, bool cut)
 {
     const QString text =
-        tasksNow == 0
+        cut ? QCoreApplication::translate("messages",
+                                          "%1 ends in the middle of a task or rule, as if the program writing it had "
+                                          "stopped halfway; it holds %2 of the %n task(s) it held when Tolvane last "
+                                          "read it.\r\nWrite your list back, or take the file as it is now?",
+                                          nullptr, tasksBefore)
+                  .arg(taskFileLabel())
+                  .arg(tasksNow)
+        : tasksNow == 0
             ? QCoreApplication::translate("messages",
                                           "Another program has emptied %1; it held %n task(s) when Tolvane last read it."
                                           "\r\nWrite your list back, or take the file as it is now?",
@@ -152,8 +191,21 @@ ConflictAnswer askAboutConflicts(QWidget *parent)
                                    QCoreApplication::translate("messages", "Replace"));
             return choice == 0 ? ConflictChoice::LeaveFile : ConflictChoice::ReplaceFile;
         }
+        case TaskConflict::Kind::TooManyRecords: {
+            const int choice = ask(parent, "tooManyQuestion", QMessageBox::Warning,
+                                   QCoreApplication::translate(
+                                       "messages",
+                                       "%1 holds %n record(s) beyond what Tolvane can keep; they are shown nowhere, "
+                                       "and saving would drop them.\r\nSave all the same?",
+                                       nullptr, conflict.beyond)
+                                       .arg(taskFileLabel()),
+                                   QCoreApplication::translate("messages", "Don't Save"),
+                                   QCoreApplication::translate("messages", "Save Without Them"));
+            return choice == 0 ? ConflictChoice::LeaveFile : ConflictChoice::ReplaceFile;
+        }
         case TaskConflict::Kind::FileShrank: {
-            const std::unique_ptr<QMessageBox> box(shrinkQuestion(parent, conflict.tasksBefore, conflict.tasksNow));
+            const std::unique_ptr<QMessageBox> box(
+                shrinkQuestion(parent, conflict.tasksBefore, conflict.tasksNow, conflict.cut));
             box->exec();
             return box->clickedButton() && box->clickedButton()->objectName() == QLatin1String("takeFile")
                        ? ConflictChoice::TakeFile

@@ -14,6 +14,14 @@ QString taskFileLabel();
 // The one warning the editors and Delete give: the file could not be saved.
 void warnNotSaved(QWidget *parent, const QString &why);
 
+// A command's change that the file could not take: it stays in the list
+// and is saved once the file can take it.
+void warnSaveWaits(QWidget *parent, const QString &why);
+
+// Quitting with a change not yet saved, after one more try failed for
+// `why`: true to quit all the same.
+bool confirmQuitUnsaved(QWidget *parent, const QString &why);
+
 // After a reload: when it failed, the user is told once, with the reason,
 // and not again until the file has loaded again.
 void reportReload(QWidget *parent, const LoadResult &result);
@@ -25,9 +33,9 @@ QString reloadFailureToTell(const LoadResult &result);
 QMessageBox *reloadWarning(QWidget *parent, const QString &text);
 
 // A box, not yet shown, that asks whether to take a file that lost most of
-// its tasks or to write the list back; its buttons are named "writeBack"
-// (the default) and "takeFile".
-QMessageBox *shrinkQuestion(QWidget *parent, int tasksBefore, int tasksNow);
+// its tasks (or was `cut` inside a record) or to write the list back; its
+// buttons are named "writeBack" (the default) and "takeFile".
+QMessageBox *shrinkQuestion(QWidget *parent, int tasksBefore, int tasksNow, bool cut = false);
 
 // One line after a save that went on top of another program's changes.
 void noteMerged(QWidget *parent, const SyncResult &result);

@@ -1,14 +1,14 @@
 #include "safewrite.h"
 
-#include <QDir>
+#include "savestate.h"
+
+#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
-#include <algorithm>
-#include <csignal>
-#include <cstring>
-#include <ctime>
+#include <optional>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,9 +23,22 @@ SaveResult failed(const QString &why)
     return result;
 }
 
+std::function<void()> &writeStepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+SaveResult moved()
+{
+    SaveResult result = failed(QStringLiteral("Another program changed it while it was being saved."));
+    result.moved = true;
+    return result;
+}
+
 } // namespace
 
-SaveResult writeFileSafely(const QString &path, const QByteArray &bytes)
+SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &unchanged)
 {
     const QFileInfo info(path);
     // Replacing the file by rename would go straight past a read-only mark.
@@ -36,13 +49,36 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes)
     const bool existed = ::stat(QFile::encodeName(path).constData(), &before) == 0;
 
     QSaveFile file(path);
-    // A folder the user may not write still lets a writable file be saved,
-    // though no longer atomically.
-    file.setDirectWriteFallback(true);
+    std::optional<savestate::PreviousContents> previous;
     // Unbuffered, so a write that the disk refuses fails with its own reason
     // instead of as a short flush that says nothing.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(file.errorString());
+    constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    bool inPlace = false;
+    if (!file.open(mode)) {
+        // A folder the user may not write still lets a writable file be
+        // saved, though no longer atomically; the file is cut as soon as it
+        // is opened so, and so is looked at first.
+        if (!existed)
+            return failed(file.errorString());
+        if (unchanged && !unchanged())
+            return moved();
+        previous.emplace(path, bytes.size());
+        file.setDirectWriteFallback(true);
+        if (!file.open(mode)) {
+            previous->done(); // not cut: nothing to put back
+            return failed(file.errorString());
+        }
+        inPlace = true;
+    }
+    // A write in place that fails has cut the file: what it held goes back.
+    const auto failedInPlace = [&](const QString &why) {
+        if (previous) {
+            QFile back(path);
+            if (back.open(QIODevice::WriteOnly) && back.write(previous->bytes()) == previous->bytes().size() && back.flush())
+                previous->done();
+        }
+        return failed(why);
+    };
 
     if (existed && (before.st_uid != ::geteuid() || before.st_gid != ::getegid())) {
         // Only root may give a file away; for anyone else the file becomes
@@ -52,68 +88,56 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes)
             (void)::fchmod(fd, before.st_mode & 07777); // chown clears set-id bits; the mode is what it was
     }
 
+    // What a killed save leaves is known for a save's own.
+    std::optional<savestate::TemporaryNote> note;
+    if (!inPlace)
+        note.emplace(file.handle());
+
     // A short write is not yet an error: the next write tells why it stopped.
+    const qint64 half = bytes.size() / 2;
     for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (done == half && writeStepHook())
+            writeStepHook()();
+        const qint64 end = done < half ? half : bytes.size();
+        const qint64 written = file.write(bytes.constData() + done, end - done);
         if (written <= 0) {
             const QString why = file.errorString();
             file.cancelWriting();
-            return failed(why);
+            return failedInPlace(why);
         }
         done += written;
+    }
+    if (unchanged && !inPlace) {
+        // On disk first, so that only the rename is left after the look.
+        (void)::fdatasync(file.handle());
+        if (!unchanged()) {
+            file.cancelWriting();
+            return moved();
+        }
     }
     // Unbuffered, there is nothing left to flush; commit() syncs to disk and
     // renames, and says when either fails.
     if (!file.commit())
-        return failed(file.errorString());
+        return failedInPlace(file.errorString());
+    if (previous)
+        previous->done();
     SaveResult result;
     result.saved = true;
     return result;
 }
 
-int removeLeftoverTemporaries(const QString &path, int olderThanSeconds)
+bool canBeWritten(const QString &path)
 {
-    const QFileInfo target(path);
-    const QDir folder = target.absoluteDir();
-    const QRegularExpression name(QLatin1Char('^') + QRegularExpression::escape(target.fileName())
-                                  + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    const time_t cutoff = ::time(nullptr) - olderThanSeconds;
-    int removed = 0;
-    const QStringList candidates =
-        folder.entryList({target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : candidates) {
-        // The six characters are random letters and digits; a word or a
-        // number is more likely a copy the user made.
-        const QStringView tail = QStringView(entry).right(6);
-        const bool lower = std::any_of(tail.begin(), tail.end(), [](QChar c) { return c.isLower(); });
-        const bool upper = std::any_of(tail.begin(), tail.end(), [](QChar c) { return c.isUpper(); });
-        const bool digit = std::any_of(tail.begin(), tail.end(), [](QChar c) { return c.isDigit(); });
-        if (!name.match(entry).hasMatch() || lower + upper + digit < 2)
-            continue;
-        const QByteArray local = QFile::encodeName(folder.filePath(entry));
-        const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        // Only this user's plain files that no one has touched for a while.
-        bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-                     && st.st_mtime <= cutoff && st.st_ctime <= cutoff;
-        // A write lease is refused while anyone else has the file open: a
-        // save that is slow, not one that was killed. Where leases cannot
-        // be had, the age alone decides.
-        if (stale) {
-            (void)::fcntl(fd, F_SETSIG, SIGURG);
-            if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0 && errno == EAGAIN)
-                stale = false;
-        }
-        // And only what a save of ours writes.
-        constexpr char Header[] = "; Tolvane\r\n";
-        char head[sizeof Header - 1] = {};
-        stale = stale && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head)
-                && std::memcmp(head, Header, sizeof head) == 0;
-        if (stale && ::unlink(local.constData()) == 0)
-            ++removed;
-        ::close(fd);
-    }
-    return removed;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0) // the checks above, with the rights the save has
+        return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) && ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return errno == ENOENT && ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
+
+int removeLeftoverTemporaries(const QString &path) { return savestate::removeNotedTemporaries(path); }
+
+bool restoreInterruptedWrite(const QString &path) { return savestate::restoreCutFile(path); }
+
+void setWriteStepHook(std::function<void()> hook) { writeStepHook() = std::move(hook); }

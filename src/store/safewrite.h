@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 struct SaveResult {
     bool saved = false;
+    // The file changed while the save was under way: nothing was written.
+    bool moved = false;
     QString errorString;
     explicit operator bool() const { return saved; }
 };
@@ -13,13 +17,32 @@ struct SaveResult {
 // old or the new contents, never a part. Every step is checked: a short
 // write, a failed flush or a failed rename is an error. Where the folder
 // cannot take a temporary file but the file itself is writable, the file is
-// written in place instead. A file owned by someone else keeps its owner and
+// written in place instead, its previous contents kept until it is done
+// (see restoreInterruptedWrite). A file owned by someone else keeps its owner and
 // mode when the writer may set them (root saving in a user's folder).
-[[nodiscard]] SaveResult writeFileSafely(const QString &path, const QByteArray &bytes);
+// `unchanged`, when given, is asked at the last moment before the file is
+// replaced (after the new bytes are on disk, before the rename); false
+// leaves the file as it is, and the result says it moved.
+[[nodiscard]] SaveResult writeFileSafely(const QString &path, const QByteArray &bytes,
+                                         const std::function<bool()> &unchanged = {});
+
+// Whether writeFileSafely could write `path` as it is now: not a folder, not
+// a file it may not write, not missing in a folder it may not write.
+bool canBeWritten(const QString &path);
 
 // A save killed between naming its temporary file and the rename leaves
-// "<path>.XXXXXX" behind. Removes those of this user that are older than
-// `olderThanSeconds`, that no process has open and that hold what a save
-// writes; six characters that make a word or a number are taken for a
-// copy the user made and kept. Returns how many were removed.
-int removeLeftoverTemporaries(const QString &path, int olderThanSeconds = 300);
+// "<path>.XXXXXX" behind. Removes those that a save of this user noted
+// beside the program's state and that no process has open; a file by such
+// a name that no save noted is a copy the user made, and stays. Returns
+// how many were removed.
+int removeLeftoverTemporaries(const QString &path);
+
+// A save that wrote `path` in place (its folder takes no temporary file)
+// keeps what it held beside the program's state until it is done. When the
+// save was killed before that, the file is cut: this puts it back as it
+// was. True when it did.
+bool restoreInterruptedWrite(const QString &path);
+
+// Called halfway through the bytes of every save; for tests that end a
+// save there, as a kill would.
+void setWriteStepHook(std::function<void()> hook);

@@ -73,7 +73,8 @@ public:
         store.ruleCount = 0;
     }
 
-    void line(const char *data, qsizetype size)
+    // `unended`: the last bytes, without a line end after them.
+    void line(const char *data, qsizetype size, bool unended = false)
     {
         while (size > 0 && data[0] == ' ') {
             ++data;
@@ -94,6 +95,8 @@ public:
         const qsizetype valueSize = size > 4 ? size - 4 : 0;
         if (keySize != 3)
             return;
+        // A key line opens a record that only its "act=" closes.
+        const bool wasInRecord = std::exchange(inRecord, true);
         // One switch over the three bytes rather than a comparison per key.
         switch (keyCode(data)) {
         case keyCode("ttl"):
@@ -141,19 +144,34 @@ public:
         case keyCode("act"):
             if (valueSize == 8 && std::memcmp(value, "addalert", 8) == 0)
                 addRule();
+            else if (unended && cutAct(value, valueSize))
+                return; // the record is not there yet
             else
                 addTask();
+            inRecord = false;
             break;
         default:
+            inRecord = wasInRecord; // a key of no record of ours
             break;
         }
     }
 
     bool tooMany = false;
+    int beyond = 0; // records that found no slot
+    bool inRecord = false;
     bool sawSection = false;
     bool sawRecord = false;
 
 private:
+    // "act=add" at the very end: the start of "addtask" or "addalert", cut off.
+    static bool cutAct(const char *value, qsizetype size)
+    {
+        const auto startOf = [&](const char *word, qsizetype length) {
+            return size > 0 && size < length && std::memcmp(value, word, size_t(size)) == 0;
+        };
+        return startOf("addtask", 7) || startOf("addalert", 8);
+    }
+
     static qint16 number16(const char *value, qsizetype size)
     {
         // Nearly every number is a few digits, perhaps after a '-': those
@@ -181,6 +199,7 @@ private:
         sawRecord = true;
         if (store.taskCount >= MaxTasks) {
             tooMany = true;
+            ++beyond;
             return;
         }
         Task &slot = store.tasks[store.taskCount];
@@ -196,6 +215,7 @@ private:
         sawRecord = true;
         if (store.ruleCount >= MaxRules) {
             tooMany = true;
+            ++beyond;
             return;
         }
         store.rules[store.ruleCount] = carried.rule;
@@ -238,7 +258,7 @@ qsizetype splitLines(Reader &reader, const char *data, qsizetype size, bool atEn
             lf = next('\n', start);
     }
     if (atEnd && start < size) {
-        reader.line(data + start, size - start);
+        reader.line(data + start, size - start, true);
         start = size;
     }
     return start;
@@ -255,6 +275,10 @@ LoadResult finish(const Reader &reader, qint64 size, bool byteOrderMark)
 {
     LoadResult result;
     result.tooManyRecords = reader.tooMany;
+    result.recordsBeyond = reader.beyond;
+    result.cutShort = reader.inRecord;
+    if (reader.inRecord)
+        result.errorString = QStringLiteral("It ends in the middle of a record, as if its writer had not finished.");
     if (byteOrderMark) {
         result.status = LoadResult::Status::NotTaskFile;
         result.errorString = QStringLiteral("It starts with a UTF-8 byte order mark, which was skipped.");
@@ -429,6 +453,8 @@ bool readInChunks(int fd, QByteArray head, TaskFileRead &out, bool toShow, qint6
     out.result.status = parsed.status;
     out.result.errorString = parsed.errorString;
     out.result.tooManyRecords = parsed.tooManyRecords;
+    out.result.recordsBeyond = parsed.recordsBeyond;
+    out.result.cutShort = parsed.cutShort;
     out.records = std::move(records);
     if (!toShow)
         out.result.stamp.hash = hash.result();

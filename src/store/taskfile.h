@@ -58,14 +58,18 @@ struct LoadResult {
     Status status = Status::Loaded;
     // The file held more task or rule records than the store has slots for.
     bool tooManyRecords = false;
+    int recordsBeyond = 0; // how many found no slot
+    // It ends inside a record (lines of one after the last "act=", or a last
+    // line cut off): a write that did not finish. The records before are read.
+    bool cutShort = false;
     QString errorString;
     FileStamp stamp;
     // Another program still has the file open for writing, or wrote it a
     // moment ago: nothing was read (status Unreadable).
     bool busy = false;
 
-    // A task file was read and every record of it is in the store.
-    bool loaded() const { return status == Status::Loaded && !tooManyRecords; }
+    // A task file was read whole and every record of it is in the store.
+    bool loaded() const { return status == Status::Loaded && !tooManyRecords && !cutShort; }
     // The store holds all there is: the file was loaded, or there is none.
     // Anything else lost something that the next save would replace.
     bool nothingLost() const { return loaded() || status == Status::Missing; }

@@ -1,5 +1,8 @@
 #include "tasksync.h"
 
+#include "appendresume.h"
+#include "givenanswers.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -7,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -108,11 +112,24 @@ SideDiff diff(Records<R> base, Records<R> side, const std::vector<std::pair<R, R
         int likeness, i, j;
     };
     std::vector<Candidate> candidates;
+    // A record added that equals one of the base's is a copy of that one,
+    // not another record's new version.
+    std::vector<char> copy(size_t(side.size), 0);
+    if (!removed.empty()) {
+        std::unordered_multimap<size_t, int> byBase;
+        byBase.reserve(size_t(base.size));
+        for (int i = 0; i < base.size; ++i)
+            byBase.emplace(hashOf(base[i]), i);
+        for (int j = 0; j < side.size; ++j) {
+            auto [from, to] = byBase.equal_range(hashOf(side[j]));
+            copy[size_t(j)] = !taken[size_t(j)] && std::any_of(from, to, [&](const auto &e) { return same(base[e.second], side[j]); });
+        }
+    }
     for (const int i : removed) {
         if (d.changed[size_t(i)] >= 0)
             continue;
         for (int j = 0; j < side.size; ++j) {
-            const int l = taken[size_t(j)] ? 0 : likeness(base[i], side[j]);
+            const int l = taken[size_t(j)] || copy[size_t(j)] ? 0 : likeness(base[i], side[j]);
             if (l >= LikeEnough)
                 candidates.push_back({l, i, j});
         }
@@ -141,6 +158,31 @@ bool sameRecords(Records<R> a, Records<R> b)
     return std::all_of(d.kept.begin(), d.kept.end(), [](int j) { return j >= 0; });
 }
 
+// Identical copies cannot tell which of them a side changed. Where one side
+// changed one copy and the other side another, it is taken for the same
+// one, as both sides deleting a copy delete the same one.
+template <class R>
+void alignCopies(Records<R> base, const SideDiff &o, SideDiff &t)
+{
+    std::unordered_multimap<size_t, int> changedHere;
+    for (int i = 0; i < base.size; ++i) {
+        if (o.changed[size_t(i)] >= 0 && t.changed[size_t(i)] < 0)
+            changedHere.emplace(hashOf(base[i]), i);
+    }
+    for (int k = 0; k < base.size && !changedHere.empty(); ++k) {
+        if (t.changed[size_t(k)] < 0 || o.changed[size_t(k)] >= 0)
+            continue;
+        auto [from, to] = changedHere.equal_range(hashOf(base[k]));
+        const auto twin = std::find_if(from, to, [&](const auto &e) { return same(base[e.second], base[k]); });
+        if (twin == to)
+            continue;
+        const size_t i = size_t(twin->second);
+        std::swap(t.changed[i], t.changed[size_t(k)]);
+        std::swap(t.kept[i], t.kept[size_t(k)]);
+        changedHere.erase(twin);
+    }
+}
+
 struct MergeCounts {
     int keptChanged = 0;
     int alreadyGone = 0;
@@ -156,7 +198,8 @@ std::vector<R> merge(Records<R> base, Records<R> ours, Records<R> theirs, const 
                      KeepBoth keepBoth, MergeCounts &counts, bool restoreLost = false)
 {
     const SideDiff o = diff(base, ours, hints);
-    const SideDiff t = diff(base, theirs);
+    SideDiff t = diff(base, theirs);
+    alignCopies(base, o, t);
     std::vector<char> dropped(size_t(theirs.size), 0);
     std::vector<const R *> replaced(size_t(theirs.size), nullptr);
     std::vector<const R *> appended;
@@ -212,11 +255,16 @@ std::vector<R> merge(Records<R> base, Records<R> ours, Records<R> theirs, const 
     return out;
 }
 
-// A file that lost most of its tasks at once is more likely a writer that is
-// not done, or a mistake, than what anyone meant.
-bool shrankSuspiciously(int before, int now)
+// A file that lost much of its tasks at once (all, or three and some two
+// fifths of them), or its rules with tasks, or that ends inside a record, is
+// more likely a writer that is not done, or a mistake, than what anyone meant.
+bool shrankSuspiciously(const TaskStore &base, const TaskStore &now, bool cut)
 {
-    return now < before && (now == 0 || (before - now >= 3 && now * 2 < before));
+    const int lost = base.taskCount - now.taskCount;
+    return cut
+           || (lost > 0
+               && (now.taskCount == 0 || (lost >= 3 && lost * 5 >= base.taskCount * 2)
+                   || (base.ruleCount > 0 && now.ruleCount == 0)));
 }
 
 // --- Settings --------------------------------------------------------------
@@ -234,6 +282,12 @@ std::function<void(bool)> &settleHook()
 }
 
 std::function<void()> &writtenHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()> &beforeReplaceHook()
 {
     static std::function<void()> hook;
     return hook;
@@ -258,8 +312,7 @@ SyncResult unsettled()
 {
     SyncResult result;
     result.unsettled = true;
-    result.save = failed(QStringLiteral("Another program is still writing it. Nothing was saved over it; "
-                                        "try again in a moment."));
+    result.save = failed(QStringLiteral("Another program is still writing it; nothing was saved over it."));
     return result;
 }
 
@@ -293,6 +346,9 @@ struct TaskFileSync::State {
     std::unique_ptr<TaskStore> ours; // the store the last command left; null when saved
     std::vector<std::pair<Task, Task>> edits; // which task became which, until saved
     FileStamp seen; // what a look at the file read that differs from stamp, for the read that follows
+    int beyond = 0; // records of the file as last read that found no slot
+    std::optional<MergeSides> lastMerge; // while the file holds what it wrote
+    bool lastTry = false; // a save's last try replaces the file without a last look
 
     // Most loads and saves never merge: the base is parsed only for one that does.
     const TaskStore &baseRecords()
@@ -336,6 +392,12 @@ TaskFileRead readSettled(const QString &path, const FileStamp &known, FileStamp 
     }
 }
 
+// The inode as the read found it; one that could not be read, as it is now.
+FileStamp stampOfRead(const TaskFileRead &read, const QString &path)
+{
+    return read.result.status == LoadResult::Status::Loaded ? read.result.stamp : currentStamp(path);
+}
+
 } // namespace
 
 LoadResult TaskFileSync::load()
@@ -362,10 +424,38 @@ LoadResult TaskFileSync::load()
     d->ours.reset();
     d->edits.clear();
     d->stamp = result.stamp;
+    d->beyond = result.recordsBeyond;
+    d->lastMerge.reset();
     return result;
 }
 
-SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnswer &answer)
+SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnswer &answer, int wait)
+{
+    if (wait < 0)
+        wait = settleWait();
+    noteChange(change);
+    // The store as this command left it is what is to be saved, however
+    // often the save is tried, and what Cancel goes back to. Nothing else
+    // writes the store while it is saved, so when the file is as it was,
+    // the copy of it waits until the file is written.
+    d->ours.reset();
+    GivenAnswers answers(answer);
+    // Against a writer that replaces the file faster than a save takes, the
+    // last try goes through as saves did before the look: one of its
+    // changes may be undone then, but the user's is not held back for ever.
+    constexpr int Tries = 4;
+    SyncResult result;
+    for (int tries = 1;; ++tries) {
+        d->lastTry = tries == Tries;
+        result = saveOnce(answers.asker(), wait);
+        if (!result.save.moved || d->lastTry)
+            break;
+    }
+    d->lastTry = false;
+    return result;
+}
+
+void TaskFileSync::noteChange(const TaskChange &change)
 {
     auto &edits = d->edits;
     if (change.kind == TaskChange::Kind::EditTask) {
@@ -383,17 +473,21 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
                                    [&](const auto &e) { return sameTask(e.second, change.before); }),
                     edits.end());
     }
-    // The store as this command left it is what is to be saved, however
-    // often the save is tried, and what Cancel goes back to. Nothing else
-    // writes the store while it is saved, so when the file is as it was,
-    // the copy of it waits until the file is written.
-    d->ours.reset();
+}
+
+// One try: read, merge where the file moved, ask, write. A result that
+// says the file moved before it was written is tried again.
+SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer, int wait)
+{
     SyncResult result;
-    TaskFileRead read = readSettled(path, d->stamp, d->seen, settleWait(), true);
+    TaskFileRead read = readSettled(path, d->stamp, d->seen, wait, true);
     if (read.result.busy) {
         d->ours = std::make_unique<TaskStore>(store);
         return unsettled();
     }
+    // What the answers and the merge are about; the file is compared with
+    // it again right before it is replaced.
+    const FileStamp asRead = stampOfRead(read, path);
     // Gone or unreadable (a file one may write but not read): the store is
     // the only copy left of the user's tasks, so it is what goes to disk.
     const LoadResult::Status status = read.result.status;
@@ -401,42 +495,64 @@ SyncResult TaskFileSync::saveChange(const TaskChange &change, const ConflictAnsw
     const bool unchanged = d->stamp.exists ? read.result.stamp.sameContents(d->stamp)
                                            : status == LoadResult::Status::Missing;
     if (!readable || unchanged) {
-        writeOurs(result);
+        if (!unchanged || mayDropBeyond(answer, result))
+            writeOurs(result, asRead);
         return result;
     }
     d->ours = std::make_unique<TaskStore>(store);
     const auto disk = std::make_unique<TaskStore>();
     const LoadResult onDisk = read.parseInto(*disk);
-    if (!onDisk.loaded()) {
+    if (resumeLastMerge(read.result.stamp, *disk) == Resumed::StillAppending)
+        return unsettled();
+    if (!onDisk.loaded() && !onDisk.cutShort) {
         TaskConflict conflict;
         conflict.kind = TaskConflict::Kind::NotATaskFile;
         conflict.reason = onDisk.tooManyRecords ? QStringLiteral("It holds more records than Tolvane can keep.")
                                                 : onDisk.errorString;
         const ConflictChoice choice = answer ? answer(conflict) : ConflictChoice::LeaveFile;
         if (choice == ConflictChoice::ReplaceFile)
-            writeOurs(result);
+            writeOurs(result, asRead);
         else
             result.save = failed(QStringLiteral("Another program has put a file there that is not a task list; "
                                                 "it was left as it is."));
         return result;
     }
     bool restoreLost = false;
-    const int tasksBefore = d->baseRecords().taskCount;
-    if (shrankSuspiciously(tasksBefore, disk->taskCount)) {
+    if (shrankSuspiciously(d->baseRecords(), *disk, onDisk.cutShort)) {
         TaskConflict conflict;
         conflict.kind = TaskConflict::Kind::FileShrank;
-        conflict.tasksBefore = tasksBefore;
+        conflict.tasksBefore = d->baseRecords().taskCount;
         conflict.tasksNow = disk->taskCount;
+        conflict.cut = onDisk.cutShort;
         restoreLost = (answer ? answer(conflict) : ConflictChoice::WriteBack) != ConflictChoice::TakeFile;
     }
-    mergeAndWrite(*disk, answer, restoreLost, result);
+    mergeAndWrite(*disk, read.result.stamp.bytes, answer, restoreLost, result, asRead);
     return result;
+}
+
+// The file holds records beyond the store's slots, shown nowhere: a save
+// would drop them, so it goes ahead only when the user says so. Otherwise
+// the change waits, and nothing is saved over them.
+bool TaskFileSync::mayDropBeyond(const ConflictAnswer &answer, SyncResult &result)
+{
+    if (d->beyond == 0)
+        return true;
+    TaskConflict conflict;
+    conflict.kind = TaskConflict::Kind::TooManyRecords;
+    conflict.beyond = d->beyond;
+    if (answer && answer(conflict) == ConflictChoice::ReplaceFile)
+        return true;
+    result.declined = bool(answer);
+    if (!d->ours)
+        d->ours = std::make_unique<TaskStore>(store);
+    result.save = failed(QStringLiteral("It holds more records than Tolvane can keep; nothing was saved over them."));
+    return false;
 }
 
 // Merges the file as read into `disk` with ours, saves that, and makes it
 // the base and the store.
-void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost,
-                                 SyncResult &result)
+void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, const ConflictAnswer &answer,
+                                 bool restoreLost, SyncResult &result, const FileStamp &asRead)
 {
     const TaskStore &ours = *d->ours;
     MergeCounts counts;
@@ -467,11 +583,14 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const ConflictAnswer &an
     const std::unique_ptr<TaskStore> merged = storeOf(tasks, rules, store.sortMode);
 
     const QByteArray bytes = serializeTasks(*merged);
-    result.save = writeFileSafely(path, bytes);
+    result.save = writeFileSafely(path, bytes, stillAsRead(asRead));
     if (!result.save)
         return;
     written();
     d->stamp = stampOfWritten(path, bytes);
+    d->beyond = 0;
+    d->lastMerge = MergeSides{read, bytes, std::make_unique<TaskStore>(base), std::make_unique<TaskStore>(ours),
+                              d->edits};
     result.merged = true;
     result.changesOnTop = !sameRecords(tasksOf(*merged), tasksOf(ours)) || !sameRecords(rulesOf(*merged), rulesOf(ours));
     // Bringing back what the file lost is no news of the tasks concerned.
@@ -501,22 +620,29 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
         return result;
     }
     // Gone, unreadable or not ours: what the user sees stays.
-    if (!result.loaded())
+    if (!result.loaded() && !result.cutShort)
         return result;
     auto disk = std::make_unique<TaskStore>();
     const LoadResult parsed = read.parseInto(*disk);
     static_cast<LoadResult &>(result) = parsed;
-    if (!parsed.loaded())
+    if (!parsed.loaded() && !parsed.cutShort)
         return result;
+    const Resumed resumed = resumeLastMerge(result.stamp, *disk);
+    if (resumed == Resumed::StillAppending) {
+        result.status = LoadResult::Status::Unreadable;
+        result.busy = true;
+        return result;
+    }
     if (d->stamp.exists && result.stamp.sameContents(d->stamp)) {
         d->stamp = result.stamp; // no longer racily clean
         return result;
     }
     const TaskStore &base = d->baseRecords();
-    if (!takeShrunk && shrankSuspiciously(base.taskCount, disk->taskCount)) {
+    if (!takeShrunk && shrankSuspiciously(base, *disk, parsed.cutShort)) {
         result.shrank = true;
         result.tasksBefore = base.taskCount;
         result.tasksNow = disk->taskCount;
+        result.cut = parsed.cutShort;
         return result;
     }
     // Nobody is asked here: a task changed on both sides keeps both versions.
@@ -531,9 +657,13 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
         return result;
     }
     const std::unique_ptr<TaskStore> merged = storeOf(tasks, rules, store.sortMode);
-    const bool unsaved = !sameRecords(tasksOf(*merged), tasksOf(*disk)) || !sameRecords(rulesOf(*merged), rulesOf(*disk));
+    // The file holds a writer's pieces after what was written here: the
+    // merge with its whole file is yet to be saved.
+    const bool unsaved = resumed == Resumed::Whole || !sameRecords(tasksOf(*merged), tasksOf(*disk))
+                         || !sameRecords(rulesOf(*merged), rulesOf(*disk));
     d->base = std::move(disk);
     d->stamp = result.stamp;
+    d->beyond = 0; // only a file read whole gets here
     if (unsaved)
         d->ours = std::make_unique<TaskStore>(*merged);
     else
@@ -550,27 +680,29 @@ SyncResult TaskFileSync::writeBack()
     TaskFileRead read = readSettled(path, d->stamp, d->seen, settleWait(), true);
     if (read.result.busy)
         return unsettled();
+    const FileStamp asRead = stampOfRead(read, path);
     // What the file still holds that another program changed is kept; what
     // it lost comes back.
     if (read.result.status == LoadResult::Status::Loaded && !read.unchanged
         && !(d->stamp.exists && read.result.stamp.sameContents(d->stamp))) {
         const auto disk = std::make_unique<TaskStore>();
-        if (read.parseInto(*disk).loaded()) {
-            mergeAndWrite(*disk, {}, true, result);
+        const LoadResult onDisk = read.parseInto(*disk);
+        if (onDisk.loaded() || onDisk.cutShort) {
+            mergeAndWrite(*disk, read.result.stamp.bytes, {}, true, result, asRead);
             return result;
         }
     }
-    writeOurs(result);
+    writeOurs(result, asRead);
     return result;
 }
 
 // Saves ours whole, whatever the file holds, and makes it the base. Without
 // a copy of ours, the store is ours: copied once written, or kept as the
 // state to save when the save fails.
-void TaskFileSync::writeOurs(SyncResult &result)
+void TaskFileSync::writeOurs(SyncResult &result, const FileStamp &asRead)
 {
     const QByteArray bytes = serializeTasks(d->ours ? *d->ours : store);
-    result.save = writeFileSafely(path, bytes);
+    result.save = writeFileSafely(path, bytes, stillAsRead(asRead));
     if (!result.save) {
         if (!d->ours)
             d->ours = std::make_unique<TaskStore>(store);
@@ -578,6 +710,8 @@ void TaskFileSync::writeOurs(SyncResult &result)
     }
     written();
     d->stamp = stampOfWritten(path, bytes);
+    d->beyond = 0;
+    d->lastMerge.reset();
     d->base = d->ours ? std::move(d->ours) : std::make_unique<TaskStore>(store);
     d->edits.clear();
 }
@@ -610,95 +744,44 @@ bool TaskFileSync::fileChanged()
 
 bool TaskFileSync::hasUnsaved() const { return d->ours != nullptr; }
 
-// --- The process's store and "tasks.txt" --------------------------------------
-
-namespace {
-
-std::unique_ptr<TaskFileSync> &processSyncSlot()
+// After a read parsed into `disk`: while the writer that the last merge met
+// halfway goes on appending to what it wrote, the file has not settled; once
+// that writer is done, `disk` becomes that merge done again with its whole
+// file, which the merge here then goes on top of.
+Resumed TaskFileSync::resumeLastMerge(const FileStamp &now, TaskStore &disk)
 {
-    static std::unique_ptr<TaskFileSync> sync;
-    return sync;
+    if (!d->lastMerge)
+        return Resumed::No;
+    const MergeSides &last = *d->lastMerge;
+    auto whole = std::make_unique<TaskStore>();
+    Resumed resumed = resumedAppend(last, now, *whole);
+    if (resumed == Resumed::Whole) {
+        MergeCounts counts;
+        const auto keepBoth = [](const auto &, const auto &, const auto &) { return true; };
+        const auto tasks = merge(tasksOf(*last.base), tasksOf(*last.ours), tasksOf(*whole), last.edits, keepBoth, counts);
+        const auto rules = merge(rulesOf(*last.base), rulesOf(*last.ours), rulesOf(*whole), {}, keepBoth, counts);
+        if (tasks.size() <= size_t(MaxTasks) && rules.size() <= size_t(MaxRules))
+            adoptRecords(disk, *storeOf(tasks, rules, store.sortMode));
+        else
+            resumed = Resumed::No;
+    }
+    if (resumed != Resumed::StillAppending)
+        d->lastMerge.reset();
+    return resumed;
 }
 
-TaskFileSync &processSync()
+// Whether the file is still the one read: only a write in the instant
+// between this look and the rename can go unseen.
+std::function<bool()> TaskFileSync::stillAsRead(const FileStamp &asRead) const
 {
-    std::unique_ptr<TaskFileSync> &sync = processSyncSlot();
-    if (!sync)
-        sync = std::make_unique<TaskFileSync>(taskStore(), QString::fromLatin1(TaskFileName));
-    return *sync;
+    if (d->lastTry)
+        return {};
+    return [this, asRead] {
+        if (beforeReplaceHook())
+            beforeReplaceHook()();
+        return currentStamp(path).sameInode(asRead);
+    };
 }
-
-} // namespace
-
-TaskChange TaskChange::added(const Task &task)
-{
-    TaskChange change;
-    change.kind = Kind::AddTask;
-    change.after = task;
-    return change;
-}
-
-TaskChange TaskChange::edited(const Task &before, const Task &after)
-{
-    TaskChange change;
-    change.kind = Kind::EditTask;
-    change.before = before;
-    change.after = after;
-    return change;
-}
-
-TaskChange TaskChange::deleted(const Task &task)
-{
-    TaskChange change;
-    change.kind = Kind::DeleteTask;
-    change.before = task;
-    return change;
-}
-
-TaskChange TaskChange::rulesOf(const TaskStore &)
-{
-    TaskChange change;
-    change.kind = Kind::ReplaceRules;
-    return change;
-}
-
-bool sameTask(const Task &a, const Task &b)
-{
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute
-           && a.second == b.second && a.title == b.title && a.forName == b.forName && a.description == b.description;
-}
-
-bool sameRule(const AlertRule &a, const AlertRule &b)
-{
-    return a.value == b.value && a.unit == b.unit && a.color == b.color && a.popup == b.popup;
-}
-
-void refreshDerived(Task &task)
-{
-    task.dueText.clear();
-    task.sortKey = sortKey(task);
-}
-
-void refreshDerived(TaskStore &store)
-{
-    for (int i = 0; i < store.taskCount; ++i)
-        refreshDerived(store.tasks[i]);
-}
-
-LoadResult loadTasks() { return processSync().load(); }
-
-SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer)
-{
-    return processSync().saveChange(change, answer);
-}
-
-ReloadResult reloadTasks(bool takeShrunk, int wait) { return processSync().reload(takeShrunk, wait); }
-
-SyncResult writeBackTasks() { return processSync().writeBack(); }
-
-void discardEdits() { processSync().discardEdits(); }
-
-bool taskFileChanged() { return processSync().fileChanged(); }
 
 void setSettleWait(int milliseconds) { settleWait() = milliseconds; }
 
@@ -706,4 +789,4 @@ void setSettleWaitHook(std::function<void(bool)> hook) { settleHook() = std::mov
 
 void setWrittenHook(std::function<void()> hook) { writtenHook() = std::move(hook); }
 
-void resetTaskSync() { processSyncSlot().reset(); }
+void setBeforeReplaceHook(std::function<void()> hook) { beforeReplaceHook() = std::move(hook); }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+enum class Resumed : int;
+
 // Keeps "tasks.txt" and the store in step when other programs write the
 // file too. Three versions of the records are in play: the base (the file
 // as last read or written here), ours (the store as the last command left
@@ -39,6 +41,9 @@ struct TaskConflict {
         NotATaskFile,
         // The file holds far fewer tasks than when it was last read here.
         FileShrank,
+        // The file holds records beyond the list's capacity, shown nowhere,
+        // that a save would drop (ReplaceFile drops them; LeaveFile saves nothing).
+        TooManyRecords,
     };
     Kind kind = Kind::TaskChangedElsewhere;
     Task base;   // TaskChangedElsewhere: the task as last read
@@ -47,6 +52,8 @@ struct TaskConflict {
     QString reason;     // NotATaskFile: why it does not load
     int tasksBefore = 0; // FileShrank: tasks in the file as last read
     int tasksNow = 0;    // FileShrank; WriteBack brings the lost ones back
+    bool cut = false;    // FileShrank: the file ends inside a record, a write not finished
+    int beyond = 0;      // TooManyRecords: the records that found no slot
 };
 
 // The answers that lose nothing (KeepBoth: the other program's version
@@ -69,6 +76,8 @@ struct SyncResult {
     int keptEdited = 0;
     // Another program kept writing the file for longer than a save waits.
     bool unsettled = false;
+    // Nothing was saved because the user said so; the change waits.
+    bool declined = false;
     explicit operator bool() const { return save.saved; }
 };
 
@@ -86,16 +95,24 @@ struct SyncResult {
 // next save or a Cancel starts from it, never from the change twice.
 [[nodiscard]] SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer = {});
 
+// Whether the store holds a change that has not reached the disk yet (a
+// save that failed, or a reload that kept what was not saved).
+[[nodiscard]] bool taskChangesWaiting();
+// Tries that change again, waiting at most `wait` milliseconds for the
+// file to settle.
+[[nodiscard]] SyncResult saveWaitingChange(const ConflictAnswer &answer = {}, int wait = 0);
+
 struct ReloadResult : LoadResult {
     // The file held other contents, and the store now shows them merged
     // with what is not yet saved here.
     bool changed = false;
-    // The file holds far fewer tasks than the base; the store was left as
-    // it is until the user says which is right (reloadTasks(true) takes
+    // The file holds far fewer tasks than the base, lost its rules with
+    // tasks, or ends inside a record; the store was left as it is until the user says which is right (reloadTasks(true) takes
     // the file, writeBackTasks the store).
     bool shrank = false;
     int tasksBefore = 0;
     int tasksNow = 0;
+    bool cut = false; // it ends inside a record: never taken unasked
 };
 
 // Reads the file again and merges it into the store with what is not yet
@@ -129,7 +146,8 @@ public:
     TaskFileSync &operator=(const TaskFileSync &) = delete;
 
     [[nodiscard]] LoadResult load();
-    [[nodiscard]] SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer = {});
+    // `wait`: how long to wait for the file to settle; -1 for setSettleWait's.
+    [[nodiscard]] SyncResult saveChange(const TaskChange &change, const ConflictAnswer &answer = {}, int wait = -1);
     [[nodiscard]] ReloadResult reload(bool takeShrunk = false, int wait = 0);
     [[nodiscard]] SyncResult writeBack();
     void discardEdits();
@@ -138,8 +156,14 @@ public:
     [[nodiscard]] bool hasUnsaved() const;
 
 private:
-    void mergeAndWrite(const TaskStore &disk, const ConflictAnswer &answer, bool restoreLost, SyncResult &result);
-    void writeOurs(SyncResult &result);
+    void noteChange(const TaskChange &change);
+    SyncResult saveOnce(const ConflictAnswer &answer, int wait);
+    void mergeAndWrite(const TaskStore &disk, const QByteArray &read, const ConflictAnswer &answer, bool restoreLost,
+                       SyncResult &result, const FileStamp &asRead);
+    Resumed resumeLastMerge(const FileStamp &now, TaskStore &disk);
+    void writeOurs(SyncResult &result, const FileStamp &asRead);
+    bool mayDropBeyond(const ConflictAnswer &answer, SyncResult &result);
+    std::function<bool()> stillAsRead(const FileStamp &asRead) const;
 
     struct State;
     TaskStore &store;
@@ -164,6 +188,9 @@ void setSettleWaitHook(std::function<void(bool)> hook);
 // Called as soon as a save has put the file in place, before anything else
 // it does; for a bench that times a command up to there.
 void setWrittenHook(std::function<void()> hook);
+// Called when a save has its bytes on disk and is about to replace the file;
+// for tests that write the file in that instant, as another program may.
+void setBeforeReplaceHook(std::function<void()> hook);
 
 // Forgets what was read or written and every unsaved change; for tests.
 void resetTaskSync();

@@ -192,6 +192,7 @@ private slots:
 
     void cleanup()
     {
+        setSettleWait(3000);
         window.reset();
         repairFile();
         dir.reset();
@@ -341,6 +342,86 @@ private slots:
         QTRY_COMPARE(boxes.seen, told);
     }
 
+    // Delete while another program holds the file open for writing: it is
+    // refused and said so, the row stays gone, Exit asks while the change
+    // waits, and once the writer lets go the deletion is saved by itself.
+    void refusedDeleteIsSavedLater_data()
+    {
+        QTest::addColumn<QString>("exit"); // what Exit is answered while the change waits
+        QTest::newRow("saved once the writer lets go") << QString();
+        QTest::newRow("Exit while it waits, Stay: saved once the writer lets go") << QStringLiteral("Stay");
+        QTest::newRow("Exit while it waits, Quit Without Saving") << QStringLiteral("Quit Without Saving");
+    }
+
+    void refusedDeleteIsSavedLater()
+    {
+        QFETCH(QString, exit);
+        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        const QByteArray before = readTaskFile();
+        setSettleWait(100);
+        auto writer = std::make_unique<QFile>(QString::fromLatin1(TaskFileName));
+        QVERIFY(writer->open(QIODevice::WriteOnly | QIODevice::Append));
+        Boxes boxes;
+        selectRow(QStringLiteral("B"));
+        action(*window, "menu_delete")->trigger();
+        QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("saveWaitsWarning")});
+        QCOMPARE(rowTitles(), (QStringList{"A", "C"}));
+        const int ends = Environment::ends();
+        if (!exit.isEmpty()) {
+            boxes.press = exit;
+            action(*window, "menu_exi")->trigger();
+            QCOMPARE(boxes.seen, (QStringList{"saveWaitsWarning", "quitQuestion"}));
+            const bool quit = exit == QLatin1String("Quit Without Saving");
+            QCOMPARE(Environment::ends(), ends + (quit ? 1 : 0));
+            if (quit)
+                return;
+        }
+        QTest::qWait(300);
+        QCOMPARE(readTaskFile(), before); // nothing written while it is held
+        writer.reset();
+        QTRY_COMPARE(fileTitles(), (QStringList{"A", "C"}));
+        QCOMPARE(rowTitles(), (QStringList{"A", "C"}));
+        // Nothing waits any more: Exit ends at once.
+        action(*window, "menu_exi")->trigger();
+        QCOMPARE(Environment::ends(), ends + 1);
+        QCOMPARE(boxes.seen.size(), exit.isEmpty() ? 1 : 2);
+    }
+
+    // A file beyond the list's capacity: a Delete asks before it drops the
+    // records that found no slot, and Don't Save leaves the file as it is.
+    void recordsBeyondCapacityAreAskedAbout_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("tasks"); // in the file afterwards
+        QTest::newRow("don't save") << QStringLiteral("Don't Save") << 1500;
+        QTest::newRow("save without them") << QStringLiteral("Save Without Them") << MaxTasks - 1;
+    }
+
+    void recordsBeyondCapacityAreAskedAbout()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, tasks);
+        QByteArray bytes = taskFile(lettered({"A"}));
+        QByteArray more;
+        for (int i = 1; i < 1500; ++i)
+            more += "ttl=More " + QByteArray::number(i) + "\r\nact=addtask\r\n";
+        bytes.insert(bytes.indexOf("[Alerts]"), more);
+        Boxes boxes;
+        window = openMainWindow(bytes);
+        QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("loadWarning")});
+        QVERIFY2(boxes.texts[0].contains(QLatin1String("asks before")), qPrintable(boxes.texts[0]));
+        boxes.press = press;
+        selectRow(QStringLiteral("A"));
+        action(*window, "menu_delete")->trigger();
+        QCOMPARE(boxes.seen, (QStringList{"loadWarning", "tooManyQuestion"}));
+        QVERIFY2(boxes.texts[1].contains(QLatin1String("499 record")), qPrintable(boxes.texts[1]));
+        auto disk = std::make_unique<TaskStore>();
+        const LoadResult read = loadTasksFrom(*disk, QString::fromLatin1(TaskFileName));
+        QCOMPARE(read.recordsBeyond + disk->taskCount, tasks);
+        if (tasks == 1500)
+            QCOMPARE(readTaskFile(), bytes);
+    }
+
     // While the window is idle it follows what another program saves, and
     // the selected task stays selected though its row moves.
     void idleWindowFollowsTheFile()
@@ -379,15 +460,18 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("active");
-        QTest::newRow("deleted") << "missing" << true;
-        QTest::newRow("replaced by a folder") << "folder" << true;
-        QTest::newRow("deleted while another window is active") << "missing" << false;
+        QTest::addColumn<QString>("next"); // what the message says the next save does
+        const QString writes = QStringLiteral("the next save writes it back");
+        QTest::newRow("deleted") << "missing" << true << writes;
+        QTest::newRow("replaced by a folder") << "folder" << true << QStringLiteral("it cannot be saved until");
+        QTest::newRow("deleted while another window is active") << "missing" << false << writes;
     }
 
     void idleFailureIsToldOnce()
     {
         QFETCH(QString, how);
         QFETCH(bool, active);
+        QFETCH(QString, next);
         window = openMainWindow(taskFile(lettered({"A", "B"})));
         QWidget other;
         if (active) {
@@ -410,6 +494,7 @@ private slots:
         QCOMPARE(warning()->windowModality(), Qt::NonModal);
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY2(warning()->text().contains(QLatin1String("tasks.txt")), qPrintable(warning()->text()));
+        QVERIFY2(warning()->text().contains(next), qPrintable(warning()->text()));
         QCOMPARE(rowTitles(), (QStringList{"A", "B"}));
         warning()->close();
         QTRY_VERIFY(!warning());
@@ -523,6 +608,9 @@ private slots:
         QTest::newRow("UTF-8 byte order mark")
             << QByteArray("\xEF\xBB\xBF") + taskFile(lettered({"A"})) << QStringLiteral("byte order mark") << 1;
         QTest::newRow("a pipe") << QByteArray() << QStringLiteral("pipe") << 0;
+        const QByteArray two = taskFile(lettered({"A", "B"}));
+        QTest::newRow("cut inside its second task")
+            << two.left(two.indexOf("ttl=B") + 12) << QStringLiteral("in the middle of a task") << 1;
     }
 
     void foreignFileIsWarnedAbout()

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -238,6 +240,90 @@ private slots:
         }
         QCOMPARE(readAll(target), expected);
         QCOMPARE(entries(folder), QStringList{QStringLiteral("tasks.txt")});
+    }
+
+    // A save in place killed halfway through a large file leaves it cut;
+    // what it held was kept beside the program's state, and the next start
+    // puts it back. A save that finishes keeps nothing there. As root each
+    // step runs in a child that has become "nobody".
+    void killedSaveInPlaceIsPutBack()
+    {
+        const QString folder = dir->filePath(QStringLiteral("locked"));
+        const QString target = folder + QStringLiteral("/tasks.txt");
+        const QString state = dir->filePath(QStringLiteral("state"));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("locked")));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("state")));
+        const auto large = makeStore(900, 2, QStringLiteral("New"), 2000);
+        const QByteArray before = serializeTasks(*makeStore(900, 2, QStringLiteral("Old"), 2000));
+        QVERIFY(writeFile(target, before));
+        constexpr uid_t nobody = 65534;
+        if (isRoot()) {
+            QVERIFY(QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                           | QFile::ExeGroup | QFile::ExeOther));
+            for (const QString &owned : {folder, target, state})
+                QCOMPARE(::chown(QFile::encodeName(owned).constData(), nobody, nobody), 0);
+        }
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        // Runs `step` in a child, as nobody where this is root; its status.
+        const auto inChild = [&](const std::function<int()> &step) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (isRoot() && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                    ::_exit(2);
+                qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+                ::_exit(step());
+            }
+            int status = 0;
+            return child > 0 && ::waitpid(child, &status, 0) == child ? status : -1;
+        };
+        const int killed = inChild([&] {
+            setWriteStepHook([] { ::raise(SIGKILL); });
+            return saveTasksTo(*large, target).saved ? 0 : 1;
+        });
+        QVERIFY(WIFSIGNALED(killed));
+        const QByteArray cut = readAll(target);
+        QVERIFY(cut.size() < serializeTasks(*large).size());
+        QVERIFY(cut != before);
+        QCOMPARE(entries(state + QStringLiteral("/tolvane")).size(), 1);
+        // The next start.
+        QCOMPARE(inChild([&] { return restoreInterruptedWrite(target) ? 0 : 1; }), 0);
+        QCOMPARE(readAll(target), before);
+        QCOMPARE(entries(state + QStringLiteral("/tolvane")), QStringList());
+        QCOMPARE(inChild([&] { return restoreInterruptedWrite(target) ? 0 : 1; }), 1 << 8);
+        // A save that is done leaves nothing to put back.
+        QCOMPARE(inChild([&] { return saveTasksTo(*large, target).saved ? 0 : 1; }), 0);
+        QCOMPARE(readAll(target), serializeTasks(*large));
+        QCOMPARE(entries(state + QStringLiteral("/tolvane")), QStringList());
+        QCOMPARE(inChild([&] { return restoreInterruptedWrite(target) ? 0 : 1; }), 1 << 8);
+        QCOMPARE(readAll(target), serializeTasks(*large));
+    }
+
+    // What a message may promise of the next save: that it writes the file.
+    void canBeWrittenSaysWhatASaveDoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("a task file") << "file" << true;
+        QTest::newRow("missing") << "missing" << true;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("read-only") << "read-only" << false;
+        QTest::newRow("write-only") << "write-only" << true;
+    }
+
+    void canBeWrittenSaysWhatASaveDoes()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, writable);
+        if (how == QLatin1String("folder"))
+            QVERIFY(QDir(dir->path()).mkdir(QString::fromLatin1(TaskFileName)));
+        else if (how != QLatin1String("missing"))
+            QVERIFY(writeFile(path, previousBytes));
+        if (how == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        if (how == QLatin1String("write-only"))
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        QCOMPARE(canBeWritten(path), writable);
+        QCOMPARE(writeFileSafely(path, previousBytes).saved, writable);
     }
 
     // Root saving a user's file leaves it the user's, with its mode.

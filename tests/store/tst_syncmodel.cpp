@@ -3,7 +3,9 @@
 // both lists must hold what a small model says. The model counts values
 // (an edit always makes a new one): what one side did to its base is done
 // to the file, the same deletion or addition on both sides is done once,
-// and a task changed differently on both sides is kept in both versions.
+// and a task changed differently on both sides is kept in both versions,
+// which are two tasks from then on. TOLVANE_SYNCMODEL_SEED, _RUNS and
+// _STEPS set the random runs for a longer hunt.
 #include "safewrite.h"
 #include "taskfile.h"
 #include "taskstore.h"
@@ -102,9 +104,23 @@ Bag merged(const Bag &base, const Bag &ours, const Bag &theirs)
     return out;
 }
 
-// A file that lost all its tasks, or three or more and over half of them,
-// is asked about before it is taken.
-bool lostMost(int before, int now) { return now < before && (now == 0 || (before - now >= 3 && now * 2 < before)); }
+int rulesIn(const Bag &bag)
+{
+    int n = 0;
+    for (const auto &[key, count] : bag)
+        n += isTask(key) ? 0 : count;
+    return n;
+}
+
+// A file that lost all its tasks, or three or more and two fifths of them,
+// or its rules with tasks, is asked about before it is taken.
+bool lostMost(const Bag &before, const Bag &now)
+{
+    const int lost = tasksIn(before) - tasksIn(now);
+    return lost > 0
+           && (tasksIn(now) == 0 || (lost >= 3 && lost * 5 >= tasksIn(before) * 2)
+               || (rulesIn(before) > 0 && rulesIn(now) == 0));
+}
 
 QString differences(const Bag &expected, const Bag &actual)
 {
@@ -132,6 +148,66 @@ QMap<QString, QStringList> byRecord(const Bag &bag)
         for (int i = 0; isTask(key) && i < n; ++i)
             out[recordOf(key)] << key;
     }
+    return out;
+}
+
+// How alike two versions of a task are, as the merge weighs them: the title
+// counts two, whom it is for, when it is due and the description one each.
+int likeness(const QString &a, const QString &b)
+{
+    const QStringList x = a.split(QLatin1Char('|'));
+    const QStringList y = b.split(QLatin1Char('|'));
+    return (x.value(0) == y.value(0) ? 2 : 0) + (x.value(1) == y.value(1)) + (x.value(2) == y.value(2))
+           + (x.mid(3) == y.mid(3));
+}
+
+// The copies of one task that "write my list back" brings back: each copy
+// the list had is a task of its own, so every one the file no longer holds
+// comes back, except those that a version new in the file replaced. Which
+// one that was is the merge's guess, the likest first; where versions are
+// as alike, each way of pairing them is one possible answer.
+void pairings(const QStringList &had, const QStringList &now, std::vector<char> &replaced, std::vector<char> &used,
+              QList<QStringList> &out)
+{
+    int best = -1;
+    for (int i = 0; i < had.size(); ++i) {
+        for (int j = 0; j < now.size(); ++j) {
+            if (!replaced[size_t(i)] && !used[size_t(j)])
+                best = std::max(best, likeness(had[i], now[j]));
+        }
+    }
+    if (best < 2) { // nothing left alike enough
+        QStringList lost;
+        for (int i = 0; i < had.size(); ++i) {
+            if (!replaced[size_t(i)])
+                lost << had[i];
+        }
+        lost.sort();
+        if (!out.contains(lost))
+            out << lost;
+        return;
+    }
+    for (int i = 0; i < had.size(); ++i) {
+        for (int j = 0; j < now.size(); ++j) {
+            if (replaced[size_t(i)] || used[size_t(j)] || likeness(had[i], now[j]) != best)
+                continue;
+            replaced[size_t(i)] = used[size_t(j)] = 1;
+            pairings(had, now, replaced, used, out);
+            replaced[size_t(i)] = used[size_t(j)] = 0;
+        }
+    }
+}
+
+QList<QStringList> lostCopies(QStringList had, QStringList now)
+{
+    for (const QString &version : QStringList(now)) {
+        if (had.removeOne(version))
+            now.removeOne(version);
+    }
+    std::vector<char> replaced(size_t(had.size()), 0);
+    std::vector<char> used(size_t(now.size()), 0);
+    QList<QStringList> out;
+    pairings(had, now, replaced, used, out);
     return out;
 }
 
@@ -173,10 +249,13 @@ QString questionProblems(const Bag &base, const Bag &ours, const Bag &theirs, co
 //   A<cmd>, B<cmd>  a command on that side's list, then its save:
 //                   + add, e<i> edit, d<i> delete, r+ re<i> rd<i> the same
 //                   for rules, = save again; x Cancel; @ reload. A trailing ^
-//                   takes a file that lost most of its tasks (else: write back).
+//                   takes a file that lost most of its tasks (else: write back);
+//                   a trailing ! has the other program add a task while the
+//                   save's first question is open.
 //   O<op>           another program rewrites the file: + e<i> d<i>, c<i> a
 //                   copy of task i, r+ re<i> rd<i>, 0 empties it
 //   h<op>           it truncates the file and writes half of that, held open
+//   H<op>           it writes half of that in place and stops: the file is cut
 //   done            ... and writes the rest and closes it
 //   hold, free      the file is held open for writing, and let go
 class World {
@@ -224,7 +303,7 @@ public:
         }
         if (!kind.endsWith(QLatin1Char('?')))
             return kind;
-        const bool outside = who == QLatin1Char('O') || who == QLatin1Char('h');
+        const bool outside = who == QLatin1Char('O') || who == QLatin1Char('h') || who == QLatin1Char('H');
         auto onDisk = std::make_unique<TaskStore>();
         if (outside)
             (void)loadTasksFrom(*onDisk, path);
@@ -253,6 +332,8 @@ public:
             token += QString::number(rng.bounded(count));
         if (!outside && !writer && shrinks(side(who)) && rng.bounded(2))
             token += QLatin1Char('^');
+        if (!outside && !writer && rng.bounded(6) == 0)
+            token += QLatin1Char('!');
         return token;
     }
 
@@ -288,6 +369,8 @@ public:
         // Rarer: a side that last wrote the file waits out its quiet time after this.
         if (r < 91)
             return {QStringLiteral("h?"), me + QLatin1Char('?'), other + QLatin1Char('@'), QStringLiteral("done")};
+        if (r < 93)
+            return {QStringLiteral("H?")};
         if (r < 95)
             return {QStringLiteral("O0")};
         return {me + QLatin1Char('=')};
@@ -297,7 +380,7 @@ public:
     QStringList tasksOnDisk() const
     {
         auto disk = std::make_unique<TaskStore>();
-        if (!loadTasksFrom(*disk, path).nothingLost())
+        if (!readable(loadTasksFrom(*disk, path)))
             return {QStringLiteral("<not loadable>")};
         QStringList out;
         for (int i = 0; i < disk->taskCount; ++i) {
@@ -320,6 +403,7 @@ private:
         std::unique_ptr<TaskFileSync> sync;
         Bag base; // the file as this side last read or wrote it
         Bag ours; // its list as the last command left it
+        bool tookCut = false; // took the file cut short as it is
     };
 
     struct Edit {
@@ -333,7 +417,7 @@ private:
     // Whether this side's next merge meets a file that lost most of its tasks.
     bool shrinks(const Side &side) const
     {
-        return side.base != file && lostMost(tasksIn(side.base), tasksIn(file));
+        return (cut && !side.tookCut) || (side.base != file && lostMost(side.base, file));
     }
 
     QString cannot(const QString &why) const
@@ -456,28 +540,31 @@ private:
             if (half && writer->write(rest) != rest.size())
                 return QStringLiteral("the other program could not finish its write");
             writer.reset();
-            if (half)
+            if (half) {
                 file = afterHalf;
+                setCut(false);
+            }
             half = false;
             return {};
         }
-        static const QRegularExpression form(QStringLiteral("^([ABOh])(\\+|=|x|@|0|c|e|d|r\\+|re|rd)(\\d*)(\\^?)$"));
+        static const QRegularExpression form(QStringLiteral("^([ABOhH])(\\+|=|x|@|0|c|e|d|r\\+|re|rd)(\\d*)(\\^?)(!?)$"));
         const QRegularExpressionMatch m = form.match(token);
         if (!m.hasMatch())
             return QStringLiteral("no such step: ") + token;
         const QChar who = m.captured(1)[0];
         const QString op = m.captured(2);
         const bool indexed = QStringList{"e", "d", "c", "re", "rd"}.contains(op);
-        const bool outside = who == QLatin1Char('O') || who == QLatin1Char('h');
+        const bool outside = who == QLatin1Char('O') || who == QLatin1Char('h') || who == QLatin1Char('H');
         const bool known = outside ? QStringList{"+", "e", "d", "c", "r+", "re", "rd"}.contains(op)
                                          || (op == QLatin1String("0") && who == QLatin1Char('O'))
                                    : op != QLatin1String("c") && op != QLatin1String("0");
-        if (!known || indexed == m.captured(3).isEmpty() || (outside && !m.captured(4).isEmpty()))
+        const bool stale = !m.captured(5).isEmpty();
+        if (!known || indexed == m.captured(3).isEmpty() || (outside && (!m.captured(4).isEmpty() || stale)))
             return QStringLiteral("no such step: ") + token;
         const int index = m.captured(3).toInt();
         const bool takeShrunk = !m.captured(4).isEmpty();
         if (outside)
-            return writeOutside(who == QLatin1Char('h'), op, index);
+            return writeOutside(who, op, index);
         Side &s = side(who);
         if (op == QLatin1String("x")) {
             cancel(s);
@@ -490,15 +577,22 @@ private:
             return cannot(QStringLiteral("%1 has no record %2").arg(s.name).arg(index));
         const Edit e = apply(*s.store, op, indexed ? index % count : 0);
         applyTo(s.ours, e);
-        return save(s, e.change, takeShrunk);
+        return save(s, e.change, takeShrunk, stale && !writer);
     }
 
-    QString save(Side &s, const TaskChange &change, bool takeShrunk)
+    // `stale`: while the first question is open, the other program adds a
+    // task to the file; the answer is about the file as it was.
+    QString save(Side &s, const TaskChange &change, bool takeShrunk, bool stale = false)
     {
         QList<TaskConflict> tasksAsked;
         QList<TaskConflict> shrankAsked;
         bool foreign = false;
+        const bool shrankAsAsked = shrinks(s);
+        const bool wantStale = stale;
+        QString outsideProblem;
         const ConflictAnswer answer = [&](const TaskConflict &q) {
+            if (std::exchange(stale, false))
+                outsideProblem = writeOutside(QLatin1Char('O'), QStringLiteral("+"), 0);
             if (q.kind == TaskConflict::Kind::FileShrank) {
                 shrankAsked << q;
                 return takeShrunk ? ConflictChoice::TakeFile : ConflictChoice::WriteBack;
@@ -523,11 +617,18 @@ private:
             return s.name + QStringLiteral(" could not save: ") + saved.save.errorString;
         if (foreign)
             return s.name + QStringLiteral(" took its own file for another program's");
+        if (!outsideProblem.isEmpty())
+            return outsideProblem;
+        // Asked about the file as it was, and again only when it still
+        // shrank after the other program's write, in other numbers.
         const bool shrank = shrinks(s);
-        if (shrankAsked.size() != (shrank ? 1 : 0))
+        const bool wroteWhileAsked = wantStale && !stale;
+        const int questions = (wroteWhileAsked && shrankAsAsked ? 1 : 0) + (shrank ? 1 : 0);
+        if (shrankAsked.size() != questions)
             return s.name + (shrank ? QStringLiteral(" was not asked about a file that lost most of its tasks")
                                     : QStringLiteral(" was asked about a file that did not shrink"));
-        if (shrank && (shrankAsked[0].tasksBefore != tasksIn(s.base) || shrankAsked[0].tasksNow != tasksIn(file)))
+        if (shrank
+            && (shrankAsked.last().tasksBefore != tasksIn(s.base) || shrankAsked.last().tasksNow != tasksIn(file)))
             return s.name + QStringLiteral(" was asked about the wrong numbers of tasks");
         if (s.sync->hasUnsaved())
             return s.name + QStringLiteral(" saved, but says a change still waits");
@@ -539,16 +640,53 @@ private:
             Bag restored = file;
             const bool rulesLost = std::none_of(file.begin(), file.end(), [](const auto &e) { return !isTask(e.first); });
             for (const auto &[key, n] : s.base) {
-                const bool lost = isTask(key) ? !kept.contains(recordOf(key)) : rulesLost;
-                for (int i = 0; lost && i < n; ++i)
+                for (int i = 0; !isTask(key) && rulesLost && i < n; ++i)
                     put(restored, key);
+            }
+            // One restored file for each way the merge may have paired the versions.
+            QList<Bag> ways{restored};
+            const QMap<QString, QStringList> had = byRecord(s.base);
+            const QMap<QString, QStringList> here = byRecord(s.ours);
+            for (auto it = had.begin(); it != had.end(); ++it) {
+                const QList<QStringList> lost = lostCopies(it.value(), kept.value(it.key()));
+                QList<Bag> more;
+                for (const Bag &way : ways) {
+                    for (const QStringList &unpaired : lost) {
+                        // Copies deleted here are those the file lost, as
+                        // both sides deleting a copy delete the same one.
+                        Bag with = way;
+                        Bag gone;
+                        for (const QString &key : unpaired)
+                            put(gone, key);
+                        for (const auto &[key, n] : gone) {
+                            // A copy fewer here and a version more is a copy changed.
+                            int newHere = 0;
+                            for (const QString &version : here.value(it.key()))
+                                newHere += copies(s.ours, version) > copies(s.base, version);
+                            const int fewer = copies(s.base, key) - std::min(copies(s.base, key), copies(s.ours, key));
+                            for (int i = std::max(0, fewer - newHere); i < n; ++i)
+                                put(with, key);
+                        }
+                        more << with;
+                    }
+                }
+                ways = more;
+            }
+            restored = ways[0];
+            auto disk = std::make_unique<TaskStore>();
+            const Bag actual = loadTasksFrom(*disk, path).nothingLost() ? bagOf(*disk) : Bag();
+            for (const Bag &way : ways) {
+                if (merged(s.base, s.ours, way) == actual)
+                    restored = way;
             }
             const QString wrong = questionProblems(s.base, s.ours, restored, tasksAsked);
             file = s.base = s.ours = merged(s.base, s.ours, restored);
+            setCut(false);
             return wrong.isEmpty() ? QString() : s.name + QStringLiteral(" writing its list back: ") + wrong;
         }
         const QString wrong = questionProblems(s.base, s.ours, file, tasksAsked);
         file = s.base = s.ours = merged(s.base, s.ours, file);
+        setCut(false);
         return wrong.isEmpty() ? QString() : s.name + QStringLiteral(": ") + wrong;
     }
 
@@ -560,9 +698,10 @@ private:
             return {};
         }
         const ReloadResult reread = s.sync->reload(takeShrunk, SettledWait);
-        if (!reread.nothingLost())
+        if (!readable(reread))
             return s.name + QStringLiteral(" could not reload: ") + reread.errorString;
         const bool shrank = !takeShrunk && shrinks(s);
+        s.tookCut = s.tookCut || (cut && takeShrunk);
         if (reread.shrank != shrank)
             return s.name + (shrank ? QStringLiteral(" took a file that lost most of its tasks unasked")
                                     : QStringLiteral(" refused a file that did not shrink"));
@@ -592,16 +731,17 @@ private:
 
     // The other program reads the file, changes one record and writes it
     // whole: by rename, or in place and only half of it so far.
-    QString writeOutside(bool inPlace, const QString &op, int index)
+    QString writeOutside(QChar how, const QString &op, int index)
     {
         if (writer)
             return cannot(QStringLiteral("the file is held"));
         auto disk = std::make_unique<TaskStore>();
         if (op == QLatin1String("0")) {
             file.clear();
+            setCut(false);
             return writeFileSafely(path, QByteArray()) ? QString() : QStringLiteral("could not empty the file");
         }
-        if (!loadTasksFrom(*disk, path).nothingLost())
+        if (!readable(loadTasksFrom(*disk, path)))
             return QStringLiteral("the other program could not read the file");
         const int count = op.startsWith(QLatin1Char('r')) ? disk->ruleCount : disk->taskCount;
         const bool indexed = op != QLatin1String("+") && op != QLatin1String("r+");
@@ -609,9 +749,27 @@ private:
             return cannot(QStringLiteral("the file has no record %1").arg(index));
         const Edit e = apply(*disk, op, indexed ? index % count : 0);
         const QByteArray bytes = serializeTasks(*disk);
-        if (!inPlace) {
+        if (how == QLatin1Char('O')) {
             applyTo(file, e);
+            setCut(false);
             return writeFileSafely(path, bytes) ? QString() : QStringLiteral("the other program could not write");
+        }
+        if (how == QLatin1Char('H')) {
+            // What is there is the records before the cut; a cut between two
+            // of them is no cut the file can show.
+            // Past the first section, so that it still is a task file.
+            const QByteArray part = bytes.left(std::max(bytes.size() / 2, bytes.indexOf("[Tasks]") + 9));
+            auto left = std::make_unique<TaskStore>();
+            const bool same = testsupport::readFile(path) == part; // nothing new for a side to take
+            const bool tookA = a.tookCut;
+            const bool tookB = b.tookCut;
+            setCut(readTasks(*left, part).cutShort);
+            if (same) {
+                a.tookCut = tookA;
+                b.tookCut = tookB;
+            }
+            file = bagOf(*left);
+            return testsupport::writeFile(path, part) ? QString() : QStringLiteral("the other program could not write");
         }
         afterHalf = file;
         applyTo(afterHalf, e);
@@ -634,7 +792,7 @@ private:
         } else {
             auto disk = std::make_unique<TaskStore>();
             const LoadResult read = loadTasksFrom(*disk, path);
-            const QString diff = read.nothingLost() ? differences(file, bagOf(*disk)) : QStringLiteral("it does not load");
+            const QString diff = readable(read) ? differences(file, bagOf(*disk)) : QStringLiteral("it does not load");
             if (!diff.isEmpty())
                 problems << QStringLiteral("file: ") + diff;
         }
@@ -646,9 +804,23 @@ private:
         return problems.join(QStringLiteral("\n    "));
     }
 
+    // Every write of the file is news to both sides.
+    void setCut(bool to)
+    {
+        cut = to;
+        a.tookCut = b.tookCut = false;
+    }
+
+    // A file cut short still shows the records before the cut.
+    static bool readable(const LoadResult &read)
+    {
+        return read.nothingLost() || (read.cutShort && read.status == LoadResult::Status::Loaded);
+    }
+
     QString path;
     int busyWait;
     bool strict;
+    bool cut = false; // the file ends inside a record
     Side a{QStringLiteral("A")};
     Side b{QStringLiteral("B")};
     Bag file; // what the file holds once nobody is writing it
@@ -762,6 +934,41 @@ private slots:
         QTest::newRow("emptied, the file taken") << 2 << "O0 A+^ B@" << QStringList{"T2 v0"};
         QTest::newRow("emptied: not reloaded unasked, the next save asks")
             << 2 << "O0 A@ Ax A= B@" << QStringList{"T0 v0", "T1 v0"};
+        // Both versions of a conflict are tasks of their own: the file
+        // emptied and one version written over it, "write my list back"
+        // brings back the other, whichever the file's replaced.
+        QTest::newRow("two versions kept, emptied, one changed over it: the other comes back")
+            << 3 << "Oe2 Be2 O0 Ae2^ B=" << QStringList{"T0 v0", "T1 v0", "T2 v1", "T2 v3"};
+        QTest::newRow("two versions kept, emptied, one changed again: the other comes back")
+            << 2 << "Be0 Ae0 O0 Be0^ Ae1" << QStringList{"T0 v2", "T0 v3", "T1 v1"};
+        QTest::newRow("a copy made there is no new version of a task deleted there")
+            << 1 << "Be0 Ae0 Bd0 Oc0 Ae0" << QStringList{"T0 v2", "T0 v2", "T0 v3"};
+        QTest::newRow("copies written back are as many copies")
+            << 3 << "Oc1 A@ Bd0 Bd1 Bd0 A=" << QStringList{"T0 v0", "T1 v0", "T1 v0", "T2 v0"};
+        QTest::newRow("two versions as alike to a third: each pairing is a guess")
+            << 3 << "Ae2 Be2 A+ O0 hold Bd1 Ae3 free Be1^ A+"
+            << QStringList{"T0 v0", "T1 v0", "T2 v3", "T2 v4", "T3 v0", "T4 v0"};
+        QTest::newRow("two versions as alike to the one left: one of them comes back")
+            << 2 << "Oe1 hold Ae1 free Be1 O0 Ad0^ B=" << QStringList{"T0 v0", "T1 v2", "T1 v3"};
+        QTest::newRow("emptied, and written again with one more while asked: written back on top")
+            << 3 << "O0 A+! B@" << QStringList{"T0 v0", "T1 v0", "T2 v0", "T3 v0", "T4 v0"};
+        QTest::newRow("emptied, and written again while asked: taken with what came meanwhile")
+            << 3 << "O0 A+^! B@" << QStringList{"T3 v0", "T4 v0"};
+        QTest::newRow("a task added there while a conflict is asked about is kept")
+            << 2 << "Ae0 Be0! A@" << QStringList{"T0 v1", "T0 v2", "T1 v0", "T2 v0"};
+        // Of two copies one was changed here and one there: the same one, as
+        // for deletions, and written back the other stays.
+        QTest::newRow("a file cut short, two copies changed on two sides, written back")
+            << 6 << "Oc1 Are0! He2 Oe1 Ae6"
+            << QStringList{"T0 v0", "T1 v0", "T1 v1", "T1 v2", "T2 v1", "T3 v0", "T4 v0", "T5 v0"};
+        QTest::newRow("a file cut short inside a task: asked, and written back")
+            << 3 << "He1 A+ B@" << QStringList{"T0 v0", "T1 v0", "T2 v0", "T3 v0"};
+        QTest::newRow("a file cut short, taken by a reload: the other side asks")
+            << 3 << "He1 A@^ Be0" << QStringList{"T0 v1", "T1 v0", "T2 v0"};
+        QTest::newRow("of two copies, one deleted here and one there: written back, none comes back")
+            << 1 << "Oc0 B= Ord0 Od1 Ae0^! Bd0" << QStringList{"T0 v1"};
+        QTest::newRow("a file cut short, taken, cut again the same: nothing new to ask")
+            << 2 << "Ard0 Ad1 He0 B@^ H+ B+" << QStringList{"T3 v0"};
         QTest::newRow("emptied, taken by a reload, the other side writes back")
             << 4 << "O0 A@^ Be0" << QStringList{"T0 v1", "T1 v0", "T2 v0", "T3 v0"};
     }
@@ -782,9 +989,15 @@ private slots:
     // fewest steps that still do, to show with the failure.
     void randomInterleavings()
     {
-        constexpr quint32 Seed = 7411;
-        constexpr int Runs = 250;
-        constexpr int StepsPerRun = 8;
+        // CI runs these; a longer hunt sets TOLVANE_SYNCMODEL_SEED, _RUNS and _STEPS.
+        const auto setting = [](const char *name, int fallback) {
+            bool ok = false;
+            const int value = qEnvironmentVariableIntValue(name, &ok);
+            return ok && value > 0 ? value : fallback;
+        };
+        const quint32 Seed = quint32(setting("TOLVANE_SYNCMODEL_SEED", 7411));
+        const int Runs = setting("TOLVANE_SYNCMODEL_RUNS", 250);
+        const int StepsPerRun = setting("TOLVANE_SYNCMODEL_STEPS", 8);
         // The file is held by this thread, so waiting longer for it to be
         // let go could only make the run slower.
         constexpr int BusyWait = 0;

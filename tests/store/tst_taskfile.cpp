@@ -196,8 +196,6 @@ private slots:
             << QByteArray("clr=16777215\r\nact=addalert\r\nclr=-1\r\nact=addalert\r\nclr=4294967295\r\nact=addalert\r\n"
                           "clr=-3000000000\r\nact=addalert\r\n")
             << QStringList{"R:0||16777215|0", "R:0||-1|0", "R:0||2147483647|0", "R:0||-2147483648|0"};
-        QTest::newRow("key lines after the last act change no record")
-            << QByteArray("ttl=A\r\nact\r\nttl=B\r\nval=4\r\n") << QStringList{task("A")};
         QTest::newRow("des turns |~ into line breaks")
             << QByteArray("des=a|~b||~~\r\nact\r\n") << QStringList{"T:" + none + "a<br>b|<br>~"};
         QTest::newRow("|~ first, last and after bars")
@@ -221,6 +219,41 @@ private slots:
         QFETCH(QStringList, expected);
         const LoadResult result = readTasks(*store, file);
         QVERIFY(result.loaded());
+        QCOMPARE(describe(*store), expected);
+    }
+
+    // A file that ends inside a record is a write cut short: what comes
+    // before is read, and the load says it is not whole.
+    void cutFileIsTold_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("cut");
+        auto task = [](const QString &title) { return QStringLiteral("T:%1||0-0-0|0:0:0|").arg(title); };
+        QTest::newRow("key lines after the last act change no record")
+            << QByteArray("ttl=A\r\nact\r\nttl=B\r\nval=4\r\n") << QStringList{task("A")} << true;
+        QTest::newRow("cut inside a task's lines")
+            << QByteArray("ttl=A\r\nact=addtask\r\nttl=B\r\nfor=C") << QStringList{task("A")} << true;
+        QTest::newRow("cut inside act=addtask adds nothing")
+            << QByteArray("ttl=A\r\nact=addtask\r\nttl=B\r\nact=addt") << QStringList{task("A")} << true;
+        QTest::newRow("cut inside act=addalert adds nothing")
+            << QByteArray("ttl=A\r\nact=addtask\r\nval=3\r\nact=adda") << QStringList{task("A")} << true;
+        QTest::newRow("a last act without its line end is whole")
+            << QByteArray("ttl=A\r\nact=addtask") << QStringList{task("A")} << false;
+        QTest::newRow("an unknown key after the last act opens no record")
+            << QByteArray("ttl=A\r\nact\r\nxyz=1\r\n") << QStringList{task("A")} << false;
+        QTest::newRow("sections and comments after the last act")
+            << QByteArray("ttl=A\r\nact\r\n[Alerts]\r\n; end\r\n") << QStringList{task("A")} << false;
+    }
+
+    void cutFileIsTold()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, cut);
+        const LoadResult result = readTasks(*store, file);
+        QCOMPARE(result.cutShort, cut);
+        QCOMPARE(result.loaded(), !cut);
         QCOMPARE(describe(*store), expected);
     }
 

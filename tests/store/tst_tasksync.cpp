@@ -1,6 +1,7 @@
 // The store and tasks.txt when other programs write the file too: changes go
 // on top of what another program saved, a reload that fails changes
 // nothing, and a change that could not be saved goes with the next save.
+#include "savestate.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "tasksync.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -168,6 +171,7 @@ private slots:
     {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome()));
         previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir->path()));
         resetTaskSync();
@@ -758,6 +762,303 @@ private slots:
         }
     }
 
+    // Another program writes the file while a question about it is open:
+    // the answer was about the file as it was, so the save reads it again
+    // and merges that, asking only what it did not ask before.
+    void answerAppliesToTheFileAskedAbout_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("asked");
+        const QStringList whole{"A", "B", "C", "D", "E", "F", "G", "H", "V", "W", "X", "Y", "Z", "Mine"};
+        QTest::newRow("emptied, take the file; written back whole with more meanwhile")
+            << "shrank" << int(ConflictChoice::TakeFile) << whole << 1;
+        QTest::newRow("emptied, write my list back; written back whole with more meanwhile")
+            << "shrank" << int(ConflictChoice::WriteBack) << whole << 1;
+        QTest::newRow("changed on both sides, keep both; tasks added meanwhile")
+            << "conflict" << int(ConflictChoice::KeepBoth)
+            << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "V", "W", "X", "Y", "Z", "B edited"} << 1;
+        QTest::newRow("changed on both sides, discard mine; tasks added meanwhile")
+            << "conflict" << int(ConflictChoice::DiscardMine)
+            << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "V", "W", "X", "Y", "Z"} << 1;
+    }
+
+    void answerAppliesToTheFileAskedAbout()
+    {
+        QFETCH(QString, question);
+        QFETCH(int, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(int, asked);
+        const QStringList eight{"A", "B", "C", "D", "E", "F", "G", "H"};
+        openWith(eight);
+        QStringList theirs = eight;
+        TaskChange change;
+        if (question == QLatin1String("shrank")) {
+            change = command(QStringLiteral("add"));
+            QVERIFY(testsupport::writeFile(path(), QByteArray()));
+        } else {
+            change = command(QStringLiteral("edit"));
+            theirs[1] = QStringLiteral("B~changed there");
+            otherProgramSavesTasks(theirs);
+        }
+        int questions = 0;
+        const SyncResult saved = saveChange(change, [&](const TaskConflict &) {
+            // While the box is open, the other program writes its list whole, with five more.
+            if (++questions == 1)
+                otherProgramSavesTasks(theirs + QStringList{"V", "W", "X", "Y", "Z"});
+            return ConflictChoice(answer);
+        });
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QCOMPARE(questions, asked);
+        QCOMPARE(titlesOnDisk(), expected);
+        QCOMPARE(titlesOf(taskStore()), expected);
+        QCOMPARE(taskStore().ruleCount, qint16(1));
+        QVERIFY(saved.changesOnTop);
+    }
+
+    // A complete write by another program after the save read the file and
+    // before it renamed its own into place is merged, not replaced.
+    void writeJustBeforeTheRenameIsMerged_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("add") << "add" << QStringList{"A", "B", "C", "Theirs", "Mine"};
+        QTest::newRow("delete") << "delete" << QStringList{"A", "C", "Theirs"};
+    }
+
+    void writeJustBeforeTheRenameIsMerged()
+    {
+        QFETCH(QString, which);
+        QFETCH(QStringList, expected);
+        openWith({"A", "B", "C"});
+        int writes = 0;
+        setBeforeReplaceHook([&] {
+            if (++writes == 1)
+                otherProgramSaves({"A", "B", "C", "Theirs"});
+        });
+        const SyncResult saved = saveChange(command(which));
+        setBeforeReplaceHook({});
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QCOMPARE(titlesOnDisk(), expected);
+        QCOMPARE(titlesOf(taskStore()), expected);
+        QVERIFY(saved.merged);
+    }
+
+    // A file of 20 tasks and two rules cut short (a sync or a copy that
+    // stopped), or that lost half of its tasks: asked about, never taken
+    // as it is unasked, while idle or at a save.
+    void halfFileIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer"); // -1: followed while idle
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("tasks");  // in the file after the save; the list while idle
+        QTest::addColumn<int>("rules");
+        QTest::newRow("cut at its middle, idle") << "middle" << -1 << true << 20 << 2;
+        QTest::newRow("cut at its middle, write my list back") << "middle" << int(ConflictChoice::WriteBack) << true << 21 << 2;
+        QTest::newRow("cut at its middle, take the file") << "middle" << int(ConflictChoice::TakeFile) << true << 11 << 0;
+        QTest::newRow("cut after a task, its rules lost, idle") << "after a task" << -1 << false << 20 << 2;
+        QTest::newRow("cut after a task, its rules lost, write my list back")
+            << "after a task" << int(ConflictChoice::WriteBack) << false << 21 << 2;
+        QTest::newRow("half the tasks deleted, written whole, idle") << "half deleted" << -1 << false << 20 << 2;
+        QTest::newRow("half the tasks deleted, take the file")
+            << "half deleted" << int(ConflictChoice::TakeFile) << false << 11 << 2;
+    }
+
+    void halfFileIsAskedAbout()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        QFETCH(bool, cut);
+        QFETCH(int, tasks);
+        QFETCH(int, rules);
+        QStringList titles;
+        for (int i = 1; i <= 20; ++i)
+            titles << QStringLiteral("Task %1").arg(i, 2, 10, QLatin1Char('0'));
+        auto full = storeOf(titles);
+        full->rules[1] = full->rules[0];
+        full->rules[1].value = 7;
+        full->ruleCount = 2;
+        const QByteArray bytes = serializeTasks(*full);
+        QVERIFY(testsupport::writeFile(path(), bytes));
+        QVERIFY(loadTasks().loaded());
+        if (how == QLatin1String("middle")) {
+            QVERIFY(testsupport::writeFile(path(), bytes.left(bytes.size() / 2)));
+        } else if (how == QLatin1String("after a task")) {
+            QVERIFY(testsupport::writeFile(path(), bytes.left(bytes.indexOf("ttl=Task 11\r\n"))));
+        } else {
+            full->taskCount = 10;
+            QVERIFY(saveTasksTo(*full, path()));
+        }
+        QTest::qWait(60); // written in place: past the quiet time
+        if (answer < 0) {
+            const ReloadResult reread = reloadTasks(false, 1000);
+            QVERIFY(reread.shrank);
+            QCOMPARE(reread.cut, cut);
+            QCOMPARE(reread.tasksBefore, 20);
+            QCOMPARE(taskStore().taskCount, qint16(tasks));
+            QCOMPARE(taskStore().ruleCount, qint16(rules));
+            return;
+        }
+        QList<TaskConflict> asked;
+        const SyncResult saved = saveChange(command(QStringLiteral("add")), [&](const TaskConflict &conflict) {
+            asked << conflict;
+            return ConflictChoice(answer);
+        });
+        QVERIFY2(saved, qPrintable(saved.save.errorString));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, TaskConflict::Kind::FileShrank);
+        QCOMPARE(asked[0].cut, cut);
+        auto disk = std::make_unique<TaskStore>();
+        QVERIFY(loadTasksFrom(*disk, path()).loaded());
+        QCOMPARE(disk->taskCount, qint16(tasks));
+        QCOMPARE(disk->ruleCount, qint16(rules));
+        QCOMPARE(titlesOf(*disk).last(), QStringLiteral("Mine"));
+    }
+
+    // A file beyond the list's capacity: the records that found no slot are
+    // shown nowhere, so no save drops them until the user says so.
+    void recordsBeyondCapacityAreNotDroppedUnasked_data()
+    {
+        QTest::addColumn<int>("answer"); // -1: nobody to ask
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("nobody to ask: nothing saved") << -1 << false;
+        QTest::newRow("don't save") << int(ConflictChoice::LeaveFile) << false;
+        QTest::newRow("save without them") << int(ConflictChoice::ReplaceFile) << true;
+    }
+
+    void recordsBeyondCapacityAreNotDroppedUnasked()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        QStringList titles;
+        for (int i = 0; i < 1500; ++i)
+            titles << QStringLiteral("T%1").arg(i);
+        QByteArray bytes = serializeTasks(*storeOf(titles.mid(0, MaxTasks)));
+        QByteArray rest;
+        for (const QString &title : titles.mid(MaxTasks))
+            rest += "ttl=" + title.toLatin1() + "\r\nact=addtask\r\n";
+        bytes.insert(bytes.indexOf("[Alerts]"), rest);
+        QVERIFY(testsupport::writeFile(path(), bytes));
+        const LoadResult loaded = loadTasks();
+        QVERIFY(loaded.tooManyRecords);
+        QCOMPARE(loaded.recordsBeyond, 499);
+        QList<TaskConflict> asked;
+        ConflictAnswer reply;
+        if (answer >= 0) {
+            reply = [&](const TaskConflict &conflict) {
+                asked << conflict;
+                return ConflictChoice(answer);
+            };
+        }
+        TaskStore &store = taskStore();
+        const Task before = store.tasks[0];
+        store.tasks[0].title = QStringLiteral("T0 edited");
+        const SyncResult result = saveChange(TaskChange::edited(before, store.tasks[0]), reply);
+        QCOMPARE(bool(result), saved);
+        QCOMPARE(result.declined, !saved && answer >= 0);
+        QCOMPARE(taskChangesWaiting(), !saved);
+        if (answer >= 0) {
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(asked[0].kind, TaskConflict::Kind::TooManyRecords);
+            QCOMPARE(asked[0].beyond, 499);
+        }
+        if (!saved) {
+            QCOMPARE(testsupport::readFile(path()), bytes);
+            return;
+        }
+        QCOMPARE(titlesOnDisk().size(), MaxTasks);
+        QCOMPARE(titlesOnDisk().value(0), QStringLiteral("T0 edited"));
+        // Nothing beyond any more: the next save asks nothing.
+        asked.clear();
+        const Task gone = store.tasks[0];
+        std::move(store.tasks.begin() + 1, store.tasks.begin() + store.taskCount, store.tasks.begin());
+        --store.taskCount;
+        QVERIFY(saveChange(TaskChange::deleted(gone), reply));
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(titlesOnDisk().size(), MaxTasks - 1);
+    }
+
+    // Another program empties the file and appends its new contents in ten
+    // pieces, closing the file in between (a shell's >> in a loop), and an
+    // Ok comes in the middle: whatever the gap, nothing it wrote and nothing
+    // typed here is lost or doubled once the window has followed the file.
+    void appendingWriterMeetsASave_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("gap"); // milliseconds between pieces
+        QTest::addColumn<QStringList>("expected");
+        const QStringList theirs{"A", "B", "C", "D", "E", "F", "G", "H", "X", "Y"};
+        // Beyond the quiet time and beyond what a save waits, too; the last
+        // only for an edit, the other rows cost a second each.
+        for (const int gap : {20, 80, 500}) {
+            const QString at = QStringLiteral(", %1 ms apart").arg(gap);
+            QTest::newRow(qPrintable(QStringLiteral("edit") + at))
+                << "edit" << gap << QStringList{"A", "B edited", "C", "D", "E", "F", "G", "H", "X", "Y"};
+            if (gap > 100)
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("delete") + at))
+                << "delete" << gap << QStringList{"A", "C", "D", "E", "F", "G", "H", "X", "Y"};
+            QTest::newRow(qPrintable(QStringLiteral("add") + at)) << "add" << gap << theirs + QStringList{"Mine"};
+        }
+    }
+
+    void appendingWriterMeetsASave()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, gap);
+        QFETCH(QStringList, expected);
+        // B is in the second piece, so the Ok after the first meets a file without it.
+        openWith({"A", "B", "C", "D", "E", "F", "G", "H"});
+        const QByteArray whole = serializeTasks(*storeOf({"A", "B", "C", "D", "E", "F", "G", "H", "X", "Y"}));
+        QList<QByteArray> pieces;
+        for (int i = 0; i < 10; ++i)
+            pieces << whole.mid(whole.size() * i / 10, whole.size() * (i + 1) / 10 - whole.size() * i / 10);
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(::open(TaskFileName, O_WRONLY | O_TRUNC));
+            for (int i = 0; i < pieces.size(); ++i) {
+                const int fd = ::open(TaskFileName, O_WRONLY | O_APPEND);
+                (void)!::write(fd, pieces[i].constData(), size_t(pieces[i].size()));
+                ::close(fd);
+                if (i == 0)
+                    (void)!::write(ready[1], "1", 1);
+                ::usleep(useconds_t(gap) * 1000);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char one = 0;
+        QCOMPARE(::read(ready[0], &one, 1), ssize_t(1));
+        ::close(ready[0]);
+        QTest::qWait(60); // the first piece has settled as far as the quiet time goes
+        (void)saveChange(command(which));
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        // The window follows the file, and saves a change that waits.
+        for (int i = 0; i < 100; ++i) {
+            QTest::qWait(60);
+            const ReloadResult reread = reloadTasks(false, 1000);
+            if (!reread.busy && !taskChangesWaiting())
+                break;
+            if (!reread.busy)
+                (void)saveWaitingChange({}, 1000);
+        }
+        QStringList onDisk = titlesOnDisk();
+        QStringList shown = titlesOf(taskStore());
+        onDisk.sort();
+        shown.sort();
+        expected.sort();
+        QCOMPARE(onDisk, expected);
+        QCOMPARE(shown, expected);
+        QCOMPARE(taskStore().ruleCount, qint16(1));
+    }
+
     // While idle the same file is not taken: the reload says so and leaves
     // the store; taking it is the user's choice.
     void shrunkFileIsNotReloadedUnasked()
@@ -890,45 +1191,76 @@ private slots:
         QCOMPARE(titlesOf(taskStore()).contains(QStringLiteral("Z")), changed);
     }
 
-    // What a killed save leaves behind is removed; nothing else is.
+    // What a killed save leaves behind is removed; nothing else is: not a
+    // copy the user made by hand, whatever its name, nor the temporary of a
+    // save that is still under way.
     void leftoverTemporariesAreRemoved_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("taskFile");
-        QTest::addColumn<int>("ageSeconds");
-        QTest::addColumn<bool>("heldOpen");
+        QTest::addColumn<QString>("name"); // empty: what a save killed halfway left
+        QTest::addColumn<QString>("held"); // "open": another process has it open; "noted": by a live save
         QTest::addColumn<bool>("removed");
-        const QString leftover = QStringLiteral("tasks.txt.Ab3dE9");
-        QTest::newRow("an old one") << leftover << true << 600 << false << true;
-        QTest::newRow("a fresh one: a save under way") << leftover << true << 10 << false << false;
-        QTest::newRow("an old one that is open") << leftover << true << 600 << true << false;
-        QTest::newRow("not a task file") << leftover << false << 600 << false << false;
-        QTest::newRow("seven characters") << "tasks.txt.Ab3dE9x" << true << 600 << false << false;
-        QTest::newRow("a word: a copy the user made") << "tasks.txt.backup" << true << 600 << false << false;
-        QTest::newRow("a number: a dated copy") << "tasks.txt.202612" << true << 600 << false << false;
-        QTest::newRow("another file's") << "notes.txt.Ab3dE9" << true << 600 << false << false;
+        QTest::newRow("a killed save's temporary") << QString() << QString() << true;
+        QTest::newRow("a killed save's temporary, open elsewhere") << QString() << "open" << false;
+        QTest::newRow("noted by a save still under way") << "tasks.txt.Ab3dE9" << "noted" << false;
+        for (const char *copy : {"tasks.txt.June26", "tasks.txt.Monday", "tasks.txt.bak001", "tasks.txt.v2copy",
+                                 "tasks.txt.Ab3dE9", "tasks.txt.backup", "tasks.txt.202612"})
+            QTest::newRow(qPrintable(QStringLiteral("a copy the user made: %1").arg(QLatin1String(copy))))
+                << QString::fromLatin1(copy) << QString() << false;
     }
 
     void leftoverTemporariesAreRemoved()
     {
         QFETCH(QString, name);
-        QFETCH(bool, taskFile);
-        QFETCH(int, ageSeconds);
-        QFETCH(bool, heldOpen);
+        QFETCH(QString, held);
         QFETCH(bool, removed);
-        QVERIFY(testsupport::writeFile(name, taskFile ? serializeTasks(*storeOf({"A"})) : QByteArray("my notes\n")));
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
-        if (!heldOpen)
-            file.close();
-        // The ctime cannot be set back, so the cut-off comes forward instead.
-        const int olderThan = ageSeconds >= 300 ? 0 : 300;
-        QCOMPARE(removeLeftoverTemporaries(path(), olderThan), removed ? 1 : 0);
+        const QByteArray bytes = serializeTasks(*storeOf({"A", "B"}));
+        QVERIFY(testsupport::writeFile(path(), bytes));
+        if (name.isEmpty()) {
+            // Where the file system has no unnamed temporary files, a save
+            // names one beside the file and notes it, and is killed there.
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                char temporary[] = "tasks.txt.XXXXXX";
+                const int fd = ::mkstemp(temporary);
+                const savestate::TemporaryNote note(fd);
+                (void)!::write(fd, bytes.constData(), size_t(bytes.size() / 2));
+                ::raise(SIGKILL);
+                ::_exit(0);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFSIGNALED(status));
+            const QStringList left = QDir().entryList({QStringLiteral("tasks.txt.??????")}, QDir::Files);
+            QCOMPARE(left.size(), 1);
+            name = left[0];
+        } else {
+            QVERIFY(testsupport::writeFile(name, bytes));
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        }
+        if (held == QLatin1String("noted")) {
+            // As a save of another process that runs still would note it.
+            QVERIFY(QDir().mkpath(stateHome() + QStringLiteral("/tolvane")));
+            const QString note = QStringLiteral("%1/tolvane/saving.%2").arg(stateHome()).arg(::getppid());
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(name).constData(), &st), 0);
+            QVERIFY(testsupport::writeFile(note, QFile::encodeName(QDir(QDir::current().canonicalPath()).filePath(name))
+                                                     + '\n' + QByteArray::number(quint64(st.st_ino)) + '\n'));
+        }
+        QFile open(name);
+        if (held == QLatin1String("open"))
+            QVERIFY(open.open(QIODevice::ReadOnly));
+        QCOMPARE(removeLeftoverTemporaries(path()), removed ? 1 : 0);
         QCOMPARE(QFile::exists(name), !removed);
+        QCOMPARE(testsupport::readFile(path()), bytes);
     }
 
 private:
+    // Beside the folder of the file, as a user's state folder is.
+    QString stateHome() const { return dir->filePath(QStringLiteral("state")); }
+
     std::unique_ptr<QTemporaryDir> dir;
     QString previous;
 };
