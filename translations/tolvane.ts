@@ -652,5 +652,54 @@ Save all the same?</source>
         <source>Save Without Them</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <extracomment>The file&apos;s name in quotes, as the language quotes it.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is a directory.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is not a regular file but a pipe, a device or a socket.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is larger than %1 MiB, far more than a task file can be.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another program is still writing it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It holds no task, no rule and no section of a task file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It starts with a UTF-8 byte order mark, which was skipped.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It ends in the middle of a record, as if its writer had not finished.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is read-only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another program changed it while it was being saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another program has put a file there that is not a task list; it was left as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The task list in the file is full.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

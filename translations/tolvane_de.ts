@@ -695,5 +695,54 @@ Trotzdem speichern?</numerusform>
         <source>Save Without Them</source>
         <translation>Ohne sie speichern</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <extracomment>The file&apos;s name in quotes, as the language quotes it.</extracomment>
+        <translation>„%1“</translation>
+    </message>
+    <message>
+        <source>It is a directory.</source>
+        <translation>An ihrer Stelle steht ein Ordner.</translation>
+    </message>
+    <message>
+        <source>It is not a regular file but a pipe, a device or a socket.</source>
+        <translation>Sie ist keine gewöhnliche Datei, sondern eine Pipe, ein Gerät oder ein Socket.</translation>
+    </message>
+    <message>
+        <source>It is larger than %1 MiB, far more than a task file can be.</source>
+        <translation>Sie ist größer als %1 MiB, weit mehr, als eine Aufgabendatei sein kann.</translation>
+    </message>
+    <message>
+        <source>Another program is still writing it.</source>
+        <translation>Ein anderes Programm schreibt sie noch.</translation>
+    </message>
+    <message>
+        <source>It holds no task, no rule and no section of a task file.</source>
+        <translation>Sie enthält keine Aufgabe, keine Regel und keinen Abschnitt einer Aufgabendatei.</translation>
+    </message>
+    <message>
+        <source>It starts with a UTF-8 byte order mark, which was skipped.</source>
+        <translation>Sie beginnt mit einer UTF-8-Bytereihenfolgemarke, die übersprungen wurde.</translation>
+    </message>
+    <message>
+        <source>It ends in the middle of a record, as if its writer had not finished.</source>
+        <translation>Sie endet mitten in einem Eintrag, als wäre ihr Schreiber nicht fertig geworden.</translation>
+    </message>
+    <message>
+        <source>The file is read-only.</source>
+        <translation>Die Datei ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>Another program changed it while it was being saved.</source>
+        <translation>Ein anderes Programm hat sie während des Speicherns geändert.</translation>
+    </message>
+    <message>
+        <source>Another program has put a file there that is not a task list; it was left as it is.</source>
+        <translation>Ein anderes Programm hat dort eine Datei abgelegt, die keine Aufgabenliste ist; sie blieb, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>The task list in the file is full.</source>
+        <translation>Die Aufgabenliste in der Datei ist voll.</translation>
+    </message>
 </context>
 </TS>

@@ -695,5 +695,54 @@ Enregistrer quand même&#xa0;?</numerusform>
         <source>Save Without Them</source>
         <translation>Enregistrer sans eux</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <extracomment>The file&apos;s name in quotes, as the language quotes it.</extracomment>
+        <translation>«&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>It is a directory.</source>
+        <translation>C’est un dossier.</translation>
+    </message>
+    <message>
+        <source>It is not a regular file but a pipe, a device or a socket.</source>
+        <translation>Ce n’est pas un fichier ordinaire, mais un tube, un périphérique ou un socket.</translation>
+    </message>
+    <message>
+        <source>It is larger than %1 MiB, far more than a task file can be.</source>
+        <translation>Il dépasse %1 Mio, bien plus qu’un fichier de tâches ne peut contenir.</translation>
+    </message>
+    <message>
+        <source>Another program is still writing it.</source>
+        <translation>Un autre programme est encore en train de l’écrire.</translation>
+    </message>
+    <message>
+        <source>It holds no task, no rule and no section of a task file.</source>
+        <translation>Il ne contient aucune tâche, aucune règle ni aucune section d’un fichier de tâches.</translation>
+    </message>
+    <message>
+        <source>It starts with a UTF-8 byte order mark, which was skipped.</source>
+        <translation>Il commence par une marque d’ordre des octets UTF-8, qui a été ignorée.</translation>
+    </message>
+    <message>
+        <source>It ends in the middle of a record, as if its writer had not finished.</source>
+        <translation>Il s’arrête au milieu d’un enregistrement, comme si son auteur n’avait pas terminé.</translation>
+    </message>
+    <message>
+        <source>The file is read-only.</source>
+        <translation>Le fichier est en lecture seule.</translation>
+    </message>
+    <message>
+        <source>Another program changed it while it was being saved.</source>
+        <translation>Un autre programme l’a modifié pendant l’enregistrement.</translation>
+    </message>
+    <message>
+        <source>Another program has put a file there that is not a task list; it was left as it is.</source>
+        <translation>Un autre programme a mis à sa place un fichier qui n’est pas une liste de tâches ; il a été laissé tel quel.</translation>
+    </message>
+    <message>
+        <source>The task list in the file is full.</source>
+        <translation>La liste de tâches du fichier est pleine.</translation>
+    </message>
 </context>
 </TS>

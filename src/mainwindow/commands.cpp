@@ -37,7 +37,7 @@ void frmMain::deleteTask()
     const SyncResult saved = saveChange(change, askAboutConflicts(this));
     if (!saved) {
         if (!saved.declined)
-            warnSaveWaits(this, saved.save.errorString);
+            warnSaveWaits(this, reasonText(saved.save));
         keepTryingToSave();
         return;
     }
@@ -170,7 +170,7 @@ void frmMain::menu_undo_Click()
         reselect();
     if (!saved) {
         if (!saved.declined)
-            warnSaveWaits(this, saved.save.errorString);
+            warnSaveWaits(this, reasonText(saved.save));
         keepTryingToSave();
     } else {
         noteMerged(this, saved);

@@ -123,7 +123,7 @@ bool frmMain::readyToEnd()
     const SyncResult saved = saveWaitingChange(askAboutConflicts(this), -1);
     if (saved.merged)
         drawList();
-    return saved || confirmQuitUnsaved(this, saved.save.errorString);
+    return saved || confirmQuitUnsaved(this, reasonText(saved.save));
 }
 
 // The file lost most of its tasks while the window was idle: the list stays
@@ -148,7 +148,7 @@ void frmMain::askAboutShrunkFile(int tasksBefore, int tasksNow, bool cut)
             const TaskFileFollower::Pause pause(follower);
             const SyncResult written = writeBackTasks();
             if (!written)
-                warnNotSaved(this, written.save.errorString);
+                warnNotSaved(this, reasonText(written.save));
         }
     });
     showWhenActive(box);

@@ -239,11 +239,11 @@ void frmMain::warnAboutLoad()
     if (opening.status == LoadResult::Status::Unreadable && !canBeWritten(QString::fromLatin1(TaskFileName))) {
         text = tr("%1 could not be read.\r\n%2\r\n"
                   "The list starts empty; it cannot be saved until %1 is a file Tolvane may write.")
-                   .arg(taskFileLabel(), opening.errorString);
+                   .arg(taskFileLabel(), reasonText(opening));
     } else if (opening.status == LoadResult::Status::Unreadable) {
         text = tr("%1 could not be read.\r\n%2\r\n"
                   "The list starts empty; saving will replace the file.")
-                   .arg(taskFileLabel(), opening.errorString);
+                   .arg(taskFileLabel(), reasonText(opening));
     } else if (opening.cutShort) {
         text = tr("%1 ends in the middle of a task or rule, as if a program had stopped writing it halfway.\r\n"
                   "What could be read is shown; saving will replace the file.")
@@ -251,7 +251,7 @@ void frmMain::warnAboutLoad()
     } else if (opening.status == LoadResult::Status::NotTaskFile) {
         text = tr("%1 does not look like a task list of Tolvane.\r\n%2\r\n"
                   "What could be read is shown; saving will replace the file.")
-                   .arg(taskFileLabel(), opening.errorString);
+                   .arg(taskFileLabel(), reasonText(opening));
     } else {
         text = tr("%1 holds more records than Tolvane can keep "
                   "(%2 tasks, %3 rules).\r\n"

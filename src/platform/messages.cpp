@@ -31,7 +31,59 @@ int ask(QWidget *parent, const char *name, QMessageBox::Icon icon, const QString
 
 } // namespace
 
-QString taskFileLabel() { return QLatin1Char('"') + QLatin1String(TaskFileName) + QLatin1Char('"'); }
+QString taskFileLabel()
+{
+    //: The file's name in quotes, as the language quotes it.
+    return QCoreApplication::translate("messages", "\"%1\"").arg(QLatin1String(TaskFileName));
+}
+
+QString reasonText(FileProblem problem, const QString &english)
+{
+    const char *text = nullptr;
+    switch (problem) {
+    case FileProblem::None:
+    case FileProblem::System:
+        return english;
+    case FileProblem::Directory:
+        text = QT_TRANSLATE_NOOP("messages", "It is a directory.");
+        break;
+    case FileProblem::NotRegular:
+        text = QT_TRANSLATE_NOOP("messages", "It is not a regular file but a pipe, a device or a socket.");
+        break;
+    case FileProblem::TooLarge:
+        return QCoreApplication::translate("messages", "It is larger than %1 MiB, far more than a task file can be.")
+            .arg(MaxTaskFileSize >> 20);
+    case FileProblem::StillWriting:
+        text = QT_TRANSLATE_NOOP("messages", "Another program is still writing it.");
+        break;
+    case FileProblem::NotTaskFile:
+        text = QT_TRANSLATE_NOOP("messages", "It holds no task, no rule and no section of a task file.");
+        break;
+    case FileProblem::ByteOrderMark:
+        text = QT_TRANSLATE_NOOP("messages", "It starts with a UTF-8 byte order mark, which was skipped.");
+        break;
+    case FileProblem::CutShort:
+        text = QT_TRANSLATE_NOOP("messages", "It ends in the middle of a record, as if its writer had not finished.");
+        break;
+    case FileProblem::ReadOnly:
+        text = QT_TRANSLATE_NOOP("messages", "The file is read-only.");
+        break;
+    case FileProblem::ChangedWhileSaving:
+        text = QT_TRANSLATE_NOOP("messages", "Another program changed it while it was being saved.");
+        break;
+    case FileProblem::LeftNotATaskList:
+        text = QT_TRANSLATE_NOOP("messages",
+                                 "Another program has put a file there that is not a task list; it was left as it is.");
+        break;
+    case FileProblem::TooManyRecords:
+        text = QT_TRANSLATE_NOOP("messages", "It holds more records than Tolvane can keep.");
+        break;
+    case FileProblem::ListFull:
+        text = QT_TRANSLATE_NOOP("messages", "The task list in the file is full.");
+        break;
+    }
+    return text ? QCoreApplication::translate("messages", text) : english;
+}
 
 void warnNotSaved(QWidget *parent, const QString &why)
 {
@@ -76,9 +128,8 @@ QString reloadFailureToTell(const LoadResult &result)
     }
     if (result.busy)
         return {}; // not a failure: it is read once the writer is done
-    const QString why = result.tooManyRecords
-        ? QCoreApplication::translate("messages", "It holds more records than Tolvane can keep.")
-        : result.errorString;
+    const QString why = result.tooManyRecords ? reasonText(FileProblem::TooManyRecords, QString())
+                                              : reasonText(result);
     if (why == told)
         return {};
     told = why;
@@ -186,7 +237,7 @@ ConflictAnswer askAboutConflicts(QWidget *parent)
                                        "messages",
                                        "Another program has put a file in place of %1 that is not a task list."
                                        "\r\n%2\r\nReplace it with your tasks?")
-                                       .arg(taskFileLabel(), conflict.reason),
+                                       .arg(taskFileLabel(), reasonText(conflict.problem, conflict.reason)),
                                    QCoreApplication::translate("messages", "Leave It"),
                                    QCoreApplication::translate("messages", "Replace"));
             return choice == 0 ? ConflictChoice::LeaveFile : ConflictChoice::ReplaceFile;

@@ -8,8 +8,14 @@
 class QMessageBox;
 class QWidget;
 
-// The file's name as messages show it, in quotes.
+// The file's name as messages show it, in the quotes of the language.
 QString taskFileLabel();
+
+// Why a read or a save of the file was not whole, in the window's language
+// (the system's own reasons as the system gives them).
+QString reasonText(FileProblem problem, const QString &english);
+inline QString reasonText(const SaveResult &result) { return reasonText(result.problem, result.errorString); }
+inline QString reasonText(const LoadResult &result) { return reasonText(result.problem, result.errorString); }
 
 // The one warning the editors and Delete give: the file could not be saved.
 void warnNotSaved(QWidget *parent, const QString &why);

@@ -272,7 +272,7 @@ void frmAlerts::cmdOk_Click()
     const SyncResult saved = saveChange(TaskChange::rulesOf(taskStore()), askAboutConflicts(this));
     if (!saved) {
         // Stay open with the changes in the store, so Ok can be tried again.
-        warnNotSaved(this, saved.save.errorString);
+        warnNotSaved(this, reasonText(saved.save));
         return;
     }
     QDialog::accept();

@@ -14,14 +14,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-SaveResult failed(const QString &why)
+SaveResult saveFailed(FileProblem problem, const QString &why)
 {
     SaveResult result;
+    result.problem = problem;
     result.errorString = why;
     return result;
 }
+
+namespace {
+
+SaveResult failed(const QString &why) { return saveFailed(FileProblem::System, why); }
 
 std::function<void()> &writeStepHook()
 {
@@ -31,7 +34,8 @@ std::function<void()> &writeStepHook()
 
 SaveResult moved()
 {
-    SaveResult result = failed(QStringLiteral("Another program changed it while it was being saved."));
+    SaveResult result =
+        saveFailed(FileProblem::ChangedWhileSaving, QStringLiteral("Another program changed it while it was being saved."));
     result.moved = true;
     return result;
 }
@@ -43,7 +47,7 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
     const QFileInfo info(path);
     // Replacing the file by rename would go straight past a read-only mark.
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
-        return failed(QStringLiteral("The file is read-only."));
+        return saveFailed(FileProblem::ReadOnly, QStringLiteral("The file is read-only."));
 
     struct stat before {};
     const bool existed = ::stat(QFile::encodeName(path).constData(), &before) == 0;

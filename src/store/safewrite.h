@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileproblem.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,9 +11,13 @@ struct SaveResult {
     bool saved = false;
     // The file changed while the save was under way: nothing was written.
     bool moved = false;
-    QString errorString;
+    FileProblem problem = FileProblem::None;
+    QString errorString; // in English
     explicit operator bool() const { return saved; }
 };
+
+// A save that did not happen, and why.
+SaveResult saveFailed(FileProblem problem, const QString &why);
 
 // Replaces the file at `path` with `bytes` so that a reader sees either the
 // old or the new contents, never a part. Every step is checked: a short

@@ -277,22 +277,27 @@ LoadResult finish(const Reader &reader, qint64 size, bool byteOrderMark)
     result.tooManyRecords = reader.tooMany;
     result.recordsBeyond = reader.beyond;
     result.cutShort = reader.inRecord;
-    if (reader.inRecord)
+    if (reader.inRecord) {
+        result.problem = FileProblem::CutShort;
         result.errorString = QStringLiteral("It ends in the middle of a record, as if its writer had not finished.");
+    }
     if (byteOrderMark) {
         result.status = LoadResult::Status::NotTaskFile;
+        result.problem = FileProblem::ByteOrderMark;
         result.errorString = QStringLiteral("It starts with a UTF-8 byte order mark, which was skipped.");
     } else if (size > 0 && !reader.sawRecord && !reader.sawSection) {
         result.status = LoadResult::Status::NotTaskFile;
+        result.problem = FileProblem::NotTaskFile;
         result.errorString = QStringLiteral("It holds no task, no rule and no section of a task file.");
     }
     return result;
 }
 
-LoadResult unreadable(const QString &why)
+LoadResult unreadable(const QString &why, FileProblem problem = FileProblem::System)
 {
     LoadResult result;
     result.status = LoadResult::Status::Unreadable;
+    result.problem = problem;
     result.errorString = why;
     return result;
 }
@@ -345,7 +350,7 @@ constexpr qint64 QuietWithoutLeaseNs = 500'000'000;
 
 LoadResult busy()
 {
-    LoadResult result = unreadable(QStringLiteral("Another program is still writing it."));
+    LoadResult result = unreadable(QStringLiteral("Another program is still writing it."), FileProblem::StillWriting);
     result.busy = true;
     return result;
 }
@@ -490,12 +495,13 @@ TaskFileRead readFile(const QString &path, const FileStamp *known, const FileSta
     if (::fstat(fd, &st) != 0)
         return failedRead(unreadable(qt_error_string(errno)));
     if (!S_ISREG(st.st_mode)) {
-        return failedRead(unreadable(S_ISDIR(st.st_mode)
-                                         ? QStringLiteral("It is a directory.")
-                                         : QStringLiteral("It is not a regular file but a pipe, a device or a socket.")));
+        return failedRead(S_ISDIR(st.st_mode)
+                              ? unreadable(QStringLiteral("It is a directory."), FileProblem::Directory)
+                              : unreadable(QStringLiteral("It is not a regular file but a pipe, a device or a socket."),
+                                           FileProblem::NotRegular));
     }
     if (st.st_size > MaxTaskFileSize)
-        return failedRead(unreadable(tooLarge()));
+        return failedRead(unreadable(tooLarge(), FileProblem::TooLarge));
     // A read lease is refused while anyone has the file open for writing,
     // and is broken when someone opens it for writing while it is read. A
     // broken lease is told by a signal, SIGIO unless set otherwise, which
@@ -536,7 +542,7 @@ TaskFileRead readFile(const QString &path, const FileStamp *known, const FileSta
         total = bytes.size();
         // Too large to keep: only its hash stays with the stamp.
         if (total > KeptBytesLimit && !readInChunks(fd, std::exchange(bytes, {}), out, toShow, total, error))
-            return failedRead(unreadable(error));
+            return failedRead(unreadable(error, error == tooLarge() ? FileProblem::TooLarge : FileProblem::System));
     }
     LoadResult &result = out.result;
     const QByteArray hash = result.stamp.hash; // of a file too large to keep

@@ -62,7 +62,8 @@ struct LoadResult {
     // It ends inside a record (lines of one after the last "act=", or a last
     // line cut off): a write that did not finish. The records before are read.
     bool cutShort = false;
-    QString errorString;
+    FileProblem problem = FileProblem::None;
+    QString errorString; // in English
     FileStamp stamp;
     // Another program still has the file open for writing, or wrote it a
     // moment ago: nothing was read (status Unreadable).

@@ -300,19 +300,13 @@ void written()
         writtenHook()();
 }
 
-SaveResult failed(const QString &why)
-{
-    SaveResult result;
-    result.errorString = why;
-    return result;
-}
-
 // A save that waited for another writer in vain.
 SyncResult unsettled()
 {
     SyncResult result;
     result.unsettled = true;
-    result.save = failed(QStringLiteral("Another program is still writing it; nothing was saved over it."));
+    result.save = saveFailed(FileProblem::StillWriting,
+                             QStringLiteral("Another program is still writing it; nothing was saved over it."));
     return result;
 }
 
@@ -509,12 +503,14 @@ SyncResult TaskFileSync::saveOnce(const ConflictAnswer &answer, int wait)
         conflict.kind = TaskConflict::Kind::NotATaskFile;
         conflict.reason = onDisk.tooManyRecords ? QStringLiteral("It holds more records than Tolvane can keep.")
                                                 : onDisk.errorString;
+        conflict.problem = onDisk.tooManyRecords ? FileProblem::TooManyRecords : onDisk.problem;
         const ConflictChoice choice = answer ? answer(conflict) : ConflictChoice::LeaveFile;
         if (choice == ConflictChoice::ReplaceFile)
             writeOurs(result, asRead);
         else
-            result.save = failed(QStringLiteral("Another program has put a file there that is not a task list; "
-                                                "it was left as it is."));
+            result.save = saveFailed(FileProblem::LeftNotATaskList,
+                                     QStringLiteral("Another program has put a file there that is not a task list; "
+                                                    "it was left as it is."));
         return result;
     }
     bool restoreLost = false;
@@ -545,7 +541,8 @@ bool TaskFileSync::mayDropBeyond(const ConflictAnswer &answer, SyncResult &resul
     result.declined = bool(answer);
     if (!d->ours)
         d->ours = std::make_unique<TaskStore>(store);
-    result.save = failed(QStringLiteral("It holds more records than Tolvane can keep; nothing was saved over them."));
+    result.save = saveFailed(FileProblem::TooManyRecords,
+                             QStringLiteral("It holds more records than Tolvane can keep; nothing was saved over them."));
     return false;
 }
 
@@ -577,7 +574,7 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, 
     const std::vector<AlertRule> rules =
         merge(rulesOf(base), rulesOf(ours), rulesOf(disk), {}, askRule, counts, restoreLost && disk.ruleCount == 0);
     if (tasks.size() > size_t(MaxTasks) || rules.size() > size_t(MaxRules)) {
-        result.save = failed(QStringLiteral("The task list in the file is full."));
+        result.save = saveFailed(FileProblem::ListFull, QStringLiteral("The task list in the file is full."));
         return;
     }
     const std::unique_ptr<TaskStore> merged = storeOf(tasks, rules, store.sortMode);

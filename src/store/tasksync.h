@@ -49,7 +49,8 @@ struct TaskConflict {
     Task base;   // TaskChangedElsewhere: the task as last read
     Task mine;   // TaskChangedElsewhere
     Task theirs; // TaskChangedElsewhere
-    QString reason;     // NotATaskFile: why it does not load
+    QString reason;     // NotATaskFile: why it does not load, in English
+    FileProblem problem = FileProblem::None; // and what it is
     int tasksBefore = 0; // FileShrank: tasks in the file as last read
     int tasksNow = 0;    // FileShrank; WriteBack brings the lost ones back
     bool cut = false;    // FileShrank: the file ends inside a record, a write not finished

@@ -263,7 +263,7 @@ void frmTask::Command1_Click()
     const SyncResult saved = saveChange(change, askAboutConflicts(this));
     if (!saved) {
         // Stay open with the edits in the store, so Ok can be tried again.
-        warnNotSaved(this, saved.save.errorString);
+        warnNotSaved(this, reasonText(saved.save));
         return;
     }
     // Another program may have written since; unless the reload brought

@@ -1,17 +1,68 @@
-// What the window tells about a save that met another program's change.
+// What the window tells about a save that met another program's change,
+// and the file's troubles in the window's language.
 
 #include "messages.h"
 #include "tasksync.h"
+#include "translations.h"
 
 #include "modal.h"
 
 #include <QMessageBox>
 #include <QTest>
+#include <QTranslator>
 
 class tst_Messages : public QObject {
     Q_OBJECT
 
+    QTranslator *installed = nullptr;
+
 private slots:
+    void cleanup()
+    {
+        delete installed; // and with it Qt's own
+        installed = nullptr;
+    }
+
+    // The store says what kept a read or a save from being whole; each
+    // window words it in its language, and the file's name is quoted as the
+    // language quotes. The system's own reasons stay as the system gives them.
+    void fileTroublesInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("en_US") << "en_US" << "\"tasks.txt\"";
+        QTest::newRow("de_DE") << "de_DE" << "„tasks.txt“";
+        QTest::newRow("fr_FR") << "fr_FR" << "«\u00a0tasks.txt\u00a0»";
+    }
+
+    void fileTroublesInTheLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, label);
+        label.replace(QLatin1String("\\u00a0"), QString(QChar(0x00a0)));
+        const auto problems = {FileProblem::Directory,      FileProblem::NotRegular,    FileProblem::TooLarge,
+                               FileProblem::StillWriting,   FileProblem::NotTaskFile,   FileProblem::ByteOrderMark,
+                               FileProblem::CutShort,       FileProblem::ReadOnly,      FileProblem::ChangedWhileSaving,
+                               FileProblem::LeftNotATaskList, FileProblem::TooManyRecords, FileProblem::ListFull};
+        QStringList english;
+        for (const FileProblem problem : problems)
+            english << reasonText(problem, QString());
+        installed = installTranslation(QLocale(locale), translationsDir(QStringLiteral(TOLVANE_BIN_DIR)));
+        QVERIFY(installed);
+        QCOMPARE(taskFileLabel(), label);
+        QCOMPARE(reasonText(FileProblem::System, QStringLiteral("Permission denied")), QStringLiteral("Permission denied"));
+        int i = 0;
+        for (const FileProblem problem : problems) {
+            const QString said = reasonText(problem, QString());
+            QVERIFY2(!said.isEmpty(), qPrintable(english.at(i)));
+            if (locale == QLatin1String("en_US"))
+                QCOMPARE(said, english.at(i));
+            else
+                QVERIFY2(said != english.at(i), qPrintable(said));
+            ++i;
+        }
+    }
+
     // Each count is told as many tasks as it holds, one sentence each.
     void mergeNoteTellsTheCounts_data()
     {

@@ -254,6 +254,7 @@ private slots:
         const LoadResult result = readTasks(*store, file);
         QCOMPARE(result.cutShort, cut);
         QCOMPARE(result.loaded(), !cut);
+        QVERIFY(result.problem == (cut ? FileProblem::CutShort : FileProblem::None));
         QCOMPARE(describe(*store), expected);
     }
 
@@ -512,6 +513,7 @@ private slots:
         QCOMPARE(result.status, LoadResult::Status::Unreadable);
         QVERIFY(!result.nothingLost());
         QVERIFY(!result.errorString.isEmpty());
+        QVERIFY(result.problem == FileProblem::Directory);
         // What the store held stays: it may be the only copy left.
         QCOMPARE(store->taskCount, 3);
         QCOMPARE(store->ruleCount, 1);
@@ -529,6 +531,7 @@ private slots:
         QVERIFY(!result.saved);
         QVERIFY(!result);
         QVERIFY(!result.errorString.isEmpty());
+        QVERIFY(result.problem == FileProblem::ReadOnly);
         QCOMPARE(fileBytes(path), QByteArray("old contents\r\n"));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -539,6 +542,7 @@ private slots:
         const SaveResult result = saveTasksTo(*store, dir.filePath("no/such/folder/tasks.txt"));
         QVERIFY(!result.saved);
         QVERIFY(!result.errorString.isEmpty());
+        QVERIFY(result.problem == FileProblem::System);
     }
 
     void taskFileInTheCurrentFolder()
