@@ -239,6 +239,55 @@ void accessKeysUnique(const QWidget *window)
 
 } // namespace
 
+// Every text a window shows, as it was set (access-key marks and all).
+QStringList shownTexts(const QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) && !qobject_cast<const QMenu *>(w))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(w))
+            texts << label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+            texts << button->text();
+        else if (const auto *group = qobject_cast<const QGroupBox *>(w))
+            texts << group->title().trimmed();
+        if (!w->accessibleName().isEmpty())
+            texts << w->accessibleName();
+        if (!w->accessibleDescription().isEmpty())
+            texts << w->accessibleDescription();
+    }
+    for (const QMenu *menu : window->findChildren<QMenu *>()) {
+        texts << menu->title();
+        for (const QAction *action : menu->actions())
+            texts << action->text();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// No text of the window is an English source whose translation differs:
+// that would be English left inside a translated window.
+void noEnglishLeft(const QWidget *window)
+{
+    QHash<QString, QString> translated; // English source -> its translation
+    for (const Message &m : templateMessages()) {
+        if (m.plural)
+            continue;
+        const QByteArray context = m.context.toUtf8(), source = m.source.toUtf8(), comment = m.comment.toUtf8();
+        const QString text = QCoreApplication::translate(context.constData(), source.constData(),
+                                                         comment.isEmpty() ? nullptr : comment.constData());
+        if (text != m.source)
+            translated.insert(m.source, text);
+    }
+    for (const QString &text : shownTexts(window)) {
+        const auto english = translated.constFind(text);
+        QVERIFY2(english == translated.constEnd(),
+                 qPrintable(QStringLiteral("%1 shows the English \"%2\" (its translation: \"%3\")")
+                                .arg(window->objectName(), text, english == translated.constEnd() ? QString() : *english)));
+    }
+}
+
 class tst_Captions : public QObject {
     Q_OBJECT
 
@@ -480,8 +529,10 @@ private slots:
                                                                     .arg(shown->width() - 105)));
         }
         // English keeps the keys of its source, which share a letter in one menu.
-        if (locale != QLatin1String("en_US"))
+        if (locale != QLatin1String("en_US")) {
             accessKeysUnique(shown.get());
+            noEnglishLeft(shown.get());
+        }
     }
 };
 
