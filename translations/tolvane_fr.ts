@@ -96,7 +96,7 @@
     </message>
     <message>
         <source>Popup at Startup?</source>
-        <translation>Fenêtre d’alerte&#xa0;?</translation>
+        <translation>Alerte au départ&#xa0;?</translation>
     </message>
     <message>
         <source>Rule number</source>
@@ -133,7 +133,7 @@
     <message>
         <source>Check1</source>
         <extracomment>The box is too narrow to show its caption; the label before it asks.</extracomment>
-        <translation>Fenêtre d’alerte&#xa0;?</translation>
+        <translation>Alerte au départ&#xa0;?</translation>
     </message>
     <message>
         <source>yes</source>
