@@ -26,7 +26,6 @@ class TaskFileFollower : public QObject {
 public:
     using Timings = FollowTimings;
     static constexpr Timings Defaults{};
-    static constexpr int MaxWaitMs = Defaults.maxWaitMs;
 
     // Whether the file may hold something new since it was last read or
     // written; for tasks.txt, the process's own sync knows (taskFileChanged).

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -149,6 +150,24 @@ private:
 };
 
 } // namespace
+
+// Waits until the window's follower has looked at the file after what the
+// test did, so that a check that nothing happened means something.
+class Looked {
+public:
+    explicit Looked(QWidget *window)
+        : spy(window->findChild<TaskFileFollower *>(QStringLiteral("follower")), &TaskFileFollower::looked)
+    {
+    }
+    bool wait()
+    {
+        const int before = spy.count();
+        return QTest::qWaitFor([&] { return spy.count() > before; }, 10000);
+    }
+
+private:
+    QSignalSpy spy;
+};
 
 class tst_FileSafety : public QObject {
     Q_OBJECT
@@ -482,10 +501,11 @@ private slots:
             other.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&other));
         }
+        Looked looked(window.get());
         breakFile(how);
         const auto warning = [this] { return window->findChild<QMessageBox *>(QStringLiteral("reloadWarning")); };
         if (!active) {
-            QTest::qWait(2 * TaskFileFollower::MaxWaitMs);
+            QVERIFY(looked.wait());
             QVERIFY(!warning() || !warning()->isVisible());
             QVERIFY(other.isActiveWindow());
             window->activateWindow();
@@ -499,8 +519,9 @@ private slots:
         warning()->close();
         QTRY_VERIFY(!warning());
         // The same failure again, as the folder changes: nothing more is said.
+        Looked again(window.get());
         QVERIFY(testsupport::writeFile(QStringLiteral("unrelated.txt"), "x"));
-        QTest::qWait(2 * TaskFileFollower::MaxWaitMs);
+        QVERIFY(again.wait());
         QVERIFY(!warning());
     }
 
@@ -529,8 +550,9 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(rowTitles(), (QStringList{"A", "B", "C", "D"}));
         // Emptied again: still one question, and still nothing written.
+        Looked looked(window.get());
         QVERIFY(writeTaskFile(QByteArray()));
-        QTest::qWait(2 * TaskFileFollower::MaxWaitMs);
+        QVERIFY(looked.wait());
         QCOMPARE(questions().size(), 1);
         QVERIFY(readTaskFile().isEmpty());
         auto *answer = question->findChild<QPushButton *>(button);
