@@ -217,13 +217,15 @@ int main(int argc, char *argv[])
         // Inside the editor's own loop, once it is on the screen.
         QTimer::singleShot(0, &window, [&] {
             auto *editor = window.findChild<frmTask *>();
-            if (!editor || !QTest::qWaitForWindowExposed(editor)) {
+            auto *forField = editor ? editor->findChild<QLineEdit *>(QStringLiteral("txtFor")) : nullptr;
+            auto *ok = editor ? editor->findChild<QPushButton *>(QStringLiteral("Command1")) : nullptr;
+            if (!editor || !forField || !ok || !QTest::qWaitForWindowExposed(editor)) {
                 failed = true;
                 if (editor)
                     editor->reject();
                 return;
             }
-            editor->txtFor->setText(name);
+            forField->setText(name);
             failed = !pause() || failed;
             app.editor = editor;
             app.row = forColumn->at(row).geometry();
@@ -232,7 +234,7 @@ int main(int argc, char *argv[])
             app.watching = true;
             fileWritten = 0;
             clock.start();
-            editor->Command1->click();
+            ok->click();
         });
         edit->trigger();
         const double handled = double(clock.nsecsElapsed()) / 1e3;

@@ -22,10 +22,6 @@ public:
     frmStartup(const AlertReport &report, QSize screen, QWidget *parent = nullptr);
     ~frmStartup() override;
 
-    PageViewer *WebBrowser1 = nullptr;
-    QPushButton *cmdExit = nullptr;
-    QPushButton *cmdShowAll = nullptr;
-
     // How Exit ends the program: by default the application's event loop
     // ends at once and the program returns with status 0. Tests put a
     // recorder here.
@@ -37,4 +33,9 @@ private:
 
     // The main window Show all opened; it goes with the popup at the end.
     QPointer<frmMain> mainWindow;
+
+    // The controls; tests reach them by their object names.
+    PageViewer *WebBrowser1 = nullptr;
+    QPushButton *cmdExit = nullptr;
+    QPushButton *cmdShowAll = nullptr;
 };

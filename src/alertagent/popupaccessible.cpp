@@ -141,6 +141,12 @@ private:
     }
 };
 
+// The popup's page; none while the popup is still being built.
+PageViewer *viewerOf(const QObject *popup)
+{
+    return popup->findChild<PageViewer *>(QStringLiteral("WebBrowser1"), Qt::FindDirectChildrenOnly);
+}
+
 // The popup: an alert that says what it lists, as a message box does.
 class AlertAccessible : public QAccessibleWidget {
 public:
@@ -151,9 +157,10 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        auto *popup = static_cast<frmStartup *>(widget());
-        if (t == QAccessible::Description && popup->WebBrowser1)
-            return readableText(popup->WebBrowser1->document());
+        if (t == QAccessible::Description) {
+            if (const PageViewer *page = viewerOf(widget()))
+                return readableText(page->document());
+        }
         return QAccessibleWidget::text(t);
     }
 };
@@ -203,7 +210,7 @@ void install(frmStartup *popup)
         QAccessible::installFactory(&factory);
     }
     renew<AlertAccessible>(popup);
-    renew<ViewerAccessible>(popup->WebBrowser1);
+    renew<ViewerAccessible>(viewerOf(popup));
     popup->installEventFilter(new AlertOnShow(popup));
 }
 

@@ -28,23 +28,6 @@
 
 namespace {
 
-// Assistive technology names each field by its label's words; the tick box
-// keeps its own caption on screen but is named for what it asks.
-void nameFields(frmAlerts &dialog)
-{
-    dialog.Label2->setBuddy(dialog.txtInterval);
-    dialog.Label4->setBuddy(dialog.pctColor);
-    dialog.Label5->setBuddy(dialog.chkAlert);
-    dialog.txtInterval->setAccessibleName(frmAlerts::tr("If project is due in, days or less"));
-    dialog.chkAlert->setAccessibleName(frmAlerts::tr("Popup at Startup?"));
-    dialog.lblID->setAccessibleName(frmAlerts::tr("Rule number"));
-    // The captions are arrows, and the group's caption is padded with blanks.
-    dialog.cmdBack->setAccessibleName(frmAlerts::tr("Previous rule"));
-    dialog.cmdNext->setAccessibleName(frmAlerts::tr("Next rule"));
-    dialog.Frame1->setAccessibleName(dialog.Frame1->title().trimmed());
-    setAccessibleRole(dialog.pctColor, QAccessible::Graphic);
-}
-
 QString swatchName(const QColor &color)
 {
     return frmAlerts::tr("Color: %1").arg(color.name(QColor::HexRgb).toUpper());
@@ -166,7 +149,7 @@ frmAlerts::frmAlerts(std::function<void()> drawList, QWidget *parent)
         if (const auto value = toInt16(leadingNumber(text)))
             rule->value = *value;
     });
-    nameFields(*this);
+    nameFields();
     pctColor->setAccessibleName(swatchName(pctColor->palette().color(QPalette::Window)));
     fitCaptions(this);
 }
@@ -309,4 +292,21 @@ bool frmAlerts::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, txtInterval, [this] { txtInterval->selectAll(); });
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// Assistive technology names each field by its label's words; the tick box
+// keeps its own caption on screen but is named for what it asks.
+void frmAlerts::nameFields()
+{
+    Label2->setBuddy(txtInterval);
+    Label4->setBuddy(pctColor);
+    Label5->setBuddy(chkAlert);
+    txtInterval->setAccessibleName(tr("If project is due in, days or less"));
+    chkAlert->setAccessibleName(tr("Popup at Startup?"));
+    lblID->setAccessibleName(tr("Rule number"));
+    // The captions are arrows, and the group's caption is padded with blanks.
+    cmdBack->setAccessibleName(tr("Previous rule"));
+    cmdNext->setAccessibleName(tr("Next rule"));
+    Frame1->setAccessibleName(Frame1->title().trimmed());
+    setAccessibleRole(pctColor, QAccessible::Graphic);
 }

@@ -22,6 +22,32 @@ public:
 
     void drawAlert(int index); // 0-based rule index
 
+public slots:
+    // Esc, Cancel and the close box all end here.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void nameFields();
+    // The shown rule's 1-based number, read back from lblID.
+    int shownNumber() const;
+    AlertRule *shownRule();
+    void setSwatch(qint32 bgr);
+
+    void cmdBack_Click();
+    void cmdNext_Click();
+    void cmdNew_Click();
+    void cmdDelete_Click();
+    void cmdSelect_Click();
+    void cmdOk_Click();
+
+    std::function<void()> drawList;
+    bool shownBefore = false;
+
+    // The controls; tests reach them by their object names.
     QGroupBox *Frame1 = nullptr;
     QPushButton *cmdBack = nullptr;
     QLineEdit *lblID = nullptr;
@@ -40,28 +66,4 @@ public:
     QCheckBox *chkAlert = nullptr;
     QLabel *Label6 = nullptr;
     QPushButton *cmdDelete = nullptr;
-
-public slots:
-    // Esc, Cancel and the close box all end here.
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    // The shown rule's 1-based number, read back from lblID.
-    int shownNumber() const;
-    AlertRule *shownRule();
-    void setSwatch(qint32 bgr);
-
-    void cmdBack_Click();
-    void cmdNext_Click();
-    void cmdNew_Click();
-    void cmdDelete_Click();
-    void cmdSelect_Click();
-    void cmdOk_Click();
-
-    std::function<void()> drawList;
-    bool shownBefore = false;
 };

@@ -66,41 +66,6 @@ QString toWidgetBreaks(QString text)
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
-// Assistive technology names each field by the label before it; the date
-// and time are several fields under one label, so each says which part it is.
-void nameFields(frmTask &dialog)
-{
-    dialog.Label1->setBuddy(dialog.txtTitle);
-    dialog.Label2->setBuddy(dialog.txtFor);
-    dialog.Label3->setBuddy(dialog.txtDay);
-    dialog.Label6->setBuddy(dialog.txtHour);
-    dialog.Label4->setBuddy(dialog.txtDescript);
-    const std::pair<QWidget *, const char *> names[] = {
-        {dialog.txtTitle, QT_TRANSLATE_NOOP("frmTask", "Title")},
-        {dialog.txtFor, QT_TRANSLATE_NOOP("frmTask", "For")},
-        {dialog.txtDay, QT_TRANSLATE_NOOP("frmTask", "Due day")},
-        {dialog.lstMonth, QT_TRANSLATE_NOOP("frmTask", "Due month")},
-        {dialog.txtYear, QT_TRANSLATE_NOOP("frmTask", "Due year")},
-        {dialog.txtHour, QT_TRANSLATE_NOOP("frmTask", "Time hour")},
-        {dialog.txtMinute, QT_TRANSLATE_NOOP("frmTask", "Time minute")},
-        {dialog.txtSecond, QT_TRANSLATE_NOOP("frmTask", "Time second")},
-        {dialog.txtDescript, QT_TRANSLATE_NOOP("frmTask", "Description")},
-    };
-    for (const auto &[field, name] : names)
-        field->setAccessibleName(frmTask::tr(name));
-    // On Linux a drop-down list is named by its chosen item; the description
-    // still says which field it is, and so does a label of its own, which a
-    // reader takes as the box's label. "Due:" already labels the day, so
-    // this one is never shown.
-    dialog.lstMonth->setAccessibleDescription(frmTask::tr("Due month"));
-    // Opened (Alt+Down), the focus is on the box's list: it says the field too.
-    dialog.lstMonth->view()->setAccessibleName(frmTask::tr("Due month"));
-    auto *monthLabel = new QLabel(frmTask::tr("Due month"), &dialog);
-    monthLabel->setObjectName(QStringLiteral("lblMonthName"));
-    monthLabel->hide();
-    monthLabel->setBuddy(dialog.lstMonth);
-}
-
 } // namespace
 
 frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
@@ -198,7 +163,7 @@ frmTask::frmTask(std::function<void()> drawList, QWidget *parent)
 
     connect(Command1, &QPushButton::clicked, this, &frmTask::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmTask::reject);
-    nameFields(*this);
+    nameFields();
     fitCaptions(this);
 }
 
@@ -294,4 +259,39 @@ void frmTask::reject()
     if (drawList)
         drawList();
     reportReload(parentWidget(), reread);
+}
+
+// Assistive technology names each field by the label before it; the date
+// and time are several fields under one label, so each says which part it is.
+void frmTask::nameFields()
+{
+    Label1->setBuddy(txtTitle);
+    Label2->setBuddy(txtFor);
+    Label3->setBuddy(txtDay);
+    Label6->setBuddy(txtHour);
+    Label4->setBuddy(txtDescript);
+    const std::pair<QWidget *, const char *> names[] = {
+        {txtTitle, QT_TRANSLATE_NOOP("frmTask", "Title")},
+        {txtFor, QT_TRANSLATE_NOOP("frmTask", "For")},
+        {txtDay, QT_TRANSLATE_NOOP("frmTask", "Due day")},
+        {lstMonth, QT_TRANSLATE_NOOP("frmTask", "Due month")},
+        {txtYear, QT_TRANSLATE_NOOP("frmTask", "Due year")},
+        {txtHour, QT_TRANSLATE_NOOP("frmTask", "Time hour")},
+        {txtMinute, QT_TRANSLATE_NOOP("frmTask", "Time minute")},
+        {txtSecond, QT_TRANSLATE_NOOP("frmTask", "Time second")},
+        {txtDescript, QT_TRANSLATE_NOOP("frmTask", "Description")},
+    };
+    for (const auto &[field, name] : names)
+        field->setAccessibleName(tr(name));
+    // On Linux a drop-down list is named by its chosen item; the description
+    // still says which field it is, and so does a label of its own, which a
+    // reader takes as the box's label. "Due:" already labels the day, so
+    // this one is never shown.
+    lstMonth->setAccessibleDescription(tr("Due month"));
+    // Opened (Alt+Down), the focus is on the box's list: it says the field too.
+    lstMonth->view()->setAccessibleName(tr("Due month"));
+    auto *monthLabel = new QLabel(tr("Due month"), this);
+    monthLabel->setObjectName(QStringLiteral("lblMonthName"));
+    monthLabel->hide();
+    monthLabel->setBuddy(lstMonth);
 }

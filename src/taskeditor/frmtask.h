@@ -28,6 +28,27 @@ public:
     // The 1-based slot the dialog is bound to; -1 after Cancel.
     qint16 selected = 0;
 
+public slots:
+    // Esc, Cancel and the close box all end here.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void nameFields();
+    Task *boundTask();
+    void bindNumber(QLineEdit *field, qint16 Task::*member);
+    void Command1_Click();
+
+    std::function<void()> drawList;
+    bool shownBefore = false;
+    // The task as prepare found it, to find it again in a file that another
+    // program has written meanwhile.
+    bool adding = false;
+    std::unique_ptr<Task> original;
+
+    // The controls; tests reach them by their object names.
     QLabel *Label1 = nullptr;
     QLineEdit *txtTitle = nullptr;
     QLabel *Label2 = nullptr;
@@ -46,23 +67,4 @@ public:
     QPlainTextEdit *txtDescript = nullptr;
     QPushButton *Command2 = nullptr; // Cancel
     QPushButton *Command1 = nullptr; // Ok
-
-public slots:
-    // Esc, Cancel and the close box all end here.
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    Task *boundTask();
-    void bindNumber(QLineEdit *field, qint16 Task::*member);
-    void Command1_Click();
-
-    std::function<void()> drawList;
-    bool shownBefore = false;
-    // The task as prepare found it, to find it again in a file that another
-    // program has written meanwhile.
-    bool adding = false;
-    std::unique_ptr<Task> original;
 };

@@ -1,5 +1,6 @@
 #include "../palettetest.h"
 #include "alertagenttest.h"
+#include "controls.h"
 
 #include "alertreport.h"
 #include "frmmain.h"
@@ -78,6 +79,14 @@ QList<frmMain *> visibleMainWindows()
     }
     return found;
 }
+// The popup's controls, by their object names.
+PageViewer *pageOf(const frmStartup &popup) { return testsupport::control<PageViewer>(popup, "WebBrowser1"); }
+QPushButton *exitButton(const frmStartup &popup) { return testsupport::control<QPushButton>(popup, "cmdExit"); }
+QPushButton *showAllButton(const frmStartup &popup)
+{
+    return testsupport::control<QPushButton>(popup, "cmdShowAll");
+}
+
 } // namespace
 
 class tst_frmStartup : public QObject {
@@ -124,7 +133,7 @@ private slots:
         frmStartup popup(reportFor(QStringLiteral("T"), runtime), screen);
         QCOMPARE(popup.geometry(), window);
         // The viewer fills the window under the two buttons.
-        QCOMPARE(popup.WebBrowser1->geometry(), QRect(QPoint(0, 0), window.size()));
+        QCOMPARE(pageOf(popup)->geometry(), QRect(QPoint(0, 0), window.size()));
         // No resizing: one size only.
         QCOMPARE(popup.minimumSize(), window.size());
         QCOMPARE(popup.maximumSize(), window.size());
@@ -157,7 +166,7 @@ private slots:
         RuntimeDir runtime;
         frmStartup popup(reportFor(QStringLiteral("T"), runtime), screen);
         QVERIFY(QRect(QPoint(0, 0), screen).contains(popup.geometry()));
-        for (const QPushButton *button : {popup.cmdExit, popup.cmdShowAll}) {
+        for (const QPushButton *button : {exitButton(popup), showAllButton(popup)}) {
             const QFontMetricsF metrics(button->font());
             QVERIFY2(popup.rect().contains(button->geometry()), qPrintable(button->objectName()));
             QVERIFY2(metrics.horizontalAdvance(button->text().remove(QLatin1Char('&'))) <= button->width(),
@@ -174,27 +183,28 @@ private slots:
         QVERIFY(popup.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(popup.windowType(), Qt::Window);
 
-        QCOMPARE(popup.findChild<PageViewer *>(QStringLiteral("WebBrowser1")), popup.WebBrowser1);
-        QCOMPARE(popup.findChild<QPushButton *>(QStringLiteral("cmdExit")), popup.cmdExit);
-        QCOMPARE(popup.findChild<QPushButton *>(QStringLiteral("cmdShowAll")), popup.cmdShowAll);
-        QCOMPARE(popup.cmdExit->text(), QStringLiteral("&Exit"));
-        QCOMPARE(popup.cmdShowAll->text(), QStringLiteral("&Show all..."));
-        QCOMPARE(QRectF(twips::left(popup.cmdExit), twips::top(popup.cmdExit), twips::width(popup.cmdExit),
-                        twips::height(popup.cmdExit)),
+        QCOMPARE(popup.findChildren<PageViewer *>(QStringLiteral("WebBrowser1")).size(), 1);
+        QCOMPARE(popup.findChildren<QPushButton *>(QStringLiteral("cmdExit")).size(), 1);
+        QCOMPARE(popup.findChildren<QPushButton *>(QStringLiteral("cmdShowAll")).size(), 1);
+        QCOMPARE(exitButton(popup)->text(), QStringLiteral("&Exit"));
+        QCOMPARE(showAllButton(popup)->text(), QStringLiteral("&Show all..."));
+        const QPushButton *cmdExit = exitButton(popup);
+        const QPushButton *cmdShowAll = showAllButton(popup);
+        QCOMPARE(QRectF(twips::left(cmdExit), twips::top(cmdExit), twips::width(cmdExit), twips::height(cmdExit)),
                  QRectF(0, 0, 1095, 255));
-        QCOMPARE(QRectF(twips::left(popup.cmdShowAll), twips::top(popup.cmdShowAll), twips::width(popup.cmdShowAll),
-                        twips::height(popup.cmdShowAll)),
+        QCOMPARE(QRectF(twips::left(cmdShowAll), twips::top(cmdShowAll), twips::width(cmdShowAll),
+                        twips::height(cmdShowAll)),
                  QRectF(1200, 0, 1335, 255));
-        for (QPushButton *button : {popup.cmdExit, popup.cmdShowAll}) {
+        for (QPushButton *button : {exitButton(popup), showAllButton(popup)}) {
             QVERIFY(!button->isDefault());
             QVERIFY(!button->autoDefault());
         }
 
         // The buttons lie over the viewer's top-left corner.
-        QCOMPARE(popup.childAt(10, 8), popup.cmdExit);
-        QCOMPARE(popup.childAt(100, 8), popup.cmdShowAll);
-        QVERIFY(popup.WebBrowser1->isAncestorOf(popup.childAt(76, 8)));
-        QVERIFY(popup.WebBrowser1->isAncestorOf(popup.childAt(400, 300)));
+        QCOMPARE(popup.childAt(10, 8), exitButton(popup));
+        QCOMPARE(popup.childAt(100, 8), showAllButton(popup));
+        QVERIFY(pageOf(popup)->isAncestorOf(popup.childAt(76, 8)));
+        QVERIFY(pageOf(popup)->isAncestorOf(popup.childAt(400, 300)));
     }
 
     void focusOrder()
@@ -204,15 +214,15 @@ private slots:
         popup.show();
         popup.activateWindow(); // as the program does
         QVERIFY(QTest::qWaitForWindowActive(&popup));
-        QCOMPARE(QApplication::focusWidget(), popup.WebBrowser1);
+        QCOMPARE(QApplication::focusWidget(), pageOf(popup));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), popup.cmdExit);
+        QCOMPARE(QApplication::focusWidget(), exitButton(popup));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), popup.cmdShowAll);
+        QCOMPARE(QApplication::focusWidget(), showAllButton(popup));
         // Enter on the viewer presses no button: neither is the default.
-        popup.WebBrowser1->setFocus();
-        QTest::keyClick(popup.WebBrowser1, Qt::Key_Return);
-        QTest::keyClick(popup.WebBrowser1, Qt::Key_Enter, Qt::KeypadModifier);
+        pageOf(popup)->setFocus();
+        QTest::keyClick(pageOf(popup), Qt::Key_Return);
+        QTest::keyClick(pageOf(popup), Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(endCalls, 0);
         QVERIFY(popup.isVisible());
     }
@@ -262,11 +272,11 @@ private slots:
         const AlertReport report = reportFor(QStringLiteral("Caf\u00e9 \u20ac"), runtime);
         QVERIFY(report.written);
         frmStartup popup(report, QSize(1280, 1024));
-        QCOMPARE(popup.WebBrowser1->source(), QUrl::fromLocalFile(runtime.page()));
+        QCOMPARE(pageOf(popup)->source(), QUrl::fromLocalFile(runtime.page()));
         // Read as the page was written, in Windows-1252.
-        QVERIFY2(popup.WebBrowser1->toPlainText().contains(QStringLiteral("Title: Caf\u00e9 \u20ac")),
-                 qPrintable(popup.WebBrowser1->toPlainText()));
-        QVERIFY(popup.WebBrowser1->toPlainText().contains(QStringLiteral("1 days left")));
+        QVERIFY2(pageOf(popup)->toPlainText().contains(QStringLiteral("Title: Caf\u00e9 \u20ac")),
+                 qPrintable(pageOf(popup)->toPlainText()));
+        QVERIFY(pageOf(popup)->toPlainText().contains(QStringLiteral("1 days left")));
     }
 
     void showsThePageFromMemoryWhenNotWritten()
@@ -275,7 +285,7 @@ private slots:
         const AlertReport report = reportFor(QStringLiteral("Caf\u00e9 \u20ac"), runtime, false);
         QVERIFY(!report.written);
         frmStartup popup(report, QSize(1280, 1024));
-        QVERIFY(popup.WebBrowser1->toPlainText().contains(QStringLiteral("Title: Caf\u00e9 \u20ac")));
+        QVERIFY(pageOf(popup)->toPlainText().contains(QStringLiteral("Title: Caf\u00e9 \u20ac")));
     }
 
     // Characters the editor keeps for itself: paragraph and line separators,
@@ -315,7 +325,7 @@ private slots:
     {
         RuntimeDir runtime;
         frmStartup popup(reportFor(QStringLiteral("Renew the lease"), runtime), QSize(1280, 1024));
-        QAccessibleInterface *viewer = QAccessible::queryAccessibleInterface(popup.WebBrowser1);
+        QAccessibleInterface *viewer = QAccessible::queryAccessibleInterface(pageOf(popup));
         QVERIFY(viewer);
         QAccessibleTextInterface *text = viewer->textInterface();
         QVERIFY(text);
@@ -325,11 +335,11 @@ private slots:
         QCOMPARE(viewer->text(QAccessible::Value), all);
         // Offsets are the document's positions, as the cursor and the
         // character places use them.
-        const QTextCursor found = popup.WebBrowser1->document()->find(QStringLiteral("Renew the lease"));
+        const QTextCursor found = pageOf(popup)->document()->find(QStringLiteral("Renew the lease"));
         QVERIFY(!found.isNull());
         QCOMPARE(text->text(found.selectionStart(), found.selectionEnd()), QStringLiteral("Renew the lease"));
         text->setSelection(0, found.selectionStart(), found.selectionEnd());
-        QCOMPARE(popup.WebBrowser1->textCursor().selectedText(), QStringLiteral("Renew the lease"));
+        QCOMPARE(pageOf(popup)->textCursor().selectedText(), QStringLiteral("Renew the lease"));
         int start = -1, end = -1;
         text->selection(0, &start, &end);
         QCOMPARE(start, found.selectionStart());
@@ -368,7 +378,7 @@ private slots:
         frmStartup popup(report, QSize(1280, 1024));
         popup.show();
         QVERIFY(QTest::qWaitForWindowExposed(&popup));
-        PageViewer *viewer = popup.WebBrowser1;
+        PageViewer *viewer = pageOf(popup);
         // Where the title stands in its white cell, and the colours there.
         const auto ink = [viewer] {
             const QTextCursor title = viewer->document()->find(QStringLiteral("Renew the lease"));
@@ -400,9 +410,9 @@ private slots:
         RuntimeDir plain, marked;
         frmStartup ordinary(reportFor(QStringLiteral("A B"), plain), QSize(1280, 1024));
         frmStartup withRule(reportFor(QStringLiteral("A<hr>B"), marked), QSize(1280, 1024));
-        QCOMPARE(horizontalRules(withRule.WebBrowser1->document()),
-                 horizontalRules(ordinary.WebBrowser1->document()) + 1);
-        QVERIFY(!withRule.WebBrowser1->toPlainText().contains(QStringLiteral("<hr>")));
+        QCOMPARE(horizontalRules(pageOf(withRule)->document()),
+                 horizontalRules(pageOf(ordinary)->document()) + 1);
+        QVERIFY(!pageOf(withRule)->toPlainText().contains(QStringLiteral("<hr>")));
     }
 
     void linksOpenNothing()
@@ -412,13 +422,13 @@ private slots:
         popup.show();
         popup.activateWindow(); // as the program does
         QVERIFY(QTest::qWaitForWindowActive(&popup));
-        QSignalSpy clicked(popup.WebBrowser1, &QTextBrowser::anchorClicked);
-        popup.WebBrowser1->setFocus();
-        QTest::keyClick(popup.WebBrowser1, Qt::Key_Tab); // to the link
-        QTest::keyClick(popup.WebBrowser1, Qt::Key_Return);
+        QSignalSpy clicked(pageOf(popup), &QTextBrowser::anchorClicked);
+        pageOf(popup)->setFocus();
+        QTest::keyClick(pageOf(popup), Qt::Key_Tab); // to the link
+        QTest::keyClick(pageOf(popup), Qt::Key_Return);
         QCOMPARE(clicked.count(), 1);
-        QCOMPARE(popup.WebBrowser1->source(), QUrl::fromLocalFile(runtime.page()));
-        QVERIFY(popup.WebBrowser1->toPlainText().contains(QStringLiteral("1 days left")));
+        QCOMPARE(pageOf(popup)->source(), QUrl::fromLocalFile(runtime.page()));
+        QVERIFY(pageOf(popup)->toPlainText().contains(QStringLiteral("1 days left")));
     }
 
     void keptOutOfTheTaskbar()
@@ -457,7 +467,7 @@ private slots:
         RuntimeDir runtime;
         frmStartup popup(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
         popup.show();
-        QTest::mouseClick(popup.cmdExit, Qt::LeftButton);
+        QTest::mouseClick(exitButton(popup), Qt::LeftButton);
         QCOMPARE(endCalls, 1);
         QCOMPARE(visibleMainWindows().size(), 0);
     }
@@ -488,7 +498,7 @@ private slots:
         taskStore().taskCount = 0;
         taskStore().sortMode = 11;
 
-        QTest::mouseClick(popup->cmdShowAll, Qt::LeftButton);
+        QTest::mouseClick(showAllButton(*popup), Qt::LeftButton);
         QVERIFY(!popup->isVisible());
         const QList<frmMain *> mains = visibleMainWindows();
         QCOMPARE(mains.size(), 1);

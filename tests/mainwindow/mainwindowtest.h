@@ -4,6 +4,7 @@
 // directory, a fixed today, and answers to modal dialogs.
 
 #include "calendar.h"
+#include "controls.h"
 #include "frmmain.h"
 #include "labelarray.h"
 #include "mainlayout.h"
@@ -156,15 +157,7 @@ inline void setOuterSize(frmMain &window, double width, double height)
     window.resize(client, clientHeight + window.menuBar()->heightForWidth(client));
 }
 
-// The window's control of that object name; a missing one ends the test.
-template <class T = QWidget>
-T *control(const QObject &window, const char *name)
-{
-    T *found = window.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no %s in the window", name);
-    return found;
-}
+using testsupport::control;
 
 // A column of the list: lblTitle, lblFor or lblDue.
 inline LabelArray *labels(const QObject &window, const char *name) { return control<LabelArray>(window, name); }

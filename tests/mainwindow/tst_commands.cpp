@@ -161,9 +161,9 @@ private slots:
         const QByteArray before = readTaskFile();
         QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_new")->trigger(); }, [](frmTask *editor) {
             QCOMPARE(editor->selected, qint16(4));
-            QCOMPARE(editor->txtTitle->text(), QString());
-            editor->txtTitle->setText(QStringLiteral("Typed, then cancelled"));
-            editor->Command2->click();
+            QCOMPARE(control<QLineEdit>(*editor, "txtTitle")->text(), QString());
+            control<QLineEdit>(*editor, "txtTitle")->setText(QStringLiteral("Typed, then cancelled"));
+            control<QPushButton>(*editor, "Command2")->click();
         }));
         QCOMPARE(readTaskFile(), before);
         QCOMPARE(taskStore().taskCount, qint16(3));
@@ -171,13 +171,13 @@ private slots:
 
         // The next New starts empty again, not with what was typed.
         QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_new")->trigger(); }, [](frmTask *editor) {
-            QCOMPARE(editor->txtTitle->text(), QString());
-            QCOMPARE(editor->txtFor->text(), QString());
-            QCOMPARE(editor->txtDay->text(), QStringLiteral("0"));
-            QCOMPARE(editor->txtYear->text(), QStringLiteral("0"));
-            QCOMPARE(editor->lstMonth->currentIndex(), -1);
-            QCOMPARE(editor->txtDescript->toPlainText(), QString());
-            editor->Command2->click();
+            QCOMPARE(control<QLineEdit>(*editor, "txtTitle")->text(), QString());
+            QCOMPARE(control<QLineEdit>(*editor, "txtFor")->text(), QString());
+            QCOMPARE(control<QLineEdit>(*editor, "txtDay")->text(), QStringLiteral("0"));
+            QCOMPARE(control<QLineEdit>(*editor, "txtYear")->text(), QStringLiteral("0"));
+            QCOMPARE(control<QComboBox>(*editor, "lstMonth")->currentIndex(), -1);
+            QCOMPARE(control<QPlainTextEdit>(*editor, "txtDescript")->toPlainText(), QString());
+            control<QPushButton>(*editor, "Command2")->click();
         }));
         QCOMPARE(readTaskFile(), before);
     }
@@ -186,7 +186,7 @@ private slots:
     {
         open(threeTasks());
         QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_new")->trigger(); },
-                                    [](frmTask *editor) { editor->Command1->click(); }));
+                                    [](frmTask *editor) { control<QPushButton>(*editor, "Command1")->click(); }));
         const QByteArray file = readTaskFile();
         QCOMPARE(fileTitles(file).size(), 4);
         QVERIFY(file.contains("ttl=\r\nfor=\r\nday=0\r\nmon=0\r\nyea=0\r\nhou=0\r\nmin=0\r\nsec=0\r\ndes=\r\n"));
@@ -199,9 +199,9 @@ private slots:
         open(threeTasks());
         press(1, Qt::LeftButton);
         QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [](frmTask *editor) {
-            QCOMPARE(editor->txtTitle->text(), QStringLiteral("Alpha"));
-            editor->txtYear->setText(QStringLiteral("2030"));
-            editor->Command1->click();
+            QCOMPARE(control<QLineEdit>(*editor, "txtTitle")->text(), QStringLiteral("Alpha"));
+            control<QLineEdit>(*editor, "txtYear")->setText(QStringLiteral("2030"));
+            control<QPushButton>(*editor, "Command1")->click();
         }));
         QVERIFY(readTaskFile().contains("ttl=Alpha\r\nfor=Lee\r\nday=16\r\nmon=3\r\nyea=2030\r\n"));
         QCOMPARE(rowTitles(), QStringList({"Gamma", "Beta", "Alpha"}));
@@ -234,8 +234,9 @@ private slots:
         // "E", the access key of "&Edit...".
         QVERIFY(withDialog<frmTask>([&] { QTest::keyClick(menu(*window, "menu_short"), Qt::Key_E); },
                                     [](frmTask *editor) {
-                                        QCOMPARE(editor->txtTitle->text(), QStringLiteral("Gamma"));
-                                        editor->Command2->click();
+                                        QCOMPARE(control<QLineEdit>(*editor, "txtTitle")->text(),
+                                                 QStringLiteral("Gamma"));
+                                        control<QPushButton>(*editor, "Command2")->click();
                                     }));
     }
 
@@ -248,8 +249,8 @@ private slots:
                                    centreOf(labels(*window, "lblFor")->at(3)));
             },
             [](frmTask *editor) {
-                QCOMPARE(editor->txtTitle->text(), QStringLiteral("Beta"));
-                editor->Command2->click();
+                QCOMPARE(control<QLineEdit>(*editor, "txtTitle")->text(), QStringLiteral("Beta"));
+                control<QPushButton>(*editor, "Command2")->click();
             }));
         QCOMPARE(taskList(*window)->selectedRow(), qint16(3));
     }
@@ -393,14 +394,14 @@ private slots:
     {
         open(taskFile(numberedTasks(2), {{5, Red}, {2, Green}}));
         QVERIFY(withDialog<frmAlerts>([&] { action(*window, "menu_manage")->trigger(); }, [](frmAlerts *editor) {
-            QCOMPARE(editor->lblID->text(), QStringLiteral("1"));
-            editor->cmdNext->click();
-            QCOMPARE(editor->lblID->text(), QStringLiteral("2"));
-            editor->cmdCancel->click();
+            QCOMPARE(control<QLineEdit>(*editor, "lblID")->text(), QStringLiteral("1"));
+            control<QPushButton>(*editor, "cmdNext")->click();
+            QCOMPARE(control<QLineEdit>(*editor, "lblID")->text(), QStringLiteral("2"));
+            control<QPushButton>(*editor, "cmdCancel")->click();
         }));
         QVERIFY(withDialog<frmAlerts>([&] { action(*window, "menu_manage")->trigger(); }, [](frmAlerts *editor) {
-            QCOMPARE(editor->lblID->text(), QStringLiteral("1"));
-            editor->cmdCancel->click();
+            QCOMPARE(control<QLineEdit>(*editor, "lblID")->text(), QStringLiteral("1"));
+            control<QPushButton>(*editor, "cmdCancel")->click();
         }));
     }
 
@@ -461,7 +462,7 @@ private slots:
         // A hidden editor does not keep the program alive.
         press(1, Qt::LeftButton);
         QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); },
-                                    [](frmTask *editor) { editor->Command2->click(); }));
+                                    [](frmTask *editor) { control<QPushButton>(*editor, "Command2")->click(); }));
         window->close();
         QCOMPARE(Environment::ends(), 2);
         QCOMPARE(readTaskFile(), before);

@@ -249,21 +249,21 @@ private slots:
         if (point == QLatin1String("task Ok")) {
             // The save goes through; the reload right after it fails.
             QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [&](frmTask *editor) {
-                editor->txtFor->setText(QStringLiteral("Kim"));
+                control<QLineEdit>(*editor, "txtFor")->setText(QStringLiteral("Kim"));
                 sabotage();
-                editor->Command1->click();
+                control<QPushButton>(*editor, "Command1")->click();
             }));
         } else if (point == QLatin1String("task Cancel")) {
             QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [&](frmTask *editor) {
-                editor->txtTitle->setText(QStringLiteral("typed, then cancelled"));
+                control<QLineEdit>(*editor, "txtTitle")->setText(QStringLiteral("typed, then cancelled"));
                 sabotage();
-                editor->Command2->click();
+                control<QPushButton>(*editor, "Command2")->click();
             }));
         } else {
             QVERIFY(withDialog<frmAlerts>([&] { action(*window, "menu_manage")->trigger(); }, [&](frmAlerts *editor) {
-                editor->txtInterval->setText(QStringLiteral("99"));
+                control<QLineEdit>(*editor, "txtInterval")->setText(QStringLiteral("99"));
                 sabotage();
-                editor->cmdCancel->click();
+                control<QPushButton>(*editor, "cmdCancel")->click();
             }));
         }
         QVERIFY(broken);
@@ -280,7 +280,7 @@ private slots:
 
         // Told once: a second failing reload says nothing more.
         QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); },
-                                    [](frmTask *editor) { editor->Command2->click(); }));
+                                    [](frmTask *editor) { control<QPushButton>(*editor, "Command2")->click(); }));
         QTest::qWait(50);
         QCOMPARE(boxes.seen.size(), 1);
 
@@ -327,21 +327,21 @@ private slots:
         Boxes boxes;
         if (command == QLatin1String("new")) {
             QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_new")->trigger(); }, [&](frmTask *editor) {
-                editor->txtTitle->setText(QStringLiteral("Mine"));
+                control<QLineEdit>(*editor, "txtTitle")->setText(QStringLiteral("Mine"));
                 otherProgramSaves(theirs);
-                editor->Command1->click();
+                control<QPushButton>(*editor, "Command1")->click();
             }));
         } else if (command == QLatin1String("edit")) {
             QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [&](frmTask *editor) {
-                editor->txtTitle->setText(QStringLiteral("B mine"));
+                control<QLineEdit>(*editor, "txtTitle")->setText(QStringLiteral("B mine"));
                 otherProgramSaves(theirs);
-                editor->Command1->click();
+                control<QPushButton>(*editor, "Command1")->click();
             }));
         } else if (command == QLatin1String("rules")) {
             QVERIFY(withDialog<frmAlerts>([&] { action(*window, "menu_manage")->trigger(); }, [&](frmAlerts *editor) {
-                editor->txtInterval->setText(QStringLiteral("4"));
+                control<QLineEdit>(*editor, "txtInterval")->setText(QStringLiteral("4"));
                 otherProgramSaves(theirs);
-                editor->cmdOk->click();
+                control<QPushButton>(*editor, "cmdOk")->click();
             }));
             QCOMPARE(taskStore().ruleCount, qint16(1));
             QCOMPARE(taskStore().rules[0].value, qint16(4));
@@ -574,9 +574,9 @@ private slots:
         window = openMainWindow(taskFile({{title, QStringLiteral("Lee"), fixedToday(), QTime(9, 0), QString()}}));
         taskList(*window)->select(1);
         QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [](frmTask *editor) {
-            QTest::keyClick(editor->txtFor, Qt::Key_End);
-            QTest::keyClicks(editor->txtFor, QStringLiteral("x"));
-            editor->Command1->click();
+            QTest::keyClick(control<QLineEdit>(*editor, "txtFor"), Qt::Key_End);
+            QTest::keyClicks(control<QLineEdit>(*editor, "txtFor"), QStringLiteral("x"));
+            control<QPushButton>(*editor, "Command1")->click();
         }));
         auto store = std::make_unique<TaskStore>();
         QVERIFY(loadTasksFrom(*store, QString::fromLatin1(TaskFileName)).nothingLost());
@@ -604,8 +604,9 @@ private slots:
         boxes.press = press;
         bool stillOpen = false;
         QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_new")->trigger(); }, [&](frmTask *editor) {
-            editor->txtTitle->setText(QString::fromUtf8("Caf\xC3\xA9 \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80"));
-            editor->Command1->click();
+            control<QLineEdit>(*editor, "txtTitle")
+                ->setText(QString::fromUtf8("Caf\xC3\xA9 \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80"));
+            control<QPushButton>(*editor, "Command1")->click();
             stillOpen = editor->isVisible();
         }));
         QCOMPARE(boxes.seen.value(0), QStringLiteral("unencodableQuestion"));

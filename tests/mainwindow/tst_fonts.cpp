@@ -137,7 +137,7 @@ private slots:
         captionsFit(&rules);
         if (designed) {
             QCOMPARE(editor.size(), QSize(twips::toPixels(3975), twips::toPixels(3225)));
-            QCOMPARE(editor.txtTitle->font().pointSizeF(), 8.0);
+            QCOMPARE(control<QLineEdit>(editor, "txtTitle")->font().pointSizeF(), 8.0);
         }
     }
 };

@@ -181,8 +181,8 @@ private slots:
         key(Qt::Key_Down);
         QString title;
         QVERIFY(withDialog<frmTask>([&] { key(code, Qt::KeyboardModifiers(modifiers)); }, [&](frmTask *editor) {
-            title = editor->txtTitle->text();
-            editor->Command2->click();
+            title = control<QLineEdit>(*editor, "txtTitle")->text();
+            control<QPushButton>(*editor, "Command2")->click();
         }));
         QCOMPARE(title, QStringLiteral("Task 03"));
         QCOMPARE(taskList(*window)->selectedRow(), qint16(3));
@@ -238,8 +238,8 @@ private slots:
         QString title;
         QVERIFY(withDialog<frmTask>([&] { QTest::keyClick(mwtest::menu(*window, "menu_short"), Qt::Key_E); },
                                     [&](frmTask *editor) {
-                                        title = editor->txtTitle->text();
-                                        editor->Command2->click();
+                                        title = control<QLineEdit>(*editor, "txtTitle")->text();
+                                        control<QPushButton>(*editor, "Command2")->click();
                                     }));
         QCOMPARE(title, QStringLiteral("Task 20"));
     }
@@ -348,8 +348,8 @@ private slots:
         open(taskFile(numberedTasks(2)));
         bool opened = false;
         QVERIFY(withDialog<frmTask>([&] { key(Qt::Key_N, Qt::ControlModifier); }, [&](frmTask *editor) {
-            opened = editor->selected == 3 && editor->txtTitle->text().isEmpty();
-            editor->Command2->click();
+            opened = editor->selected == 3 && control<QLineEdit>(*editor, "txtTitle")->text().isEmpty();
+            control<QPushButton>(*editor, "Command2")->click();
         }));
         QVERIFY(opened);
         QCOMPARE(taskStore().taskCount, qint16(2));

@@ -203,7 +203,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&rules));
         onScreen(&rules);
         nothingCut(&rules);
-        QVERIFY2(!captionShown(rules.chkAlert), qPrintable(rules.chkAlert->text()));
+        QCheckBox *chkAlert = control<QCheckBox>(rules, "chkAlert");
+        QVERIFY2(!captionShown(chkAlert), qPrintable(chkAlert->text()));
     }
 };
 

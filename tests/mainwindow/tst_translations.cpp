@@ -78,8 +78,8 @@ private slots:
         QVERIFY2(due.contains(dueWord), qPrintable(due));
 
         frmTask editor({}, window.get());
-        QCOMPARE(editor.lstMonth->itemText(0), firstMonth);
-        QCOMPARE(editor.txtDay->accessibleName(), dayField);
+        QCOMPARE(control<QComboBox>(editor, "lstMonth")->itemText(0), firstMonth);
+        QCOMPARE(control<QLineEdit>(editor, "txtDay")->accessibleName(), dayField);
     }
 
     // With the translations the build installs: English's plural forms

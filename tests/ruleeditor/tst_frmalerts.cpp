@@ -8,6 +8,7 @@
 #include "tasksync.h"
 #include "twips.h"
 
+#include "controls.h"
 #include "modal.h"
 #include "testfiles.h"
 
@@ -117,7 +118,13 @@ class tst_frmAlerts : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     }
 
-    QString shown() const { return dialog->lblID->text(); }
+    template <typename T = QWidget>
+    T *control(const char *name) const
+    {
+        return testsupport::control<T>(*dialog, name);
+    }
+
+    QString shown() const { return control<QLineEdit>("lblID")->text(); }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -149,9 +156,9 @@ private slots:
         QCOMPARE(dialog->size(), QSize(twips::toPixels(3585), twips::toPixels(2595)));
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
         QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(dialog->Frame1->title(), QStringLiteral("Rule #") + QString(41, QLatin1Char(' ')));
-        QCOMPARE(dialog->Frame1->title().size(), 47);
-        QVERIFY(dialog->cmdOk->isDefault());
+        QCOMPARE(control<QGroupBox>("Frame1")->title(), QStringLiteral("Rule #") + QString(41, QLatin1Char(' ')));
+        QCOMPARE(control<QGroupBox>("Frame1")->title().size(), 47);
+        QVERIFY(control<QPushButton>("cmdOk")->isDefault());
         QVERIFY(dialog->findChild<ColorComponent *>(QStringLiteral("CommonDialog1")));
     }
 
@@ -189,7 +196,7 @@ private slots:
         const QList<QWidget *> found = dialog->findChildren<QWidget *>(name);
         QCOMPARE(found.size(), 1);
         QWidget *widget = found.first();
-        QCOMPARE(widget->parentWidget(), inFrame ? static_cast<QWidget *>(dialog->Frame1) : dialog.get());
+        QCOMPARE(widget->parentWidget(), inFrame ? static_cast<QWidget *>(control<QGroupBox>("Frame1")) : dialog.get());
         QCOMPARE(QRect(int(twips::left(widget)), int(twips::top(widget)), int(twips::width(widget)),
                        int(twips::height(widget))),
                  place);
@@ -233,12 +240,12 @@ private slots:
     void swatchNameFollowsTheColour()
     {
         start(ruleLines(3, "d", 0x0000ff, false) + ruleLines(4, "d", 0x302010, false));
-        QAccessibleInterface *swatch = QAccessible::queryAccessibleInterface(dialog->pctColor);
-        dialog->cmdNext->click();
+        QAccessibleInterface *swatch = QAccessible::queryAccessibleInterface(control<QFrame>("pctColor"));
+        control<QPushButton>("cmdNext")->click();
         QCOMPARE(swatch->text(QAccessible::Name), QStringLiteral("Color: #102030"));
         bool answered = false;
         answerColorDialog(QColor(0xab, 0xcd, 0xef), &answered);
-        dialog->cmdSelect->click();
+        control<QPushButton>("cmdSelect")->click();
         QTRY_VERIFY(answered);
         QCOMPARE(swatch->text(QAccessible::Name), QStringLiteral("Color: #ABCDEF"));
     }
@@ -270,9 +277,10 @@ private slots:
             QApplication::setPalette(palette); // reaches the widgets through the event loop
             QTRY_COMPARE(dialog->palette().color(QPalette::Button), palette.color(QPalette::Button));
         }
-        QCOMPARE(dialog->lblID->palette().color(QPalette::Base), palette.color(QPalette::Button));
-        const QImage shot = dialog->lblID->grab().toImage();
-        const palettetest::Ink ink = palettetest::inkIn(shot, dialog->lblID->rect().adjusted(3, 3, -3, -3));
+        QCOMPARE(control<QLineEdit>("lblID")->palette().color(QPalette::Base), palette.color(QPalette::Button));
+        const QImage shot = control<QLineEdit>("lblID")->grab().toImage();
+        const palettetest::Ink ink
+            = palettetest::inkIn(shot, control<QLineEdit>("lblID")->rect().adjusted(3, 3, -3, -3));
         QCOMPARE(ink.background, palette.color(QPalette::Button));
         QVERIFY2(ink.contrast >= 4.5, qPrintable(QString::number(ink.contrast)));
     }
@@ -281,12 +289,12 @@ private slots:
     {
         start(countedRules(1));
         // Drawn over the frame, not hidden behind it.
-        for (QWidget *over : {static_cast<QWidget *>(dialog->cmdBack), static_cast<QWidget *>(dialog->lblID),
-                              static_cast<QWidget *>(dialog->cmdNext), static_cast<QWidget *>(dialog->cmdNew)}) {
+        for (QWidget *over : {control("cmdBack"), control("lblID"), control("cmdNext"), control("cmdNew")}) {
             const QPoint centre = over->geometry().center();
             QCOMPARE(dialog->childAt(centre), over);
         }
-        QCOMPARE(dialog->lblID->palette().color(QPalette::Base), dialog->palette().color(QPalette::Button));
+        QCOMPARE(control<QLineEdit>("lblID")->palette().color(QPalette::Base),
+                 dialog->palette().color(QPalette::Button));
     }
 
     void emptyRulesGiveOneNewRule()
@@ -294,11 +302,11 @@ private slots:
         start(QByteArray());
         QCOMPARE(taskStore().ruleCount, 1);
         QCOMPARE(shown(), QStringLiteral("1"));
-        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("0"));
-        QVERIFY(!dialog->chkAlert->isChecked());
-        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(Qt::black));
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), QStringLiteral("0"));
+        QVERIFY(!control<QCheckBox>("chkAlert")->isChecked());
+        QCOMPARE(control<QFrame>("pctColor")->palette().color(QPalette::Window), QColor(Qt::black));
         QCOMPARE(rule(1).unit, QStringLiteral("d"));
-        dialog->cmdOk->click();
+        control<QPushButton>("cmdOk")->click();
         QVERIFY(!dialog->isVisible());
         QVERIFY(fileBytes().contains("[Alerts]\r\n\r\nval=0\r\nunt=d\r\nclr=0\r\nalr=off\r\nact=addalert\r\n"));
     }
@@ -308,13 +316,13 @@ private slots:
         start(ruleLines(5, "d", 0x0000ff, false) + ruleLines(-3, "d", 0xff0000, true));
         dialog->drawAlert(1);
         QCOMPARE(shown(), QStringLiteral("2"));
-        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("-3"));
-        QVERIFY(dialog->chkAlert->isChecked());
-        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(0, 0, 255));
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), QStringLiteral("-3"));
+        QVERIFY(control<QCheckBox>("chkAlert")->isChecked());
+        QCOMPARE(control<QFrame>("pctColor")->palette().color(QPalette::Window), QColor(0, 0, 255));
         dialog->drawAlert(0);
-        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("5"));
-        QVERIFY(!dialog->chkAlert->isChecked());
-        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), QStringLiteral("5"));
+        QVERIFY(!control<QCheckBox>("chkAlert")->isChecked());
+        QCOMPARE(control<QFrame>("pctColor")->palette().color(QPalette::Window), QColor(255, 0, 0));
         // Showing a rule writes nothing new into either rule.
         QCOMPARE(rule(1).value, qint16(5));
         QCOMPARE(rule(1).popup, qint16(0));
@@ -326,16 +334,16 @@ private slots:
     {
         start(countedRules(3));
         QCOMPARE(shown(), QStringLiteral("1"));
-        dialog->cmdBack->click();
+        control<QPushButton>("cmdBack")->click();
         QCOMPARE(shown(), QStringLiteral("1"));
-        dialog->cmdNext->click();
+        control<QPushButton>("cmdNext")->click();
         QCOMPARE(shown(), QStringLiteral("2"));
-        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("20"));
-        dialog->cmdNext->click();
-        dialog->cmdNext->click();
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), QStringLiteral("20"));
+        control<QPushButton>("cmdNext")->click();
+        control<QPushButton>("cmdNext")->click();
         QCOMPARE(shown(), QStringLiteral("3"));
-        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("30"));
-        dialog->cmdBack->click();
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), QStringLiteral("30"));
+        control<QPushButton>("cmdBack")->click();
         QCOMPARE(shown(), QStringLiteral("2"));
         QCOMPARE(taskStore().ruleCount, 3);
     }
@@ -343,11 +351,11 @@ private slots:
     void newAppendsAndShowsTheNewRule()
     {
         start(countedRules(5));
-        dialog->cmdNext->click();
-        dialog->cmdNew->click();
+        control<QPushButton>("cmdNext")->click();
+        control<QPushButton>("cmdNew")->click();
         QCOMPARE(taskStore().ruleCount, 6);
         QCOMPARE(shown(), QStringLiteral("6"));
-        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), QStringLiteral("0"));
         QCOMPARE(rule(6).value, qint16(0));
         QCOMPARE(rule(6).unit, QStringLiteral("d"));
         QCOMPARE(rule(6).color, 0);
@@ -359,7 +367,7 @@ private slots:
     {
         start(countedRules(MaxRules));
         QCOMPARE(taskStore().ruleCount, MaxRules);
-        dialog->cmdNext->click();
+        control<QPushButton>("cmdNext")->click();
         QString message;
         answerModal([&message](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
@@ -369,12 +377,12 @@ private slots:
             box->accept();
             return true;
         });
-        dialog->cmdNew->click();
+        control<QPushButton>("cmdNew")->click();
         QTRY_VERIFY(!message.isEmpty());
         QVERIFY(message.contains(QLatin1String("full")));
         QCOMPARE(taskStore().ruleCount, MaxRules);
         QCOMPARE(shown(), QStringLiteral("2"));
-        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("20"));
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), QStringLiteral("20"));
         QVERIFY(dialog->isVisible());
     }
 
@@ -405,10 +413,10 @@ private slots:
         start(countedRules(count));
         const QByteArray before = fileBytes();
         dialog->drawAlert(deleted - 1);
-        dialog->cmdDelete->click();
+        control<QPushButton>("cmdDelete")->click();
         QCOMPARE(int(taskStore().ruleCount), countAfter);
         QCOMPARE(shown(), shownAfter);
-        QCOMPARE(dialog->txtInterval->text(), thresholdAfter);
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), thresholdAfter);
         QList<int> left;
         for (int i = 1; i <= taskStore().ruleCount; ++i)
             left << rule(i).value;
@@ -433,15 +441,15 @@ private slots:
         QFETCH(QColor, after);
         // Rule 2 is shown, so the colour cannot come from rule 1 by mistake.
         start(ruleLines(3, "d", 0x0000ff, false) + ruleLines(4, "d", 0xc08040, false));
-        dialog->cmdNext->click();
+        control<QPushButton>("cmdNext")->click();
         bool answered = false;
         QColor opened;
         answerColorDialog(answer, &answered, &opened);
-        dialog->cmdSelect->click();
+        control<QPushButton>("cmdSelect")->click();
         QTRY_VERIFY(answered);
         QCOMPARE(opened, QColor(0x40, 0x80, 0xc0));
         QCOMPARE(rule(2).color, bgrFromColor(after));
-        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), after);
+        QCOMPARE(control<QFrame>("pctColor")->palette().color(QPalette::Window), after);
         QCOMPARE(rule(1).color, 0x0000ff);
     }
 
@@ -450,26 +458,26 @@ private slots:
         start(ruleLines(3, "d", 0, false) + ruleLines(4, "d", 0, false));
         bool answered = false;
         answerColorDialog(QColor(0x10, 0x20, 0x30), &answered);
-        dialog->cmdSelect->click();
+        control<QPushButton>("cmdSelect")->click();
         QTRY_VERIFY(answered);
         QCOMPARE(rule(1).color, 0x302010);
-        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
-        dialog->cmdOk->click();
+        QCOMPARE(control<QFrame>("pctColor")->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+        control<QPushButton>("cmdOk")->click();
         QVERIFY(fileBytes().contains("val=3\r\nunt=d\r\nclr=3153936\r\n"));
 
         // Opened again on another rule: the dialog shows that rule's colour,
         // not the one confirmed before, and a cancel keeps it.
         dialog->drawAlert(0);
         dialog->show();
-        dialog->cmdNext->click();
+        control<QPushButton>("cmdNext")->click();
         answered = false;
         QColor opened;
         answerColorDialog(QColor(), &answered, &opened);
-        dialog->cmdSelect->click();
+        control<QPushButton>("cmdSelect")->click();
         QTRY_VERIFY(answered);
         QCOMPARE(opened, QColor(Qt::black));
         QCOMPARE(rule(2).color, 0);
-        QCOMPARE(dialog->pctColor->palette().color(QPalette::Window), QColor(Qt::black));
+        QCOMPARE(control<QFrame>("pctColor")->palette().color(QPalette::Window), QColor(Qt::black));
     }
 
     // Each button takes Enter while it has the focus; elsewhere Enter is Ok.
@@ -501,7 +509,7 @@ private slots:
         start(countedRules(3));
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        dialog->cmdNext->click();
+        control<QPushButton>("cmdNext")->click();
         auto *target = dialog->findChild<QWidget *>(button);
         target->setFocus();
         QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
@@ -518,10 +526,10 @@ private slots:
         start(countedRules(1));
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        dialog->cmdSelect->setFocus();
+        control<QPushButton>("cmdSelect")->setFocus();
         bool answered = false;
         answerColorDialog(QColor(0x10, 0x20, 0x30), &answered);
-        QTest::keyClick(dialog->cmdSelect, Qt::Key_Return);
+        QTest::keyClick(control<QPushButton>("cmdSelect"), Qt::Key_Return);
         QTRY_VERIFY(answered);
         QCOMPARE(rule(1).color, 0x302010);
         QVERIFY(dialog->isVisible());
@@ -532,14 +540,14 @@ private slots:
         start(countedRules(1));
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        dialog->txtInterval->setFocus();
-        dialog->txtInterval->setText(QStringLiteral("1"));
-        dialog->txtInterval->end(false);
-        QTest::keyClick(dialog->txtInterval, Qt::Key_5, Qt::AltModifier);
-        QTest::keyClick(dialog->txtInterval, Qt::Key_X, Qt::AltModifier);
-        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("1"));
+        control<QLineEdit>("txtInterval")->setFocus();
+        control<QLineEdit>("txtInterval")->setText(QStringLiteral("1"));
+        control<QLineEdit>("txtInterval")->end(false);
+        QTest::keyClick(control<QLineEdit>("txtInterval"), Qt::Key_5, Qt::AltModifier);
+        QTest::keyClick(control<QLineEdit>("txtInterval"), Qt::Key_X, Qt::AltModifier);
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), QStringLiteral("1"));
         QCOMPARE(rule(1).value, qint16(1));
-        QTest::keyClick(dialog->txtInterval, Qt::Key_5);
+        QTest::keyClick(control<QLineEdit>("txtInterval"), Qt::Key_5);
         QCOMPARE(rule(1).value, qint16(15));
     }
 
@@ -560,12 +568,12 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, stored);
         start(countedRules(2));
-        dialog->cmdNext->click();
-        dialog->txtInterval->setFocus();
-        dialog->txtInterval->selectAll();
-        QTest::keyClick(dialog->txtInterval, Qt::Key_Delete);
-        QTest::keyClicks(dialog->txtInterval, typed);
-        QCOMPARE(dialog->txtInterval->text(), typed);
+        control<QPushButton>("cmdNext")->click();
+        control<QLineEdit>("txtInterval")->setFocus();
+        control<QLineEdit>("txtInterval")->selectAll();
+        QTest::keyClick(control<QLineEdit>("txtInterval"), Qt::Key_Delete);
+        QTest::keyClicks(control<QLineEdit>("txtInterval"), typed);
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), typed);
         QCOMPARE(int(rule(2).value), stored);
         QCOMPARE(rule(1).value, qint16(10));
     }
@@ -584,43 +592,43 @@ private slots:
         start(ruleLines(123, "d", 0, false));
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        dialog->txtInterval->deselect();
+        control<QLineEdit>("txtInterval")->deselect();
         if (reason == Qt::MouseFocusReason)
-            QTest::mouseClick(dialog->txtInterval, Qt::LeftButton);
+            QTest::mouseClick(control<QLineEdit>("txtInterval"), Qt::LeftButton);
         else
-            dialog->txtInterval->setFocus(Qt::FocusReason(reason));
-        QTRY_COMPARE(dialog->txtInterval->selectedText(), QStringLiteral("123"));
-        QCOMPARE(dialog->txtInterval->selectionStart(), 0);
-        QTest::keyClicks(dialog->txtInterval, QStringLiteral("9"));
-        QCOMPARE(dialog->txtInterval->text(), QStringLiteral("9"));
+            control<QLineEdit>("txtInterval")->setFocus(Qt::FocusReason(reason));
+        QTRY_COMPARE(control<QLineEdit>("txtInterval")->selectedText(), QStringLiteral("123"));
+        QCOMPARE(control<QLineEdit>("txtInterval")->selectionStart(), 0);
+        QTest::keyClicks(control<QLineEdit>("txtInterval"), QStringLiteral("9"));
+        QCOMPARE(control<QLineEdit>("txtInterval")->text(), QStringLiteral("9"));
         QCOMPARE(rule(1).value, qint16(9));
     }
 
     void tickBoxSetsThePopupFlag()
     {
         start(countedRules(2));
-        dialog->cmdNext->click();
-        QTest::mouseClick(dialog->chkAlert, Qt::LeftButton);
+        control<QPushButton>("cmdNext")->click();
+        QTest::mouseClick(control<QCheckBox>("chkAlert"), Qt::LeftButton);
         QCOMPARE(rule(2).popup, qint16(-1));
-        QTest::mouseClick(dialog->chkAlert, Qt::LeftButton);
+        QTest::mouseClick(control<QCheckBox>("chkAlert"), Qt::LeftButton);
         QCOMPARE(rule(2).popup, qint16(0));
-        QTest::mouseClick(dialog->chkAlert, Qt::LeftButton);
+        QTest::mouseClick(control<QCheckBox>("chkAlert"), Qt::LeftButton);
         QCOMPARE(rule(1).popup, qint16(0));
-        dialog->cmdOk->click();
+        control<QPushButton>("cmdOk")->click();
         QVERIFY(fileBytes().contains("val=20\r\nunt=d\r\nclr=2\r\nalr=on\r\n"));
     }
 
     void numberBoxTakesNoEdits()
     {
         start(countedRules(3));
-        dialog->cmdNext->click();
-        dialog->lblID->setFocus();
-        QTest::keyClicks(dialog->lblID, QStringLiteral("3"));
-        QTest::keyClick(dialog->lblID, Qt::Key_Backspace);
-        QTest::keyClick(dialog->lblID, Qt::Key_Delete);
-        QTest::keyClick(dialog->lblID, Qt::Key_V, Qt::ControlModifier);
+        control<QPushButton>("cmdNext")->click();
+        control<QLineEdit>("lblID")->setFocus();
+        QTest::keyClicks(control<QLineEdit>("lblID"), QStringLiteral("3"));
+        QTest::keyClick(control<QLineEdit>("lblID"), Qt::Key_Backspace);
+        QTest::keyClick(control<QLineEdit>("lblID"), Qt::Key_Delete);
+        QTest::keyClick(control<QLineEdit>("lblID"), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(shown(), QStringLiteral("2"));
-        dialog->cmdNext->click();
+        control<QPushButton>("cmdNext")->click();
         QCOMPARE(shown(), QStringLiteral("3"));
     }
 
@@ -630,13 +638,13 @@ private slots:
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
         // Through the buttons before it, each of which was the default while it had the focus.
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->cmdBack));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<QPushButton>("cmdBack")));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->txtInterval));
-        QVERIFY(dialog->cmdOk->isDefault());
-        QTest::keyClicks(dialog->txtInterval, QStringLiteral("15"));
-        QTest::keyClick(dialog->txtInterval, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<QLineEdit>("txtInterval")));
+        QVERIFY(control<QPushButton>("cmdOk")->isDefault());
+        QTest::keyClicks(control<QLineEdit>("txtInterval"), QStringLiteral("15"));
+        QTest::keyClick(control<QLineEdit>("txtInterval"), Qt::Key_Return);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(drawCount, 1);
         QVERIFY(hiddenWhenDrawn);
@@ -656,16 +664,16 @@ private slots:
         QFETCH(QString, how);
         start(countedRules(3));
         const QByteArray before = fileBytes();
-        dialog->txtInterval->setText(QStringLiteral("99"));
-        dialog->cmdNew->click();
-        dialog->cmdBack->click();
-        dialog->cmdDelete->click();
-        dialog->chkAlert->click();
+        control<QLineEdit>("txtInterval")->setText(QStringLiteral("99"));
+        control<QPushButton>("cmdNew")->click();
+        control<QPushButton>("cmdBack")->click();
+        control<QPushButton>("cmdDelete")->click();
+        control<QCheckBox>("chkAlert")->click();
         taskStore().tasks[0].title = QStringLiteral("Touched");
         if (how == QLatin1String("button"))
-            dialog->cmdCancel->click();
+            control<QPushButton>("cmdCancel")->click();
         else if (how == QLatin1String("esc"))
-            QTest::keyClick(dialog->txtInterval, Qt::Key_Escape);
+            QTest::keyClick(control<QLineEdit>("txtInterval"), Qt::Key_Escape);
         else
             QVERIFY(dialog->close());
         QVERIFY(!dialog->isVisible());
@@ -682,7 +690,7 @@ private slots:
     {
         start(countedRules(1));
         taskStore().tasks[0].dueText = QStringLiteral("not read back");
-        dialog->cmdOk->click();
+        control<QPushButton>("cmdOk")->click();
         QCOMPARE(taskStore().tasks[0].dueText, QStringLiteral("not read back"));
         QCOMPARE(drawCount, 1);
     }
@@ -690,16 +698,16 @@ private slots:
     void otherUnitSurvives()
     {
         start(ruleLines(2, "w", 0, false));
-        QCOMPARE(dialog->Label3->text(), QStringLiteral("days or less,"));
-        dialog->txtInterval->setText(QStringLiteral("4"));
-        dialog->cmdOk->click();
+        QCOMPARE(control<QLabel>("Label3")->text(), QStringLiteral("days or less,"));
+        control<QLineEdit>("txtInterval")->setText(QStringLiteral("4"));
+        control<QPushButton>("cmdOk")->click();
         QVERIFY(fileBytes().contains("val=4\r\nunt=w\r\n"));
     }
 
     void failedSaveKeepsTheChanges()
     {
         start(countedRules(2));
-        dialog->cmdNew->click();
+        control<QPushButton>("cmdNew")->click();
         const QByteArray before = fileBytes();
         QVERIFY(QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner));
         QString warning;
@@ -711,7 +719,7 @@ private slots:
             box->accept();
             return true;
         });
-        dialog->cmdOk->click();
+        control<QPushButton>("cmdOk")->click();
         QTRY_VERIFY(!warning.isEmpty());
         QVERIFY(warning.contains(QLatin1String("tasks.txt")));
         QVERIFY(dialog->isVisible());
@@ -726,7 +734,7 @@ private slots:
         start(countedRules(2));
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->cmdBack));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<QPushButton>("cmdBack")));
         const QStringList expected = {"cmdNext", "cmdNew", "txtInterval", "cmdSelect", "chkAlert", "cmdDelete",
                                       "cmdOk", "cmdCancel", "pctColor", "lblID", "cmdBack"};
         QStringList walked;

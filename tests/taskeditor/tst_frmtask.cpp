@@ -5,6 +5,7 @@
 #include "tasksync.h"
 #include "twips.h"
 
+#include "controls.h"
 #include "modal.h"
 #include "testfiles.h"
 
@@ -87,7 +88,16 @@ class tst_frmTask : public QObject {
     template <typename T>
     T *control(const char *name)
     {
-        return dialog->findChild<T *>(QLatin1String(name));
+        return testsupport::control<T>(*dialog, name);
+    }
+
+    // The colon between the parts of the time that the Label7 array holds at `index`.
+    QLabel *colon(int index)
+    {
+        for (QLabel *label : dialog->findChildren<QLabel *>(QStringLiteral("Label7")))
+            if (label->property("index").toInt() == index)
+                return label;
+        qFatal("no Label7 of index %d", index);
     }
 
 private slots:
@@ -236,17 +246,20 @@ private slots:
     {
         const QList<QLabel *> colons = dialog->findChildren<QLabel *>(QStringLiteral("Label7"));
         QCOMPARE(colons.size(), 2);
-        QCOMPARE(dialog->Label7[0]->property("index").toInt(), 0);
-        QCOMPARE(dialog->Label7[1]->property("index").toInt(), 1);
-        QCOMPARE(dialog->Label7[1]->geometry().topLeft(), QPoint(twips::toPixels(1200), twips::toPixels(1440)));
-        QCOMPARE(dialog->Label7[0]->geometry().topLeft(), QPoint(twips::toPixels(1800), twips::toPixels(1440)));
-        for (QLabel *colon : dialog->Label7)
+        QList<int> indices;
+        for (const QLabel *colon : colons)
+            indices << colon->property("index").toInt();
+        std::sort(indices.begin(), indices.end());
+        QCOMPARE(indices, QList<int>({0, 1}));
+        QCOMPARE(colon(1)->geometry().topLeft(), QPoint(twips::toPixels(1200), twips::toPixels(1440)));
+        QCOMPARE(colon(0)->geometry().topLeft(), QPoint(twips::toPixels(1800), twips::toPixels(1440)));
+        for (const QLabel *colon : colons)
             QCOMPARE(colon->text(), QStringLiteral(":"));
     }
 
     void monthList()
     {
-        QComboBox *months = dialog->lstMonth;
+        QComboBox *months = control<QComboBox>("lstMonth");
         QVERIFY(!months->isEditable());
         QCOMPARE(months->count(), 12);
         QCOMPARE(months->itemText(0), QStringLiteral("January"));
@@ -258,7 +271,7 @@ private slots:
         showOn(1);
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->txtTitle));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<QLineEdit>("txtTitle")));
         const QStringList expected = {"txtFor", "txtDay", "lstMonth", "txtYear", "txtHour", "txtMinute",
                                       "txtSecond", "txtDescript", "Command1", "Command2", "txtTitle"};
         QStringList walked;
@@ -273,29 +286,29 @@ private slots:
     {
         dialog->prepare(1);
         QCOMPARE(dialog->selected, qint16(1));
-        QCOMPARE(dialog->txtTitle->text(), QStringLiteral("Quarterly report"));
-        QCOMPARE(dialog->txtFor->text(), QStringLiteral("Sales team"));
-        QCOMPARE(dialog->txtDay->text(), QStringLiteral("7"));
-        QCOMPARE(dialog->lstMonth->currentIndex(), 4);
-        QCOMPARE(dialog->txtYear->text(), QStringLiteral("2003"));
-        QCOMPARE(dialog->txtHour->text(), QStringLiteral("14"));
-        QCOMPARE(dialog->txtMinute->text(), QStringLiteral("30"));
-        QCOMPARE(dialog->txtSecond->text(), QStringLiteral("0"));
-        QCOMPARE(dialog->txtDescript->document()->blockCount(), 2);
+        QCOMPARE(control<QLineEdit>("txtTitle")->text(), QStringLiteral("Quarterly report"));
+        QCOMPARE(control<QLineEdit>("txtFor")->text(), QStringLiteral("Sales team"));
+        QCOMPARE(control<QLineEdit>("txtDay")->text(), QStringLiteral("7"));
+        QCOMPARE(control<QComboBox>("lstMonth")->currentIndex(), 4);
+        QCOMPARE(control<QLineEdit>("txtYear")->text(), QStringLiteral("2003"));
+        QCOMPARE(control<QLineEdit>("txtHour")->text(), QStringLiteral("14"));
+        QCOMPARE(control<QLineEdit>("txtMinute")->text(), QStringLiteral("30"));
+        QCOMPARE(control<QLineEdit>("txtSecond")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QPlainTextEdit>("txtDescript")->document()->blockCount(), 2);
         QCOMPARE(slot(1).description, QStringLiteral("Line one\r\nLine two"));
 
         // The second task replaces every field, and the first slot is left as it was.
         dialog->prepare(2);
         QCOMPARE(dialog->selected, qint16(2));
-        QCOMPARE(dialog->txtTitle->text(), QStringLiteral("Budget"));
-        QCOMPARE(dialog->txtFor->text(), QStringLiteral("Finance"));
-        QCOMPARE(dialog->txtDay->text(), QStringLiteral("1"));
-        QCOMPARE(dialog->lstMonth->currentIndex(), -1);
-        QCOMPARE(dialog->txtYear->text(), QStringLiteral("2004"));
-        QCOMPARE(dialog->txtHour->text(), QStringLiteral("9"));
-        QCOMPARE(dialog->txtMinute->text(), QStringLiteral("5"));
-        QCOMPARE(dialog->txtSecond->text(), QStringLiteral("30"));
-        QCOMPARE(dialog->txtDescript->toPlainText(), QString());
+        QCOMPARE(control<QLineEdit>("txtTitle")->text(), QStringLiteral("Budget"));
+        QCOMPARE(control<QLineEdit>("txtFor")->text(), QStringLiteral("Finance"));
+        QCOMPARE(control<QLineEdit>("txtDay")->text(), QStringLiteral("1"));
+        QCOMPARE(control<QComboBox>("lstMonth")->currentIndex(), -1);
+        QCOMPARE(control<QLineEdit>("txtYear")->text(), QStringLiteral("2004"));
+        QCOMPARE(control<QLineEdit>("txtHour")->text(), QStringLiteral("9"));
+        QCOMPARE(control<QLineEdit>("txtMinute")->text(), QStringLiteral("5"));
+        QCOMPARE(control<QLineEdit>("txtSecond")->text(), QStringLiteral("30"));
+        QCOMPARE(control<QPlainTextEdit>("txtDescript")->toPlainText(), QString());
         QCOMPARE(slot(1).title, QStringLiteral("Quarterly report"));
         QCOMPARE(slot(1).month, qint16(5));
         QCOMPARE(slot(1).day, qint16(7));
@@ -305,12 +318,12 @@ private slots:
     void programChangesAreBound()
     {
         dialog->prepare(1);
-        dialog->txtTitle->setText(QStringLiteral("Set by the program"));
-        dialog->txtYear->setText(QStringLiteral("2010"));
-        dialog->txtDescript->setPlainText(QStringLiteral("a\nb"));
+        control<QLineEdit>("txtTitle")->setText(QStringLiteral("Set by the program"));
+        control<QLineEdit>("txtYear")->setText(QStringLiteral("2010"));
+        control<QPlainTextEdit>("txtDescript")->setPlainText(QStringLiteral("a\nb"));
         QCOMPARE(slot(1).description, QStringLiteral("a\r\nb"));
         // Tabs and non-breaking blanks are text like any other.
-        dialog->txtDescript->setPlainText(QStringLiteral("a\tb\u00a0c\n\nd"));
+        control<QPlainTextEdit>("txtDescript")->setPlainText(QStringLiteral("a\tb\u00a0c\n\nd"));
         QCOMPARE(slot(1).title, QStringLiteral("Set by the program"));
         QCOMPARE(slot(1).year, qint16(2010));
         QCOMPARE(slot(1).description, QStringLiteral("a\tb\u00a0c\r\n\r\nd"));
@@ -372,9 +385,9 @@ private slots:
         // From a task with a month, so the list really goes back to no item.
         dialog->prepare(1);
         showOn(2);
-        QCOMPARE(dialog->lstMonth->currentIndex(), -1);
+        QCOMPARE(control<QComboBox>("lstMonth")->currentIndex(), -1);
         QCOMPARE(slot(2).month, qint16(0));
-        dialog->Command1->click();
+        control<QPushButton>("Command1")->click();
         QVERIFY(fileBytes().contains("ttl=Budget\r\nfor=Finance\r\nday=1\r\nmon=0\r\n"));
     }
 
@@ -382,9 +395,9 @@ private slots:
     {
         dialog->prepare(1);
         showOn(3);
-        QCOMPARE(dialog->lstMonth->currentIndex(), -1);
-        QCOMPARE(dialog->lstMonth->currentText(), QString());
-        dialog->Command1->click();
+        QCOMPARE(control<QComboBox>("lstMonth")->currentIndex(), -1);
+        QCOMPARE(control<QComboBox>("lstMonth")->currentText(), QString());
+        control<QPushButton>("Command1")->click();
         QVERIFY(fileBytes().contains("ttl=Odd month\r\nfor=Nobody\r\nday=2\r\nmon=13\r\n"));
     }
 
@@ -405,22 +418,22 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, month);
         showOn(task);
-        QTest::keyClick(dialog->lstMonth, Qt::Key(key));
+        QTest::keyClick(control<QComboBox>("lstMonth"), Qt::Key(key));
         QCOMPARE(int(slot(task).month), month);
-        dialog->Command1->click();
+        control<QPushButton>("Command1")->click();
         QCOMPARE(int(slot(task).month), month);
     }
 
     void descriptionKeepsItsLineBreaks()
     {
         showOn(2);
-        dialog->txtDescript->setFocus();
-        QTest::keyClicks(dialog->txtDescript, QStringLiteral("Line one"));
-        QTest::keyClick(dialog->txtDescript, Qt::Key_Return);
-        QTest::keyClicks(dialog->txtDescript, QStringLiteral("Line two"));
+        control<QPlainTextEdit>("txtDescript")->setFocus();
+        QTest::keyClicks(control<QPlainTextEdit>("txtDescript"), QStringLiteral("Line one"));
+        QTest::keyClick(control<QPlainTextEdit>("txtDescript"), Qt::Key_Return);
+        QTest::keyClicks(control<QPlainTextEdit>("txtDescript"), QStringLiteral("Line two"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(slot(2).description, QStringLiteral("Line one\r\nLine two"));
-        dialog->Command1->click();
+        control<QPushButton>("Command1")->click();
         QVERIFY(fileBytes().contains("ttl=Budget\r\n"));
         QVERIFY(fileBytes().contains("des=Line one|~Line two\r\nact=addtask\r\n"));
         QCOMPARE(slot(2).description, QStringLiteral("Line one\r\nLine two"));
@@ -430,9 +443,9 @@ private slots:
     {
         showOn(1);
         const QByteArray before = fileBytes();
-        for (QWidget *field : std::initializer_list<QWidget *>{dialog->txtTitle, dialog->txtFor, dialog->txtDay,
-                                                               dialog->lstMonth, dialog->txtYear, dialog->txtHour,
-                                                               dialog->txtMinute, dialog->txtSecond}) {
+        for (const char *name :
+             {"txtTitle", "txtFor", "txtDay", "lstMonth", "txtYear", "txtHour", "txtMinute", "txtSecond"}) {
+            QWidget *field = control<QWidget>(name);
             field->setFocus();
             QTest::keyClick(field, Qt::Key_Return);
             QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
@@ -442,8 +455,8 @@ private slots:
         QCOMPARE(drawCount, 0);
         QCOMPARE(fileBytes(), before);
         // A default button would take Enter from the fields.
-        QVERIFY(!dialog->Command1->autoDefault() && !dialog->Command1->isDefault());
-        QVERIFY(!dialog->Command2->autoDefault() && !dialog->Command2->isDefault());
+        QVERIFY(!control<QPushButton>("Command1")->autoDefault() && !control<QPushButton>("Command1")->isDefault());
+        QVERIFY(!control<QPushButton>("Command2")->autoDefault() && !control<QPushButton>("Command2")->isDefault());
     }
 
     void enterPressesTheFocusedButton_data()
@@ -463,7 +476,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, saved);
         showOn(1);
-        dialog->txtTitle->setText(QStringLiteral("Changed"));
+        control<QLineEdit>("txtTitle")->setText(QStringLiteral("Changed"));
         auto *pressed = control<QPushButton>(qPrintable(button));
         pressed->setFocus();
         QTest::keyClick(pressed, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
@@ -519,10 +532,10 @@ private slots:
     void okSavesAndReloads()
     {
         showOn(1);
-        QTest::keyClicks(dialog->txtFor, QStringLiteral(" East"));
-        dialog->txtDay->setText(QStringLiteral("9"));
+        QTest::keyClicks(control<QLineEdit>("txtFor"), QStringLiteral(" East"));
+        control<QLineEdit>("txtDay")->setText(QStringLiteral("9"));
         slot(1).dueText = QStringLiteral("stale");
-        dialog->Command1->click();
+        control<QPushButton>("Command1")->click();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(drawCount, 1);
         QVERIFY(hiddenWhenDrawn);
@@ -551,12 +564,12 @@ private slots:
         slot(store.taskCount) = Task();
         showOn(store.taskCount);
         const QByteArray before = fileBytes();
-        QTest::keyClicks(dialog->txtTitle, QStringLiteral("Never saved"));
+        QTest::keyClicks(control<QLineEdit>("txtTitle"), QStringLiteral("Never saved"));
         QCOMPARE(slot(4).title, QStringLiteral("Never saved"));
         if (how == QLatin1String("button"))
-            dialog->Command2->click();
+            control<QPushButton>("Command2")->click();
         else if (how == QLatin1String("esc"))
-            QTest::keyClick(dialog->txtTitle, Qt::Key_Escape);
+            QTest::keyClick(control<QLineEdit>("txtTitle"), Qt::Key_Escape);
         else
             QVERIFY(dialog->close());
         QVERIFY(!dialog->isVisible());
@@ -571,9 +584,9 @@ private slots:
     void cancelRestoresAnEditedTask()
     {
         showOn(1);
-        dialog->txtTitle->setText(QStringLiteral("Changed"));
-        QTest::keyClick(dialog->lstMonth, Qt::Key_End);
-        dialog->Command2->click();
+        control<QLineEdit>("txtTitle")->setText(QStringLiteral("Changed"));
+        QTest::keyClick(control<QComboBox>("lstMonth"), Qt::Key_End);
+        control<QPushButton>("Command2")->click();
         QCOMPARE(slot(1).title, QStringLiteral("Quarterly report"));
         QCOMPARE(slot(1).month, qint16(5));
     }
@@ -581,7 +594,7 @@ private slots:
     void failedSaveKeepsTheEdits()
     {
         showOn(1);
-        dialog->txtTitle->setText(QStringLiteral("Kept in the store"));
+        control<QLineEdit>("txtTitle")->setText(QStringLiteral("Kept in the store"));
         const QByteArray before = fileBytes();
         QVERIFY(QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner));
         QString warning;
@@ -593,7 +606,7 @@ private slots:
             box->accept();
             return true;
         });
-        dialog->Command1->click();
+        control<QPushButton>("Command1")->click();
         QTRY_VERIFY(!warning.isEmpty());
         QVERIFY(warning.contains(QLatin1String("tasks.txt")));
         QVERIFY(dialog->isVisible());
@@ -603,7 +616,7 @@ private slots:
 
         // Once the file can be written again, Ok goes through.
         QVERIFY(QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner | QFile::WriteOwner));
-        dialog->Command1->click();
+        control<QPushButton>("Command1")->click();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(drawCount, 1);
         QVERIFY(fileBytes().contains("ttl=Kept in the store\r\n"));
@@ -614,13 +627,13 @@ private slots:
         showOn(1);
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        dialog->txtSecond->setFocus();
-        dialog->Command2->click();
+        control<QLineEdit>("txtSecond")->setFocus();
+        control<QPushButton>("Command2")->click();
         showOn(2);
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->txtTitle));
-        QCOMPARE(dialog->txtTitle->text(), QStringLiteral("Budget"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<QLineEdit>("txtTitle")));
+        QCOMPARE(control<QLineEdit>("txtTitle")->text(), QStringLiteral("Budget"));
     }
 };
 
