@@ -327,26 +327,26 @@ qint64 bornNs(int dirfd, const char *path, int flags)
     return qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
 }
 
-FileStamp stampOf(const struct stat &st, qint64 born)
+// The inode as fstat found it, without the clock.
+FileStamp inodeStamp(const struct stat &st)
 {
     FileStamp stamp;
-    stamp.born = born;
     stamp.exists = true;
     stamp.size = st.st_size;
     stamp.modified = nanoseconds(st.st_mtim);
     stamp.changed = nanoseconds(st.st_ctim);
     stamp.inode = st.st_ino;
     stamp.device = st.st_dev;
-    stamp.takenAt = nowNs();
     return stamp;
 }
 
-// How long new contents must have been left alone before they are the
-// truth. With a lease the kernel already says that no one has the file open
-// for writing; the quiet time then only covers a writer that closes and
-// opens it again between its steps. Without a lease it is the only guard.
-constexpr qint64 QuietWithLeaseNs = 50'000'000;
-constexpr qint64 QuietWithoutLeaseNs = 500'000'000;
+FileStamp stampOf(const struct stat &st, qint64 born)
+{
+    FileStamp stamp = inodeStamp(st);
+    stamp.born = born;
+    stamp.takenAt = nowNs();
+    return stamp;
+}
 
 LoadResult busy()
 {
@@ -473,7 +473,8 @@ TaskFileRead failedRead(LoadResult result)
     return out;
 }
 
-// Reads `path` without parsing what can be kept whole (see readTaskFile).
+// Reads `path` without parsing what can be kept whole (see readTaskFile);
+// whether what it read has settled is the settle rule's to say.
 TaskFileRead readFile(const QString &path, const FileStamp *known, const FileStamp *seen, bool toShow = false)
 {
     // Without blocking: a pipe would wait for a writer for ever. The file
@@ -511,10 +512,9 @@ TaskFileRead readFile(const QString &path, const FileStamp *known, const FileSta
         if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
             file.lease = true;
         else if (errno == EAGAIN)
-            return failedRead(busy());
+            return failedRead(busy()); // its writer still has it open: nothing to read yet
         // not the owner, or a file system without leases: the quiet time decides
     }
-    const bool leased = file.lease;
     const qint64 born = bornNs(fd, "", AT_EMPTY_PATH);
 
     TaskFileRead out;
@@ -553,36 +553,20 @@ TaskFileRead readFile(const QString &path, const FileStamp *known, const FileSta
     if (!known)
         return out;
 
+    SettleFacts facts;
+    facts.read = result.stamp;
+    facts.openedSize = st.st_size;
     if (file.lease) {
-        const bool held = ::fcntl(fd, F_GETLEASE) == F_RDLCK;
+        facts.lease = ::fcntl(fd, F_GETLEASE) == F_RDLCK ? ReadLease::Held : ReadLease::Broken;
         file.unlease();
-        if (!held)
-            return failedRead(busy()); // someone opened it for writing while it was read
     }
-    // Its size and mtime tell a write while it was read; its ctime would
-    // also tell a rename over it, which leaves what was read whole.
     struct stat after {};
-    if (::fstat(fd, &after) != 0 || after.st_size != st.st_size || nanoseconds(after.st_mtim) != nanoseconds(st.st_mtim)
-        || total != st.st_size)
+    if (::fstat(fd, &after) == 0)
+        facts.after = inodeStamp(after);
+    const Settling settled = settling(*known, facts, result.stamp.takenAt);
+    if (!settled.settled())
         return failedRead(busy());
-    if (known->exists && result.stamp.sameContents(*known)) {
-        out.unchanged = before.sameInode(*known);
-        return out; // nothing new: nothing to wait for
-    }
-    // A file renamed into place is whole; one written in place may be in
-    // the middle of its writer's steps. A file is taken for renamed into
-    // place when it is another inode than the one last read here and was
-    // last written about when it was made (a temporary file written and
-    // renamed); an inode that was written again later is being written in
-    // place. With nothing known yet there is no telling, and a first read
-    // only shows the list: the lease suffices.
-    constexpr qint64 WrittenWhenMadeNs = 1'000'000'000;
-    const bool otherInode = st.st_ino != known->inode || st.st_dev != known->device || result.stamp.born != known->born;
-    const bool writtenWhenMade = result.stamp.born == 0 || result.stamp.modified - result.stamp.born < WrittenWhenMadeNs;
-    const bool newFile = !known->exists || (otherInode && writtenWhenMade);
-    const qint64 quiet = leased && newFile ? 0 : leased ? QuietWithLeaseNs : QuietWithoutLeaseNs;
-    if (result.stamp.takenAt - std::max(result.stamp.modified, result.stamp.changed) < quiet)
-        return failedRead(busy());
+    out.unchanged = settled.verdict == Settling::Verdict::AsKnown && before.sameInode(*known);
     return out;
 }
 
@@ -742,21 +726,6 @@ LoadResult loadTasksFrom(TaskStore &store, const QString &path)
 LoadResult loadTasksToShow(TaskStore &store, const QString &path) { return readTaskFileToShow(path).parseInto(store); }
 
 TaskFileRead readTaskFileToShow(const QString &path) { return readFile(path, nullptr, nullptr, true); }
-
-bool FileStamp::racilyClean() const
-{
-    if (!exists)
-        return false;
-    // Kernels stamp files from a clock that ticks every few milliseconds;
-    // file systems that keep whole seconds round to one or two. The window
-    // is wider than a tick because a network file system's server stamps
-    // the file by its own clock, which may be some way off ours. It costs
-    // little: a stamp taken right after a save is within any window, and
-    // deciding one is a read and a compare of the bytes.
-    const bool wholeSeconds = modified % 1000000000 == 0 && changed % 1000000000 == 0;
-    const qint64 granularity = wholeSeconds ? qint64(2) * 1000000000 : qint64(100) * 1000000;
-    return takenAt - std::max(modified, changed) < granularity;
-}
 
 FileStamp currentStamp(const QString &path)
 {

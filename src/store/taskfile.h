@@ -1,6 +1,7 @@
 #pragma once
 
 #include "safewrite.h"
+#include "settle.h"
 #include "taskstore.h"
 
 #include <QByteArray>
@@ -13,42 +14,6 @@ inline constexpr char TaskFileName[] = "tasks.txt";
 // Far above what a full store of long texts takes, and far below what would
 // hurt: a bigger file is not a task file of ours.
 inline constexpr qint64 MaxTaskFileSize = qint64(256) << 20;
-
-// Up to this size a file's bytes are kept whole, to tell later whether it
-// still holds them; a larger one is read in chunks and kept as a hash, so
-// that it costs no more memory than its records.
-inline constexpr qint64 KeptBytesLimit = qint64(4) << 20;
-
-// What a file held when it was last read or written, to tell whether another
-// program has written it since: a cheap stamp of the inode first, the
-// contents only when that cannot decide.
-struct FileStamp {
-    bool exists = false;
-    qint64 size = -1;
-    qint64 modified = 0; // mtime, nanoseconds since the epoch
-    qint64 changed = 0;  // ctime: no one can put it back, unlike the mtime
-    quint64 inode = 0;
-    quint64 device = 0;
-    qint64 born = 0;    // the inode's birth time, 0 where not kept
-    qint64 takenAt = 0; // when the stamp was taken, nanoseconds since the epoch
-    QByteArray bytes;   // the whole contents, up to KeptBytesLimit; implicitly shared
-    QByteArray hash;    // of larger contents; both empty when not read
-
-    bool sameContents(const FileStamp &other) const
-    {
-        return exists == other.exists && size == other.size && hash == other.hash
-               && (bytes.constData() == other.bytes.constData() || bytes == other.bytes);
-    }
-    bool sameInode(const FileStamp &other) const
-    {
-        return exists == other.exists && size == other.size && modified == other.modified
-               && changed == other.changed && inode == other.inode && device == other.device && born == other.born;
-    }
-    // A write in the same clock tick as the stamp leaves the inode looking
-    // the same, so such a stamp proves nothing until the contents are
-    // compared (git's "racily clean" index entries).
-    bool racilyClean() const;
-};
 
 struct LoadResult {
     // Missing: there is no file, and so nothing to read; the store is empty.
