@@ -1,6 +1,11 @@
 #pragma once
 
+// What callers include: the file access (below), the format
+// (taskformat.h) and the stamps with the settle rule (settle.h).
+
 #include "safewrite.h"
+#include "settle.h"
+#include "taskformat.h"
 #include "taskstore.h"
 
 #include <QByteArray>
@@ -14,71 +19,6 @@ inline constexpr char TaskFileName[] = "tasks.txt";
 // hurt: a bigger file is not a task file of ours.
 inline constexpr qint64 MaxTaskFileSize = qint64(256) << 20;
 
-// Up to this size a file's bytes are kept whole, to tell later whether it
-// still holds them; a larger one is read in chunks and kept as a hash, so
-// that it costs no more memory than its records.
-inline constexpr qint64 KeptBytesLimit = qint64(4) << 20;
-
-// What a file held when it was last read or written, to tell whether another
-// program has written it since: a cheap stamp of the inode first, the
-// contents only when that cannot decide.
-struct FileStamp {
-    bool exists = false;
-    qint64 size = -1;
-    qint64 modified = 0; // mtime, nanoseconds since the epoch
-    qint64 changed = 0;  // ctime: no one can put it back, unlike the mtime
-    quint64 inode = 0;
-    quint64 device = 0;
-    qint64 born = 0;    // the inode's birth time, 0 where not kept
-    qint64 takenAt = 0; // when the stamp was taken, nanoseconds since the epoch
-    QByteArray bytes;   // the whole contents, up to KeptBytesLimit; implicitly shared
-    QByteArray hash;    // of larger contents; both empty when not read
-
-    bool sameContents(const FileStamp &other) const
-    {
-        return exists == other.exists && size == other.size && hash == other.hash
-               && (bytes.constData() == other.bytes.constData() || bytes == other.bytes);
-    }
-    bool sameInode(const FileStamp &other) const
-    {
-        return exists == other.exists && size == other.size && modified == other.modified
-               && changed == other.changed && inode == other.inode && device == other.device && born == other.born;
-    }
-    // A write in the same clock tick as the stamp leaves the inode looking
-    // the same, so such a stamp proves nothing until the contents are
-    // compared (git's "racily clean" index entries).
-    bool racilyClean() const;
-};
-
-struct LoadResult {
-    // Missing: there is no file, and so nothing to read; the store is empty.
-    // NotTaskFile: the file was read but does not look like ours (no record
-    // and no section of a task file, or a leading UTF-8 byte order mark).
-    enum class Status { Loaded, Missing, Unreadable, NotTaskFile };
-    Status status = Status::Loaded;
-    // The file held more task or rule records than the store has slots for.
-    bool tooManyRecords = false;
-    int recordsBeyond = 0; // how many found no slot
-    // It ends inside a record (lines of one after the last "act=", or a last
-    // line cut off): a write that did not finish. The records before are read.
-    bool cutShort = false;
-    FileProblem problem = FileProblem::None;
-    QString errorString; // in English
-    FileStamp stamp;
-    // Another program still has the file open for writing, or wrote it a
-    // moment ago: nothing was read (status Unreadable).
-    bool busy = false;
-
-    // A task file was read whole and every record of it is in the store.
-    bool loaded() const { return status == Status::Loaded && !tooManyRecords && !cutShort; }
-    // The store holds all there is: the file was loaded, or there is none.
-    // Anything else lost something that the next save would replace.
-    bool nothingLost() const { return loaded() || status == Status::Missing; }
-};
-
-// The reader and writer of the bytes alone.
-[[nodiscard]] LoadResult readTasks(TaskStore &store, const QByteArray &bytes);
-QByteArray serializeTasks(const TaskStore &store);
 // Replaces the file at `path` with the whole of `store` through
 // writeFileSafely, without looking at what the file holds now: for a file
 // that no one else writes.
@@ -130,14 +70,3 @@ struct TaskFileRead {
 FileStamp currentStamp(const QString &path);
 // The stamp of bytes just written to `path`.
 FileStamp stampOfWritten(const QString &path, const QByteArray &bytes);
-// Moves the records of `from` into `to`, slot by slot; later slots of `to`
-// keep what they hold.
-void adoptRecords(TaskStore &to, TaskStore &from);
-
-// How often the task file's bytes were read and parsed, for tests that pin
-// how much a command costs.
-struct TaskFileCounts {
-    int reads = 0;
-    int parses = 0;
-};
-TaskFileCounts &taskFileCounts();

@@ -1,0 +1,461 @@
+#include "taskformat.h"
+
+#include "codepage.h"
+#include "numbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// The values that key lines set and "act" lines copy into a new record. They
+// are never reset, so a record inherits what its own lines leave out.
+struct Carried {
+    Task task;
+    QString description; // with its line breaks
+    AlertRule rule;
+};
+
+// The text of a des= line with each "|~" made a CR LF again, as
+// decodeBreaks does. Both are two characters, one byte each in the code
+// page, and no two "|~" overlap, so the bytes say where and the text is
+// changed in place.
+QString descriptionFrom(const char *data, qsizetype size)
+{
+    QString text = fromCodePage(data, size);
+    QChar *out = nullptr;
+    for (const char *at = data, *end = data + size; at != end;) {
+        const auto bar = static_cast<const char *>(std::memchr(at, '|', size_t(end - at)));
+        if (!bar || bar + 1 == end)
+            break;
+        if (bar[1] == '~') {
+            if (!out)
+                out = text.data();
+            out[bar - data] = u'\r';
+            out[bar - data + 1] = u'\n';
+            at = bar + 2;
+        } else {
+            at = bar + 1;
+        }
+    }
+    return text;
+}
+
+// The three bytes of a key as one number.
+constexpr quint32 keyCode(const char *key)
+{
+    return quint32(uchar(key[0])) | quint32(uchar(key[1])) << 8 | quint32(uchar(key[2])) << 16;
+}
+
+class Reader {
+public:
+    // Due texts are left to where a task is shown. With dueDaysOnly the
+    // texts and sort keys are left empty too: what decides whether a rule
+    // marks a task is its due day and the rules alone.
+    explicit Reader(TaskStore &store, bool dueDaysOnly = false) : store(store), dueDaysOnly(dueDaysOnly)
+    {
+        store.taskCount = 0;
+        store.ruleCount = 0;
+    }
+
+    // `unended`: the last bytes, without a line end after them.
+    void line(const char *data, qsizetype size, bool unended = false)
+    {
+        while (size > 0 && data[0] == ' ') {
+            ++data;
+            --size;
+        }
+        while (size > 0 && data[size - 1] == ' ')
+            --size;
+        if (size == 0 || data[0] == ';')
+            return;
+        if (data[0] == '[') {
+            sawSection = sawSection || (size == 7 && std::memcmp(data, "[Tasks]", 7) == 0)
+                         || (size == 8 && std::memcmp(data, "[Alerts]", 8) == 0);
+            return;
+        }
+        // The fourth character, normally '=', is dropped whatever it is.
+        const qsizetype keySize = size < 3 ? size : 3;
+        const char *value = size > 4 ? data + 4 : data;
+        const qsizetype valueSize = size > 4 ? size - 4 : 0;
+        if (keySize != 3)
+            return;
+        // A key line opens a record that only its "act=" closes.
+        const bool wasInRecord = std::exchange(inRecord, true);
+        // One switch over the three bytes rather than a comparison per key.
+        switch (keyCode(data)) {
+        case keyCode("ttl"):
+            if (!dueDaysOnly)
+                carried.task.title = fromCodePage(value, valueSize);
+            break;
+        case keyCode("for"):
+            if (!dueDaysOnly)
+                carried.task.forName = fromCodePage(value, valueSize);
+            break;
+        case keyCode("des"):
+            if (!dueDaysOnly)
+                carried.description = descriptionFrom(value, valueSize);
+            break;
+        case keyCode("unt"):
+            carried.rule.unit = fromCodePage(value, valueSize);
+            break;
+        case keyCode("day"):
+            carried.task.day = number16(value, valueSize);
+            break;
+        case keyCode("mon"):
+            carried.task.month = number16(value, valueSize);
+            break;
+        case keyCode("yea"):
+            carried.task.year = number16(value, valueSize);
+            break;
+        case keyCode("hou"):
+            carried.task.hour = number16(value, valueSize);
+            break;
+        case keyCode("min"):
+            carried.task.minute = number16(value, valueSize);
+            break;
+        case keyCode("sec"):
+            carried.task.second = number16(value, valueSize);
+            break;
+        case keyCode("val"):
+            carried.rule.value = number16(value, valueSize);
+            break;
+        case keyCode("clr"):
+            carried.rule.color = toInt32Clamped(leadingNumber(QLatin1String(value, valueSize)));
+            break;
+        case keyCode("alr"):
+            carried.rule.popup = (valueSize == 2 && std::memcmp(value, "on", 2) == 0) ? -1 : 0;
+            break;
+        case keyCode("act"):
+            if (valueSize == 8 && std::memcmp(value, "addalert", 8) == 0)
+                addRule();
+            else if (unended && cutAct(value, valueSize))
+                return; // the record is not there yet
+            else
+                addTask();
+            inRecord = false;
+            break;
+        default:
+            inRecord = wasInRecord; // a key of no record of ours
+            break;
+        }
+    }
+
+    bool tooMany = false;
+    int beyond = 0; // records that found no slot
+    bool inRecord = false;
+    bool sawSection = false;
+    bool sawRecord = false;
+
+private:
+    // "act=add" at the very end: the start of "addtask" or "addalert", cut off.
+    static bool cutAct(const char *value, qsizetype size)
+    {
+        const auto startOf = [&](const char *word, qsizetype length) {
+            return size > 0 && size < length && std::memcmp(value, word, size_t(size)) == 0;
+        };
+        return startOf("addtask", 7) || startOf("addalert", 8);
+    }
+
+    static qint16 number16(const char *value, qsizetype size)
+    {
+        // Nearly every number is a few digits, perhaps after a '-': those
+        // read directly, the same as the full parse would read them.
+        const bool negative = size > 0 && value[0] == '-';
+        const qsizetype digits = size - (negative ? 1 : 0);
+        if (digits >= 1 && digits <= 9) {
+            qint32 number = 0;
+            const char *at = value + (negative ? 1 : 0);
+            for (qsizetype i = 0; i < digits && number >= 0; ++i) {
+                const int digit = at[i] - '0';
+                number = digit >= 0 && digit <= 9 ? number * 10 + digit : -1;
+            }
+            if (number >= 0) {
+                const qint32 signedNumber = negative ? -number : number;
+                return qint16(std::clamp<qint32>(signedNumber, std::numeric_limits<qint16>::min(),
+                                                 std::numeric_limits<qint16>::max()));
+            }
+        }
+        return toInt16Clamped(leadingNumber(QLatin1String(value, size)));
+    }
+
+    void addTask()
+    {
+        sawRecord = true;
+        if (store.taskCount >= MaxTasks) {
+            tooMany = true;
+            ++beyond;
+            return;
+        }
+        Task &slot = store.tasks[store.taskCount];
+        slot = carried.task;
+        slot.description = carried.description;
+        if (!dueDaysOnly)
+            slot.sortKey = sortKey(slot);
+        ++store.taskCount;
+    }
+
+    void addRule()
+    {
+        sawRecord = true;
+        if (store.ruleCount >= MaxRules) {
+            tooMany = true;
+            ++beyond;
+            return;
+        }
+        store.rules[store.ruleCount] = carried.rule;
+        ++store.ruleCount;
+    }
+
+    TaskStore &store;
+    bool dueDaysOnly;
+    Carried carried;
+};
+
+// Splits bytes into lines at CR LF, a lone LF or a lone CR. Returns how many
+// bytes were consumed; a trailing part without its line end is left unless
+// `atEnd`, and a CR at the very end waits for a possible LF.
+qsizetype splitLines(Reader &reader, const char *data, qsizetype size, bool atEnd)
+{
+    // The library's scans for the next CR and the next LF, each kept until
+    // passed, go faster than a loop over every byte.
+    const auto next = [data, size](char c, qsizetype from) {
+        const void *found = from < size ? std::memchr(data + from, c, size_t(size - from)) : nullptr;
+        return found ? qsizetype(static_cast<const char *>(found) - data) : size;
+    };
+    qsizetype start = 0;
+    qsizetype cr = next('\r', 0);
+    qsizetype lf = next('\n', 0);
+    for (;;) {
+        qsizetype i = std::min(cr, lf);
+        if (i >= size)
+            break;
+        const bool isCr = i == cr;
+        if (isCr && i + 1 >= size && !atEnd)
+            return start;
+        reader.line(data + start, i - start);
+        if (isCr && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+        if (cr < start)
+            cr = next('\r', start);
+        if (lf < start)
+            lf = next('\n', start);
+    }
+    if (atEnd && start < size) {
+        reader.line(data + start, size - start, true);
+        start = size;
+    }
+    return start;
+}
+
+constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool startsWithByteOrderMark(const char *data, qsizetype size)
+{
+    return size >= 3 && std::memcmp(data, ByteOrderMark, 3) == 0;
+}
+
+LoadResult finish(const Reader &reader, qint64 size, bool byteOrderMark)
+{
+    LoadResult result;
+    result.tooManyRecords = reader.tooMany;
+    result.recordsBeyond = reader.beyond;
+    result.cutShort = reader.inRecord;
+    if (reader.inRecord) {
+        result.problem = FileProblem::CutShort;
+        result.errorString = QStringLiteral("It ends in the middle of a record, as if its writer had not finished.");
+    }
+    if (byteOrderMark) {
+        result.status = LoadResult::Status::NotTaskFile;
+        result.problem = FileProblem::ByteOrderMark;
+        result.errorString = QStringLiteral("It starts with a UTF-8 byte order mark, which was skipped.");
+    } else if (size > 0 && !reader.sawRecord && !reader.sawSection) {
+        result.status = LoadResult::Status::NotTaskFile;
+        result.problem = FileProblem::NotTaskFile;
+        result.errorString = QStringLiteral("It holds no task, no rule and no section of a task file.");
+    }
+    return result;
+}
+
+// Appends to bytes reserved for the worst case up front (no text takes more
+// bytes than it has UTF-16 units), so nothing grows while writing, and a
+// bound that came out short would cost a reallocation, never a stray write.
+// An append costs more than the few bytes it copies, so lines that follow
+// each other go in one where they can.
+class Writer {
+public:
+    explicit Writer(qsizetype bound) { bytes.reserve(bound); }
+
+    // Whole lines, each with its CR LF.
+    template <qsizetype N>
+    void lines(const char (&text)[N])
+    {
+        bytes.append(text, N - 1);
+    }
+
+    // Text keeps its own line: a CR LF becomes "|~" where `breaks` says so
+    // (as encodeBreaks would have it), and any other CR or LF a blank, since
+    // stray line ends would split the record. CR and LF are one byte each in
+    // the code page, so this is done on the bytes, without a copy of the text.
+    void key(const char *key, const QString &value, bool breaks = false)
+    {
+        // Grown once to what the line can take, then cut to what it took.
+        const qsizetype start = bytes.size();
+        bytes.resize(start + 4 + value.size() + 2);
+        char *const text = std::copy_n(key, 4, bytes.data() + start);
+        char *const end = writeCodePage(text, value);
+        for (char *c = std::find_if(text, end, isLineEnd); c != end; c = std::find_if(c + 1, end, isLineEnd)) {
+            if (breaks && c[0] == '\r' && c + 1 != end && c[1] == '\n') {
+                c[0] = '|';
+                c[1] = '~';
+                ++c;
+            } else {
+                *c = ' ';
+            }
+        }
+        end[0] = '\r';
+        end[1] = '\n';
+        bytes.truncate(end + 2 - bytes.constData());
+    }
+
+    // Lines of numbers, put together here and appended at once.
+    template <size_t N>
+    void keys(const std::pair<const char *, qint64> (&numbers)[N])
+    {
+        char text[N * (4 + 20 + 2)];
+        char *at = text;
+        for (const auto &[key, value] : numbers) {
+            at = std::copy_n(key, 4, at);
+            at = std::to_chars(at, at + 20, value).ptr;
+            *at++ = '\r';
+            *at++ = '\n';
+        }
+        bytes.append(text, at - text);
+    }
+
+    QByteArray finish() { return std::move(bytes); }
+
+private:
+    static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+    QByteArray bytes;
+};
+
+qsizetype sizeBound(const TaskStore &store)
+{
+    // Lines and numbers of a task come to about 110 bytes and of a rule to 70.
+    qsizetype bound = 256;
+    for (int i = 0; i < store.taskCount; ++i) {
+        const Task &task = store.tasks[i];
+        bound += 160 + task.title.size() + task.forName.size() + task.description.size();
+    }
+    for (int i = 0; i < store.ruleCount; ++i)
+        bound += 96 + store.rules[i].unit.size();
+    return bound;
+}
+
+TaskFileCounts counts;
+
+LoadResult parse(TaskStore &store, const QByteArray &bytes, bool dueDaysOnly)
+{
+    ++counts.parses;
+    Reader reader(store, dueDaysOnly);
+    const bool byteOrderMark = startsWithByteOrderMark(bytes.constData(), bytes.size());
+    const qsizetype skip = byteOrderMark ? 3 : 0;
+    splitLines(reader, bytes.constData() + skip, bytes.size() - skip, true);
+    return finish(reader, bytes.size(), byteOrderMark);
+}
+
+} // namespace
+
+LoadResult readTasks(TaskStore &store, const QByteArray &bytes) { return parse(store, bytes, false); }
+
+LoadResult readDueDays(TaskStore &store, const QByteArray &bytes) { return parse(store, bytes, true); }
+
+struct ChunkReader::Private {
+    explicit Private(TaskStore &store) : reader(store) {}
+    Reader reader;
+    QByteArray buffer;
+    bool first = true;
+    bool byteOrderMark = false;
+};
+
+ChunkReader::ChunkReader(TaskStore &store) : d(std::make_unique<Private>(store)) { ++counts.parses; }
+
+ChunkReader::~ChunkReader() = default;
+
+void ChunkReader::add(QByteArray more)
+{
+    const bool atEnd = more.isEmpty();
+    if (d->first)
+        d->byteOrderMark = startsWithByteOrderMark(more.constData(), more.size());
+    if (d->buffer.isEmpty())
+        d->buffer.swap(more);
+    else
+        d->buffer += more;
+    if (std::exchange(d->first, false) && d->byteOrderMark)
+        d->buffer.remove(0, 3);
+    d->buffer.remove(0, splitLines(d->reader, d->buffer.constData(), d->buffer.size(), atEnd));
+}
+
+LoadResult ChunkReader::finish(qint64 size) const { return ::finish(d->reader, size, d->byteOrderMark); }
+
+void adoptRecords(TaskStore &to, TaskStore &from)
+{
+    for (int i = 0; i < from.taskCount; ++i)
+        to.tasks[i] = std::move(from.tasks[i]);
+    for (int i = 0; i < from.ruleCount; ++i)
+        to.rules[i] = std::move(from.rules[i]);
+    to.taskCount = from.taskCount;
+    to.ruleCount = from.ruleCount;
+}
+
+TaskFileCounts &taskFileCounts() { return counts; }
+
+QByteArray serializeTasks(const TaskStore &store)
+{
+    Writer out(sizeBound(store));
+    out.lines("; Tolvane\r\n"
+              "; ----------\r\n"
+              "; Tasks and settings\r\n"
+              "; DO NOT MODIFY THIS FILE\r\n"
+              "\r\n"
+              "[Tasks]\r\n"
+              "\r\n");
+    for (int i = 0; i < store.taskCount; ++i) {
+        const Task &task = store.tasks[i];
+        out.key("ttl=", task.title);
+        out.key("for=", task.forName);
+        out.keys({{"day=", task.day},
+                  {"mon=", task.month},
+                  {"yea=", task.year},
+                  {"hou=", task.hour},
+                  {"min=", task.minute},
+                  {"sec=", task.second}});
+        out.key("des=", task.description, true);
+        out.lines("act=addtask\r\n"
+                  "\r\n");
+    }
+    out.lines("[Alerts]\r\n"
+              "\r\n");
+    for (int i = 0; i < store.ruleCount; ++i) {
+        const AlertRule &rule = store.rules[i];
+        out.keys({{"val=", rule.value}});
+        out.key("unt=", rule.unit);
+        out.keys({{"clr=", rule.color}});
+        if (rule.popup != 0)
+            out.lines("alr=on\r\n"
+                      "act=addalert\r\n"
+                      "\r\n");
+        else
+            out.lines("alr=off\r\n"
+                      "act=addalert\r\n"
+                      "\r\n");
+    }
+    out.lines("\r\n");
+    return out.finish();
+}
