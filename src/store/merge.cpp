@@ -184,9 +184,9 @@ struct Merged {
 };
 
 // The three-way merge of one kind of record: theirs, with what ours did to
-// the base done on top. `answers` answer the records changed differently on
-// both sides, the first at `answered`. The records come out in theirs'
-// order, ours' new ones after. With `restoreLost`, what theirs deleted and
+// the base done on top. `answers[answered]` answers the first record here
+// changed differently on both sides, and so on. The records come out in
+// theirs' order, ours' new ones after. With `restoreLost`, what theirs deleted and
 // ours kept comes back.
 template <class R>
 Merged<R> merge(MergeRecord kind, Records<R> base, Records<R> ours, Records<R> theirs,
@@ -195,7 +195,9 @@ Merged<R> merge(MergeRecord kind, Records<R> base, Records<R> ours, Records<R> t
 {
     using Kind = MergeChange::Kind;
     Merged<R> m;
-    const auto note = [&](Kind what, int b, int o, int t) { m.changes.push_back({kind, what, b, o, t}); };
+    const auto note = [&](Kind what, int inBase, int inOurs, int inTheirs) {
+        m.changes.push_back({kind, what, inBase, inOurs, inTheirs});
+    };
     const SideDiff o = diff(base, ours, hints);
     SideDiff t = diff(base, theirs);
     alignCopies(base, o, t);
