@@ -1,5 +1,5 @@
 // The process's store and "tasks.txt" in the current directory, through one
-// TaskFileSync; the values of the records, and a command's change.
+// TaskFileSync, and a command's change.
 
 #include "tasksync.h"
 
@@ -53,17 +53,6 @@ TaskChange TaskChange::rulesOf(const TaskStore &)
     TaskChange change;
     change.kind = Kind::ReplaceRules;
     return change;
-}
-
-bool sameTask(const Task &a, const Task &b)
-{
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute
-           && a.second == b.second && a.title == b.title && a.forName == b.forName && a.description == b.description;
-}
-
-bool sameRule(const AlertRule &a, const AlertRule &b)
-{
-    return a.value == b.value && a.unit == b.unit && a.color == b.color && a.popup == b.popup;
 }
 
 void refreshDerived(Task &task)

@@ -5,255 +5,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <unordered_map>
 
 namespace {
-
-// --- Records as values -----------------------------------------------------
-
-size_t hashOf(const Task &t)
-{
-    return qHashMulti(0, t.title, t.forName, t.description, t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-size_t hashOf(const AlertRule &r) { return qHashMulti(0, r.value, r.unit, r.color, r.popup); }
-
-bool same(const Task &a, const Task &b) { return sameTask(a, b); }
-bool same(const AlertRule &a, const AlertRule &b) { return sameRule(a, b); }
-
-// How much a record that one side removed looks like one that the same side
-// added, so that the pair counts as one record changed. A task that keeps
-// its title, or two of whom it is for, when it is due and its description,
-// is the same task changed; a rule that keeps two of its four fields.
-int likeness(const Task &a, const Task &b)
-{
-    const bool sameDue = a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour
-                         && a.minute == b.minute && a.second == b.second;
-    return (a.title == b.title ? 2 : 0) + (a.forName == b.forName) + sameDue + (a.description == b.description);
-}
-
-int likeness(const AlertRule &a, const AlertRule &b)
-{
-    return (a.value == b.value) + (a.unit == b.unit) + (a.color == b.color) + (a.popup == b.popup);
-}
-
-constexpr int LikeEnough = 2;
-
-template <class R>
-struct Records {
-    const R *data;
-    int size;
-    const R &operator[](int i) const { return data[i]; }
-};
-
-Records<Task> tasksOf(const TaskStore &store) { return {store.tasks.data(), std::clamp<int>(store.taskCount, 0, MaxTasks)}; }
-Records<AlertRule> rulesOf(const TaskStore &store) { return {store.rules.data(), std::clamp<int>(store.ruleCount, 0, MaxRules)}; }
-
-// What one side did to the base: each base record kept (at a side index),
-// changed into a side record, or deleted; side records that no base record
-// accounts for were added.
-struct SideDiff {
-    std::vector<int> kept;     // by base index: the side index, or -1
-    std::vector<int> changed;  // by base index: the side index, or -1
-    std::vector<int> added;    // side indices, in order
-};
-
-template <class R>
-SideDiff diff(Records<R> base, Records<R> side, const std::vector<std::pair<R, R>> &hints = {})
-{
-    SideDiff d;
-    d.kept.assign(size_t(base.size), -1);
-    d.changed.assign(size_t(base.size), -1);
-    std::vector<char> taken(size_t(side.size), 0);
-    std::unordered_multimap<size_t, int> bySide;
-    bySide.reserve(size_t(side.size));
-    for (int j = 0; j < side.size; ++j)
-        bySide.emplace(hashOf(side[j]), j);
-    std::vector<int> removed;
-    for (int i = 0; i < base.size; ++i) {
-        auto [from, to] = bySide.equal_range(hashOf(base[i]));
-        for (auto it = from; it != to; ++it) {
-            if (same(base[i], side[it->second])) {
-                d.kept[size_t(i)] = it->second;
-                taken[size_t(it->second)] = 1;
-                bySide.erase(it);
-                break;
-            }
-        }
-        if (d.kept[size_t(i)] < 0)
-            removed.push_back(i);
-    }
-    const auto pair = [&](int i, int j) {
-        d.changed[size_t(i)] = j;
-        taken[size_t(j)] = 1;
-    };
-    // What a command said it changed comes first, then what looks alike.
-    for (const auto &hint : hints) {
-        const auto i = std::find_if(removed.begin(), removed.end(),
-                                    [&](int b) { return d.changed[size_t(b)] < 0 && same(base[b], hint.first); });
-        if (i == removed.end())
-            continue;
-        for (int j = 0; j < side.size; ++j) {
-            if (!taken[size_t(j)] && same(side[j], hint.second)) {
-                pair(*i, j);
-                break;
-            }
-        }
-    }
-    // The likest pairs first, so that a record is not paired with a
-    // stranger that came before its own new version.
-    struct Candidate {
-        int likeness, i, j;
-    };
-    std::vector<Candidate> candidates;
-    // A record added that equals one of the base's is a copy of that one,
-    // not another record's new version.
-    std::vector<char> copy(size_t(side.size), 0);
-    if (!removed.empty()) {
-        std::unordered_multimap<size_t, int> byBase;
-        byBase.reserve(size_t(base.size));
-        for (int i = 0; i < base.size; ++i)
-            byBase.emplace(hashOf(base[i]), i);
-        for (int j = 0; j < side.size; ++j) {
-            auto [from, to] = byBase.equal_range(hashOf(side[j]));
-            copy[size_t(j)] = !taken[size_t(j)] && std::any_of(from, to, [&](const auto &e) { return same(base[e.second], side[j]); });
-        }
-    }
-    for (const int i : removed) {
-        if (d.changed[size_t(i)] >= 0)
-            continue;
-        for (int j = 0; j < side.size; ++j) {
-            const int l = taken[size_t(j)] || copy[size_t(j)] ? 0 : likeness(base[i], side[j]);
-            if (l >= LikeEnough)
-                candidates.push_back({l, i, j});
-        }
-    }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.likeness > b.likeness; });
-    for (const Candidate &c : candidates) {
-        if (d.changed[size_t(c.i)] < 0 && !taken[size_t(c.j)])
-            pair(c.i, c.j);
-    }
-    for (int j = 0; j < side.size; ++j) {
-        if (!taken[size_t(j)])
-            d.added.push_back(j);
-    }
-    return d;
-}
-
-// Whether both hold the same records, in any order.
-template <class R>
-bool sameRecords(Records<R> a, Records<R> b)
-{
-    if (a.size != b.size)
-        return false;
-    // A record changed is paired, not added: every one must be kept.
-    const SideDiff d = diff(a, b);
-    return std::all_of(d.kept.begin(), d.kept.end(), [](int j) { return j >= 0; });
-}
-
-// Identical copies cannot tell which of them a side changed. Where one side
-// changed one copy and the other side another, it is taken for the same
-// one, as both sides deleting a copy delete the same one.
-template <class R>
-void alignCopies(Records<R> base, const SideDiff &o, SideDiff &t)
-{
-    std::unordered_multimap<size_t, int> changedHere;
-    for (int i = 0; i < base.size; ++i) {
-        if (o.changed[size_t(i)] >= 0 && t.changed[size_t(i)] < 0)
-            changedHere.emplace(hashOf(base[i]), i);
-    }
-    for (int k = 0; k < base.size && !changedHere.empty(); ++k) {
-        if (t.changed[size_t(k)] < 0 || o.changed[size_t(k)] >= 0)
-            continue;
-        auto [from, to] = changedHere.equal_range(hashOf(base[k]));
-        const auto twin = std::find_if(from, to, [&](const auto &e) { return same(base[e.second], base[k]); });
-        if (twin == to)
-            continue;
-        const size_t i = size_t(twin->second);
-        std::swap(t.changed[i], t.changed[size_t(k)]);
-        std::swap(t.kept[i], t.kept[size_t(k)]);
-        changedHere.erase(twin);
-    }
-}
-
-struct MergeCounts {
-    int keptChanged = 0;
-    int alreadyGone = 0;
-    int keptEdited = 0;
-};
-
-// The three-way merge of one kind of record: theirs, with what ours did to
-// the base done on top. `keepBoth` answers a record changed differently on
-// both sides. The records come out in theirs' order, ours' new ones after.
-// With `restoreLost`, what theirs deleted and ours kept comes back.
-template <class R, class KeepBoth>
-std::vector<R> merge(Records<R> base, Records<R> ours, Records<R> theirs, const std::vector<std::pair<R, R>> &hints,
-                     KeepBoth keepBoth, MergeCounts &counts, bool restoreLost = false)
-{
-    const SideDiff o = diff(base, ours, hints);
-    SideDiff t = diff(base, theirs);
-    alignCopies(base, o, t);
-    std::vector<char> dropped(size_t(theirs.size), 0);
-    std::vector<const R *> replaced(size_t(theirs.size), nullptr);
-    std::vector<const R *> appended;
-    for (int i = 0; i < base.size; ++i) {
-        if (o.kept[size_t(i)] >= 0) {
-            if (restoreLost && t.kept[size_t(i)] < 0 && t.changed[size_t(i)] < 0)
-                appended.push_back(&ours[o.kept[size_t(i)]]);
-            continue; // otherwise whatever theirs did stands
-        }
-        const int tKept = t.kept[size_t(i)];
-        const int tChanged = t.changed[size_t(i)];
-        const int oChanged = o.changed[size_t(i)];
-        if (oChanged < 0) { // deleted here
-            if (tKept >= 0)
-                dropped[size_t(tKept)] = 1;
-            else if (tChanged >= 0)
-                ++counts.keptChanged;
-            else
-                ++counts.alreadyGone;
-            continue;
-        }
-        const R &mine = ours[oChanged];
-        if (tKept >= 0) {
-            replaced[size_t(tKept)] = &mine;
-        } else if (tChanged >= 0) {
-            if (!same(mine, theirs[tChanged]) && keepBoth(base[i], mine, theirs[tChanged]))
-                appended.push_back(&mine);
-        } else {
-            ++counts.keptEdited;
-            appended.push_back(&mine);
-        }
-    }
-    // Added on both sides alike is added once.
-    std::unordered_multimap<size_t, int> theirsAdded;
-    for (const int j : t.added)
-        theirsAdded.emplace(hashOf(theirs[j]), j);
-    for (const int j : o.added) {
-        auto [from, to] = theirsAdded.equal_range(hashOf(ours[j]));
-        const auto twin = std::find_if(from, to, [&](const auto &entry) { return same(theirs[entry.second], ours[j]); });
-        if (twin != to)
-            theirsAdded.erase(twin);
-        else
-            appended.push_back(&ours[j]);
-    }
-    std::vector<R> out;
-    out.reserve(size_t(theirs.size) + appended.size());
-    for (int j = 0; j < theirs.size; ++j) {
-        if (!dropped[size_t(j)])
-            out.push_back(replaced[size_t(j)] ? *replaced[size_t(j)] : theirs[j]);
-    }
-    for (const R *r : appended)
-        out.push_back(*r);
-    return out;
-}
 
 // A file that lost much of its tasks at once (all, or three and some two
 // fifths of them), or its rules with tasks, or that ends inside a record, is
@@ -310,26 +68,32 @@ SyncResult unsettled()
     return result;
 }
 
-// The due text is worked out where the task is shown; the sort needs the key.
-Task withDerived(Task task)
+bool fitsStore(const MergeRecords &records)
 {
-    task.dueText.clear();
-    task.sortKey = sortKey(task);
-    return task;
+    return records.tasks.size() <= size_t(MaxTasks) && records.rules.size() <= size_t(MaxRules);
 }
 
 // A store of these records, each task with its sort key.
-std::unique_ptr<TaskStore> storeOf(const std::vector<Task> &tasks, const std::vector<AlertRule> &rules,
-                                   qint16 sortMode)
+std::unique_ptr<TaskStore> storeOf(const MergeRecords &records, qint16 sortMode)
 {
     auto out = std::make_unique<TaskStore>();
-    for (size_t i = 0; i < tasks.size(); ++i)
-        out->tasks[i] = withDerived(tasks[i]);
-    std::copy(rules.begin(), rules.end(), out->rules.begin());
-    out->taskCount = qint16(tasks.size());
-    out->ruleCount = qint16(rules.size());
+    std::copy(records.tasks.begin(), records.tasks.end(), out->tasks.begin());
+    std::copy(records.rules.begin(), records.rules.end(), out->rules.begin());
+    out->taskCount = qint16(records.tasks.size());
+    out->ruleCount = qint16(records.rules.size());
+    refreshDerived(*out);
     out->sortMode = sortMode;
     return out;
+}
+
+// What a merge with no one to ask makes of the three: a record changed on
+// both sides keeps both versions.
+MergeRecords mergedUnasked(const TaskStore &base, const TaskStore &ours, const TaskStore &theirs,
+                           const std::vector<std::pair<Task, Task>> &edits)
+{
+    MergeOptions options;
+    options.edits = edits;
+    return mergeRecords(recordsOf(base), recordsOf(ours), recordsOf(theirs), options).merged;
 }
 
 } // namespace
@@ -552,32 +316,39 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, 
                                  bool restoreLost, SyncResult &result, const FileStamp &asRead)
 {
     const TaskStore &ours = *d->ours;
-    MergeCounts counts;
-    const auto askTask = [&](const Task &base, const Task &mine, const Task &theirs) {
-        TaskConflict conflict;
-        conflict.kind = TaskConflict::Kind::TaskChangedElsewhere;
-        conflict.base = base;
-        conflict.mine = mine;
-        conflict.theirs = theirs;
-        return (answer ? answer(conflict) : ConflictChoice::KeepBoth) != ConflictChoice::DiscardMine;
-    };
-    const auto askRule = [&](const AlertRule &, const AlertRule &, const AlertRule &) {
-        TaskConflict conflict;
-        conflict.kind = TaskConflict::Kind::RuleChangedElsewhere;
-        return (answer ? answer(conflict) : ConflictChoice::KeepBoth) != ConflictChoice::DiscardMine;
-    };
     const TaskStore &base = d->baseRecords();
-    const std::vector<Task> tasks =
-        merge(tasksOf(base), tasksOf(ours), tasksOf(disk), d->edits, askTask, counts, restoreLost);
+    const MergeRecords baseRecords = recordsOf(base);
+    const MergeRecords oursRecords = recordsOf(ours);
+    const MergeRecords theirsRecords = recordsOf(disk);
+    MergeOptions options;
+    options.edits = d->edits;
+    options.restoreTasks = restoreLost;
     // A file that lost tasks but kept rules lost none of them; an emptied
     // one lost them all.
-    const std::vector<AlertRule> rules =
-        merge(rulesOf(base), rulesOf(ours), rulesOf(disk), {}, askRule, counts, restoreLost && disk.ruleCount == 0);
-    if (tasks.size() > size_t(MaxTasks) || rules.size() > size_t(MaxRules)) {
+    options.restoreRules = restoreLost && disk.ruleCount == 0;
+    MergeResult merge = mergeRecords(baseRecords, oursRecords, theirsRecords, options);
+    if (!merge.questions.empty()) {
+        // The answers change only what is kept, never what is asked.
+        for (const MergeQuestion &question : merge.questions) {
+            TaskConflict conflict;
+            if (question.record == MergeRecord::Task) {
+                conflict.kind = TaskConflict::Kind::TaskChangedElsewhere;
+                conflict.base = baseRecords.tasks[size_t(question.base)];
+                conflict.mine = oursRecords.tasks[size_t(question.ours)];
+                conflict.theirs = theirsRecords.tasks[size_t(question.theirs)];
+            } else {
+                conflict.kind = TaskConflict::Kind::RuleChangedElsewhere;
+            }
+            const bool discard = answer && answer(conflict) == ConflictChoice::DiscardMine;
+            options.answers.push_back(discard ? MergeAnswer::DropOurs : MergeAnswer::KeepBoth);
+        }
+        merge = mergeRecords(baseRecords, oursRecords, theirsRecords, options);
+    }
+    if (!fitsStore(merge.merged)) {
         result.save = saveFailed(FileProblem::ListFull, QStringLiteral("The task list in the file is full."));
         return;
     }
-    const std::unique_ptr<TaskStore> merged = storeOf(tasks, rules, store.sortMode);
+    const std::unique_ptr<TaskStore> merged = storeOf(merge.merged, store.sortMode);
 
     const QByteArray bytes = serializeTasks(*merged);
     result.save = writeFileSafely(path, bytes, stillAsRead(asRead));
@@ -589,11 +360,18 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, 
     d->lastMerge = MergeSides{read, bytes, std::make_unique<TaskStore>(base), std::make_unique<TaskStore>(ours),
                               d->edits};
     result.merged = true;
-    result.changesOnTop = !sameRecords(tasksOf(*merged), tasksOf(ours)) || !sameRecords(rulesOf(*merged), rulesOf(ours));
+    result.changesOnTop = !sameRecords(merge.merged, oursRecords);
+    using Kind = MergeChange::Kind;
+    for (const MergeChange &change : merge.changes) {
+        result.keptChanged += change.kind == Kind::KeptAgainstDelete && change.ours < 0;
+        result.keptEdited += change.kind == Kind::KeptAgainstDelete && change.theirs < 0;
+        result.alreadyGone += change.kind == Kind::Alike && change.base >= 0 && change.ours < 0;
+    }
     // Bringing back what the file lost is no news of the tasks concerned.
-    result.keptChanged = counts.keptChanged;
-    result.alreadyGone = restoreLost ? 0 : counts.alreadyGone;
-    result.keptEdited = restoreLost ? 0 : counts.keptEdited;
+    if (restoreLost) {
+        result.alreadyGone = 0;
+        result.keptEdited = 0;
+    }
     d->base = std::make_unique<TaskStore>(*merged);
     adoptRecords(store, *merged);
     d->ours.reset();
@@ -644,20 +422,16 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
     }
     // Nobody is asked here: a task changed on both sides keeps both versions.
     const TaskStore &ours = d->ours ? *d->ours : base;
-    MergeCounts counts;
-    const auto keepBoth = [](const auto &, const auto &, const auto &) { return true; };
-    const std::vector<Task> tasks = merge(tasksOf(base), tasksOf(ours), tasksOf(*disk), d->edits, keepBoth, counts);
-    const std::vector<AlertRule> rules = merge(rulesOf(base), rulesOf(ours), rulesOf(*disk), {}, keepBoth, counts);
-    if (tasks.size() > size_t(MaxTasks) || rules.size() > size_t(MaxRules)) {
+    const MergeRecords records = mergedUnasked(base, ours, *disk, d->edits);
+    if (!fitsStore(records)) {
         result.status = LoadResult::Status::Unreadable;
         result.tooManyRecords = true;
         return result;
     }
-    const std::unique_ptr<TaskStore> merged = storeOf(tasks, rules, store.sortMode);
+    const std::unique_ptr<TaskStore> merged = storeOf(records, store.sortMode);
     // The file holds a writer's pieces after what was written here: the
     // merge with its whole file is yet to be saved.
-    const bool unsaved = resumed == Resumed::Whole || !sameRecords(tasksOf(*merged), tasksOf(*disk))
-                         || !sameRecords(rulesOf(*merged), rulesOf(*disk));
+    const bool unsaved = resumed == Resumed::Whole || !sameRecords(records, recordsOf(*disk));
     d->base = std::move(disk);
     d->stamp = result.stamp;
     d->beyond = 0; // only a file read whole gets here
@@ -753,12 +527,9 @@ Resumed TaskFileSync::resumeLastMerge(const FileStamp &now, TaskStore &disk)
     auto whole = std::make_unique<TaskStore>();
     Resumed resumed = resumedAppend(last, now, *whole);
     if (resumed == Resumed::Whole) {
-        MergeCounts counts;
-        const auto keepBoth = [](const auto &, const auto &, const auto &) { return true; };
-        const auto tasks = merge(tasksOf(*last.base), tasksOf(*last.ours), tasksOf(*whole), last.edits, keepBoth, counts);
-        const auto rules = merge(rulesOf(*last.base), rulesOf(*last.ours), rulesOf(*whole), {}, keepBoth, counts);
-        if (tasks.size() <= size_t(MaxTasks) && rules.size() <= size_t(MaxRules))
-            adoptRecords(disk, *storeOf(tasks, rules, store.sortMode));
+        const MergeRecords records = mergedUnasked(*last.base, *last.ours, *whole, last.edits);
+        if (fitsStore(records))
+            adoptRecords(disk, *storeOf(records, store.sortMode));
         else
             resumed = Resumed::No;
     }

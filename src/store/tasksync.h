@@ -1,5 +1,6 @@
 #pragma once
 
+#include "merge.h"
 #include "taskfile.h"
 
 #include <functional>
@@ -171,10 +172,6 @@ private:
     QString path;
     std::unique_ptr<State> d;
 };
-
-// Whether two tasks hold the same values (their derived texts aside).
-bool sameTask(const Task &a, const Task &b);
-bool sameRule(const AlertRule &a, const AlertRule &b);
 
 // The sort key of a task from its numbers, as a load gives it; the due text
 // is left to where the task is shown (dueText), as after a load.
