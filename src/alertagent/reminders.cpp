@@ -2,6 +2,7 @@
 
 #include "calendar.h"
 #include "rulematch.h"
+#include "savestate.h"
 #include "taskstore.h"
 
 #include <QCoreApplication>
@@ -242,15 +243,8 @@ bool writeRemindState(const QString &path, const RemindState &state, QString *er
 
 QString remindStatePath()
 {
-    // A relative XDG_STATE_HOME (or HOME) counts as unset.
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!QDir::isAbsolutePath(base)) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (!QDir::isAbsolutePath(home))
-            return QString();
-        base = QDir(home).filePath(QStringLiteral(".local/state"));
-    }
-    return QDir(base).filePath(QStringLiteral("tolvane/reminded"));
+    const QString folder = savestate::folderPath();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(StateName));
 }
 
 QString sessionStatePath()

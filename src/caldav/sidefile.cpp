@@ -1,5 +1,7 @@
 #include "sidefile.h"
 
+#include "savestate.h"
+
 #include <safewrite.h>
 
 #include <QCryptographicHash>
@@ -74,15 +76,11 @@ SideFileRead damaged(const QString &why)
 
 QString sideFilePath(const QString &canonicalTaskFile)
 {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!QDir::isAbsolutePath(base)) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (!QDir::isAbsolutePath(home))
-            return QString();
-        base = QDir(home).filePath(QStringLiteral(".local/state"));
-    }
+    const QString folder = savestate::folderPath();
+    if (folder.isEmpty())
+        return QString();
     const QByteArray hash = QCryptographicHash::hash(canonicalTaskFile.toUtf8(), QCryptographicHash::Sha256);
-    return QDir(base).filePath(QStringLiteral("tolvane/sync-%1.state").arg(QString::fromLatin1(hash.toHex().left(32))));
+    return QDir(folder).filePath(QStringLiteral("sync-%1.state").arg(QString::fromLatin1(hash.toHex().left(32))));
 }
 
 QByteArray serializeSyncState(const SyncState &state)

@@ -16,10 +16,6 @@
 
 namespace savestate {
 
-namespace {
-
-constexpr char NotePrefix[] = "saving.";
-
 // A relative XDG_STATE_HOME (or HOME) counts as unset.
 QString folderPath()
 {
@@ -32,6 +28,11 @@ QString folderPath()
     }
     return QDir(base).filePath(QStringLiteral("tolvane"));
 }
+
+namespace {
+
+constexpr char NotePrefix[] = "saving.";
+
 
 QByteArray readAll(int folder, const char *name)
 {

@@ -10,6 +10,10 @@
 // save's leftovers from copies the user made, and put a cut file back.
 namespace savestate {
 
+// $XDG_STATE_HOME/tolvane, or ~/.local/state/tolvane; empty when neither
+// is an absolute path. The reminder and the calendar link keep theirs there.
+QString folderPath();
+
 // The state folder, opened without following a link and made (0700) where
 // missing; -1 when there is none to be had: no home, a link, a folder of
 // another user or one that others may write.
