@@ -91,7 +91,7 @@ private slots:
     {
         auto store = std::make_unique<TaskStore>();
         QBENCHMARK {
-            const LoadResult result = readTasks(*store, fileBytes);
+            const LoadResult result = parseTasks(*store, fileBytes);
             Q_UNUSED(result);
         }
         QCOMPARE(store->taskCount, MaxTasks);
@@ -263,7 +263,7 @@ private slots:
             QVERIFY(saveTasksTo(*s->store, dir.filePath(QStringLiteral("sync-%1.txt").arg(n))));
             QVERIFY(s->sync->load().loaded());
             Sized *p = s.get();
-            p->parse.timed = [p, &ok] { ok = readTasks(*p->target, p->bytes).loaded() && ok; };
+            p->parse.timed = [p, &ok] { ok = parseTasks(*p->target, p->bytes).loaded() && ok; };
             p->load.timed = [p, file, &ok] { ok = loadTasksFrom(*p->target, file).loaded() && ok; };
             p->save.timed = [p, plain, &ok] { ok = saveTasksTo(*p->store, plain).saved && ok; };
             p->saveChange.timed = [p, &ok] { ok = p->sync->saveChange(TaskChange()).save.saved && ok; };

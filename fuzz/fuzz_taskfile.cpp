@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const auto again = std::make_unique<TaskStore>();
 
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    const LoadResult loaded = readTasks(*store, input);
+    const LoadResult loaded = parseTasks(*store, input);
     // Bytes with no record and no section, or behind a byte order mark, load
     // too, flagged so that the window can warn before a save replaces them.
     const bool read = loaded.status == LoadResult::Status::Loaded || loaded.status == LoadResult::Status::NotTaskFile;
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fail("reading bytes did not load within capacity", {}, {});
     const QByteArray first = serializeTasks(*store);
 
-    const LoadResult reloaded = readTasks(*again, first);
+    const LoadResult reloaded = parseTasks(*again, first);
     if (!reloaded.loaded() || !withinCapacity(*again))
         fail("a saved file did not load cleanly", first, {});
     if (again->taskCount != store->taskCount || again->ruleCount != store->ruleCount)

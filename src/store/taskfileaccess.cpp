@@ -304,7 +304,7 @@ LoadResult TaskFileRead::parseInto(TaskStore &store)
         return result;
     }
     // All bytes are in hand: the records go straight into the store.
-    LoadResult parsed = readTasks(store, result.stamp.bytes);
+    LoadResult parsed = parseTasks(store, result.stamp.bytes);
     parsed.stamp = result.stamp;
     return parsed;
 }
@@ -319,7 +319,7 @@ LoadResult TaskFileRead::parseDueDaysInto(TaskStore &store) const
             copy.records = std::make_unique<TaskStore>(*records);
         return copy.parseInto(store);
     }
-    LoadResult parsed = readDueDays(store, result.stamp.bytes);
+    LoadResult parsed = parseDueDays(store, result.stamp.bytes);
     parsed.stamp = result.stamp;
     return parsed;
 }

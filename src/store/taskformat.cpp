@@ -372,9 +372,9 @@ LoadResult parse(TaskStore &store, const QByteArray &bytes, bool dueDaysOnly)
 
 } // namespace
 
-LoadResult readTasks(TaskStore &store, const QByteArray &bytes) { return parse(store, bytes, false); }
+LoadResult parseTasks(TaskStore &store, const QByteArray &bytes) { return parse(store, bytes, false); }
 
-LoadResult readDueDays(TaskStore &store, const QByteArray &bytes) { return parse(store, bytes, true); }
+LoadResult parseDueDays(TaskStore &store, const QByteArray &bytes) { return parse(store, bytes, true); }
 
 struct ChunkReader::Private {
     explicit Private(TaskStore &store) : reader(store) {}

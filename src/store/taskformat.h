@@ -37,12 +37,12 @@ struct LoadResult {
     bool nothingLost() const { return loaded() || status == Status::Missing; }
 };
 
-// The reader and writer of the bytes alone.
-[[nodiscard]] LoadResult readTasks(TaskStore &store, const QByteArray &bytes);
+// The parser and writer of the bytes alone: no file is touched.
+[[nodiscard]] LoadResult parseTasks(TaskStore &store, const QByteArray &bytes);
 QByteArray serializeTasks(const TaskStore &store);
-// As readTasks with only what decides whether a rule marks a task: the due
+// As parseTasks with only what decides whether a rule marks a task: the due
 // numbers of each task and the rules; texts and sort keys are left empty.
-[[nodiscard]] LoadResult readDueDays(TaskStore &store, const QByteArray &bytes);
+[[nodiscard]] LoadResult parseDueDays(TaskStore &store, const QByteArray &bytes);
 
 // The reader for bytes that come in pieces, for a file too large to hold
 // whole: it keeps no more than its longest line.

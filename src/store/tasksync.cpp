@@ -113,7 +113,7 @@ struct TaskFileSync::State {
     {
         if (!base) {
             base = std::make_unique<TaskStore>();
-            (void)readTasks(*base, stamp.bytes);
+            (void)parseTasks(*base, stamp.bytes);
         }
         return *base;
     }

@@ -69,7 +69,7 @@ QByteArray fileBytes(const QString &path) { return testsupport::readFile(path); 
 int wholeVersion(const QByteArray &bytes)
 {
     auto store = std::make_unique<TaskStore>();
-    if (!readTasks(*store, bytes).loaded() || store->taskCount == 0)
+    if (!parseTasks(*store, bytes).loaded() || store->taskCount == 0)
         return -1;
     static const QRegularExpression title(QStringLiteral("^Version (\\d+) task 1$"));
     const QRegularExpressionMatch match = title.match(store->tasks[0].title);
@@ -104,7 +104,7 @@ int wholeVersion(const QByteArray &bytes)
 bool wholeFile(const QByteArray &bytes, bool *hasOthers = nullptr)
 {
     auto store = std::make_unique<TaskStore>();
-    if (!readTasks(*store, bytes).loaded() || store->taskCount == 0 || serializeTasks(*store) != bytes)
+    if (!parseTasks(*store, bytes).loaded() || store->taskCount == 0 || serializeTasks(*store) != bytes)
         return false;
     static const QRegularExpression title(QStringLiteral("^Version (\\d+) task (\\d+)$"));
     auto expected = std::make_unique<TaskStore>();

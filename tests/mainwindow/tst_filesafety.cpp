@@ -52,7 +52,7 @@ QStringList fileTitles()
 void otherProgramSaves(const QStringList &titles)
 {
     auto store = std::make_unique<TaskStore>();
-    QVERIFY(readTasks(*store, taskFile(lettered(titles))).nothingLost());
+    QVERIFY(parseTasks(*store, taskFile(lettered(titles))).nothingLost());
     QVERIFY(saveTasksTo(*store, QString::fromLatin1(TaskFileName)));
 }
 

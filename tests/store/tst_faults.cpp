@@ -466,7 +466,7 @@ private slots:
         // The mark is skipped: the first key line still counts.
         if (tasks == 1)
             QCOMPARE(store.tasks[0].title, QStringLiteral("Marked"));
-        QCOMPARE(readTasks(*makeStore(0, 0, QString()), bytes).status, status);
+        QCOMPARE(parseTasks(*makeStore(0, 0, QString()), bytes).status, status);
     }
 
     // A real file system that refuses more bytes half way through a save,
@@ -693,13 +693,13 @@ private slots:
 
         const QByteArray first = serializeTasks(store);
         const auto inMemory = std::make_unique<TaskStore>();
-        const LoadResult fromBytes = readTasks(*inMemory, bytes);
+        const LoadResult fromBytes = parseTasks(*inMemory, bytes);
         QCOMPARE(fromBytes.tooManyRecords, loaded.tooManyRecords);
         QCOMPARE(fromBytes.status, loaded.status);
         QCOMPARE(serializeTasks(*inMemory), first);
 
         const auto again = std::make_unique<TaskStore>();
-        QVERIFY(readTasks(*again, first).loaded());
+        QVERIFY(parseTasks(*again, first).loaded());
         QCOMPARE(serializeTasks(*again), first);
     }
 
@@ -760,7 +760,7 @@ private slots:
         QCOMPARE(loadTasksFrom(store, file).status, LoadResult::Status::Loaded);
         const QByteArray first = serializeTasks(store);
         const auto again = std::make_unique<TaskStore>();
-        QVERIFY(readTasks(*again, first).loaded());
+        QVERIFY(parseTasks(*again, first).loaded());
         QCOMPARE(serializeTasks(*again), first);
     }
 

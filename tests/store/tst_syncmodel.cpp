@@ -763,7 +763,7 @@ private:
             const bool same = testsupport::readFile(path) == part; // nothing new for a side to take
             const bool tookA = a.tookCut;
             const bool tookB = b.tookCut;
-            setCut(readTasks(*left, part).cutShort);
+            setCut(parseTasks(*left, part).cutShort);
             if (same) {
                 a.tookCut = tookA;
                 b.tookCut = tookB;

@@ -106,7 +106,7 @@ private slots:
 
     void readsTheOneTaskExample()
     {
-        const LoadResult result = readTasks(*store, fixture("golden-one-task.txt"));
+        const LoadResult result = parseTasks(*store, fixture("golden-one-task.txt"));
         QVERIFY(result.loaded());
         QCOMPARE(describe(*store),
                  QStringList({"T:Quarterly report|Sales team|2003-5-7|14:30:0|Line one<br>Line two", "R:3|d|255|-1"}));
@@ -217,7 +217,7 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, expected);
-        const LoadResult result = readTasks(*store, file);
+        const LoadResult result = parseTasks(*store, file);
         QVERIFY(result.loaded());
         QCOMPARE(describe(*store), expected);
     }
@@ -251,7 +251,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QStringList, expected);
         QFETCH(bool, cut);
-        const LoadResult result = readTasks(*store, file);
+        const LoadResult result = parseTasks(*store, file);
         QCOMPARE(result.cutShort, cut);
         QCOMPARE(result.loaded(), !cut);
         QVERIFY(result.problem == (cut ? FileProblem::CutShort : FileProblem::None));
@@ -265,7 +265,7 @@ private slots:
         store->taskCount = 5;
         store->rules[1].unit = QStringLiteral("kept");
         store->ruleCount = 2;
-        QVERIFY(readTasks(*store, "ttl=a\r\nact\r\nttl=b\r\nact\r\nact=addalert\r\n").loaded());
+        QVERIFY(parseTasks(*store, "ttl=a\r\nact\r\nttl=b\r\nact\r\nact=addalert\r\n").loaded());
         QCOMPARE(store->taskCount, 2);
         QCOMPARE(store->ruleCount, 1);
         QCOMPARE(store->tasks[1].title, QStringLiteral("b"));
@@ -294,7 +294,7 @@ private slots:
             file += "ttl=" + QByteArray::number(i) + "\r\nact=addtask\r\n";
         for (int i = 0; i < rules; ++i)
             file += "val=" + QByteArray::number(i) + "\r\nact=addalert\r\n";
-        const LoadResult result = readTasks(*store, file);
+        const LoadResult result = parseTasks(*store, file);
         QCOMPARE(result.tooManyRecords, tooMany);
         QCOMPARE(result.loaded(), !tooMany);
         QCOMPARE(int(store->taskCount), qMin(tasks, MaxTasks));
@@ -388,7 +388,7 @@ private slots:
 
         const QByteArray first = serializeTasks(*store);
         TaskStore reloaded;
-        QVERIFY(readTasks(reloaded, first).loaded());
+        QVERIFY(parseTasks(reloaded, first).loaded());
         QStringList expected = before;
         expected[5] = QStringLiteral("R:32767|YYYY|2147483647|-1"); // any popup other than 0 is written as on
         QCOMPARE(describe(reloaded), expected);
@@ -406,7 +406,7 @@ private slots:
         QCOMPARE(bytes.count('\r'), 27);
         QCOMPARE(bytes.count('\n'), 27);
         TaskStore reloaded;
-        QVERIFY(readTasks(reloaded, bytes).loaded());
+        QVERIFY(parseTasks(reloaded, bytes).loaded());
         QCOMPARE(describe(reloaded), QStringList({"T:a b|c d|2003-5-7|0:0:0|lone CR and lone LF", "R:1|d|0|0"}));
     }
 
@@ -581,7 +581,7 @@ private slots:
         const QString path = dir.filePath("tasks.txt");
         QVERIFY(writeFile(path, file));
         TaskStore fromBytes;
-        QVERIFY(readTasks(fromBytes, file).loaded());
+        QVERIFY(parseTasks(fromBytes, file).loaded());
         QCOMPARE(fromBytes.taskCount, 700);
         QVERIFY(loadTasksFrom(*store, path).loaded());
         QCOMPARE(describe(*store), describe(fromBytes));
