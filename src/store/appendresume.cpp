@@ -9,7 +9,7 @@ Resumed resumedAppend(const MergeSides &last, const FileStamp &now, TaskStore &w
     // A writer that stopped for good leaves its file cut; after a while the
     // cut file is asked about as any other.
     constexpr qint64 StoppedNs = qint64(2) * 1000000000;
-    if (read.cutShort && now.takenAt - now.modified < StoppedNs)
+    if (read.cutShort && now.takenAt - now.mtime < StoppedNs)
         return Resumed::StillAppending;
     return read.status == LoadResult::Status::Loaded && !read.tooManyRecords ? Resumed::Whole : Resumed::No;
 }

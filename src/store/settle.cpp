@@ -27,9 +27,9 @@ bool FileStamp::racilyClean() const
     // the file by its own clock, which may be some way off ours. It costs
     // little: a stamp taken right after a save is within any window, and
     // deciding one is a read and a compare of the bytes.
-    const bool wholeSeconds = modified % 1000000000 == 0 && changed % 1000000000 == 0;
+    const bool wholeSeconds = mtime % 1000000000 == 0 && ctime % 1000000000 == 0;
     const qint64 granularity = wholeSeconds ? qint64(2) * 1000000000 : qint64(100) * 1000000;
-    return takenAt - std::max(modified, changed) < granularity;
+    return takenAt - std::max(mtime, ctime) < granularity;
 }
 
 Settling settling(const FileStamp &known, const SettleFacts &facts, qint64 now)
@@ -46,7 +46,7 @@ Settling settling(const FileStamp &known, const SettleFacts &facts, qint64 now)
     // also tell a rename over it, which leaves what was read whole.
     const FileStamp &read = facts.read;
     const FileStamp &after = facts.after;
-    if (!after.exists || after.size != facts.openedSize || after.modified != read.modified
+    if (!after.exists || after.size != facts.openedSize || after.mtime != read.mtime
         || read.size != facts.openedSize)
         return wait(0);
     if (known.exists && read.sameContents(known)) {
@@ -62,10 +62,10 @@ Settling settling(const FileStamp &known, const SettleFacts &facts, qint64 now)
     // telling, and a first read only shows the list: the lease suffices.
     const bool leased = facts.lease == ReadLease::Held;
     const bool otherInode = read.inode != known.inode || read.device != known.device || read.born != known.born;
-    const bool writtenWhenMade = read.born == 0 || read.modified - read.born < WrittenWhenMadeNs;
+    const bool writtenWhenMade = read.born == 0 || read.mtime - read.born < WrittenWhenMadeNs;
     const bool newFile = !known.exists || (otherInode && writtenWhenMade);
     const qint64 quiet = leased && newFile ? 0 : leased ? QuietWithLeaseNs : QuietWithoutLeaseNs;
-    const qint64 age = now - std::max(read.modified, read.changed);
+    const qint64 age = now - std::max(read.mtime, read.ctime);
     if (age < quiet)
         return wait(quiet - age);
     Settling out;

@@ -18,8 +18,8 @@ inline constexpr qint64 KeptBytesLimit = qint64(4) << 20;
 struct FileStamp {
     bool exists = false;
     qint64 size = -1;
-    qint64 modified = 0; // mtime, nanoseconds since the epoch
-    qint64 changed = 0;  // ctime: no one can put it back, unlike the mtime
+    qint64 mtime = 0; // the contents' last change, nanoseconds since the epoch
+    qint64 ctime = 0; // the inode's last change: no one can put it back, unlike the mtime
     quint64 inode = 0;
     quint64 device = 0;
     qint64 born = 0;    // the inode's birth time, 0 where not kept
@@ -34,8 +34,8 @@ struct FileStamp {
     }
     bool sameInode(const FileStamp &other) const
     {
-        return exists == other.exists && size == other.size && modified == other.modified
-               && changed == other.changed && inode == other.inode && device == other.device && born == other.born;
+        return exists == other.exists && size == other.size && mtime == other.mtime
+               && ctime == other.ctime && inode == other.inode && device == other.device && born == other.born;
     }
     // A write in the same clock tick as the stamp leaves the inode looking
     // the same, so such a stamp proves nothing until the contents are

@@ -57,8 +57,8 @@ FileStamp inodeStamp(const struct stat &st)
     FileStamp stamp;
     stamp.exists = true;
     stamp.size = st.st_size;
-    stamp.modified = nanoseconds(st.st_mtim);
-    stamp.changed = nanoseconds(st.st_ctim);
+    stamp.mtime = nanoseconds(st.st_mtim);
+    stamp.ctime = nanoseconds(st.st_ctim);
     stamp.inode = st.st_ino;
     stamp.device = st.st_dev;
     return stamp;

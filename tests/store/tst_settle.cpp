@@ -15,13 +15,13 @@ constexpr qint64 T = 1'800'000'000 * S;
 
 // A stamp of a file of `bytes` on device 1; `born` 0 where the file system
 // keeps no birth time.
-FileStamp stamp(const QByteArray &bytes, quint64 inode, qint64 modified, qint64 changed, qint64 born)
+FileStamp stamp(const QByteArray &bytes, quint64 inode, qint64 mtime, qint64 ctime, qint64 born)
 {
     FileStamp s;
     s.exists = true;
     s.size = bytes.size();
-    s.modified = modified;
-    s.changed = changed;
+    s.mtime = mtime;
+    s.ctime = ctime;
     s.inode = inode;
     s.device = 1;
     s.born = born;
@@ -76,7 +76,7 @@ void TestSettle::settling_data()
         facts.after.size = 9;
         QTest::newRow("size moved while read") << known << facts << written + 10 * S << V::Wait << qint64(0);
         facts = quietRead(inPlace, ReadLease::Held);
-        facts.after.modified += 1;
+        facts.after.mtime += 1;
         QTest::newRow("mtime moved while read") << known << facts << written + 10 * S << V::Wait << qint64(0);
         facts = quietRead(inPlace, ReadLease::Held);
         facts.openedSize = 9;
@@ -89,7 +89,7 @@ void TestSettle::settling_data()
     // A rename over it after the read leaves what was read whole.
     {
         SettleFacts facts = quietRead(inPlace, ReadLease::Held);
-        facts.after.changed += 5 * Ms;
+        facts.after.ctime += 5 * Ms;
         facts.after.inode = 9;
         QTest::newRow("ctime moved while read") << known << facts << written + 10 * S << V::Settled << qint64(0);
     }
@@ -106,7 +106,7 @@ void TestSettle::settling_data()
         large.size = KeptBytesLimit + 1;
         large.hash = "h1";
         FileStamp largeRead = large;
-        largeRead.modified = largeRead.changed = written;
+        largeRead.mtime = largeRead.ctime = written;
         QTest::newRow("large, same hash")
             << large << quietRead(largeRead, ReadLease::None) << written << V::AsKnown << qint64(0);
         largeRead.hash = "h2";
