@@ -24,9 +24,7 @@ void frmMain::deleteTask()
     if (r > 0) {
         change = TaskChange::deleted(store.tasks[r - 1]);
         pctContainer->clear();
-        for (int i = r; i <= store.taskCount - 1; ++i)
-            store.tasks[i - 1] = store.tasks[i];
-        store.taskCount = qint16(store.taskCount - 1);
+        store.removeTask(r - 1);
         drawList();
         // The place in the list is kept: the next row, or the last one.
         pctContainer->setCurrentRow(std::min<int>(r, store.taskCount));
