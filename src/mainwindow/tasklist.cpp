@@ -266,6 +266,7 @@ void TaskList::draw()
     const std::shared_ptr<const RuleSet> rules = currentRules();
     const int count = std::min<int>(store.taskCount, MaxTasks);
     rows.reserve(size_t(count) + 1);
+    // In slot order: the rows slotOf takes back to their slots.
     for (int k = 0; k < count; ++k)
         addRow(store.tasks[k], rules);
 
@@ -340,7 +341,7 @@ const Task *TaskList::currentTask() const
 {
     if (selected < 1 || selected >= lblFor->count() || selected > MaxTasks)
         return nullptr;
-    return &taskStore().tasks[size_t(selected - 1)];
+    return &taskStore().tasks[size_t(slotOf(selected))];
 }
 
 int TaskList::rowCount() const { return std::min(lblFor->count() - 1, MaxTasks); }
@@ -389,7 +390,7 @@ void TaskList::setColorFrom(int index, const std::shared_ptr<const RuleSet> &rul
 {
     if (index < 1 || index >= lblFor->count() || index > MaxTasks)
         return;
-    const Task &task = taskStore().tasks[index - 1];
+    const Task &task = taskStore().tasks[size_t(slotOf(index))];
     ArrayLabel labels[] = {lblFor->at(index), lblTitle->at(index), lblDue->at(index)};
     ListRow &row = listRow(index);
     if (row.rules != rules || row.ruleYear != task.year || row.ruleMonth != task.month || row.ruleDay != task.day) {

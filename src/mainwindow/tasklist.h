@@ -21,9 +21,17 @@ class QScrollBar;
 // that holds the rows on lstContainer under their header buttons, and
 // vscroll. It draws the store's tasks in its order, keeps the selection and
 // takes the keyboard; what a row's commands do is the window's business.
+//
+// Rows are numbered from 1, and draw builds them in the store's order, so
+// after a draw row r shows the store's slot r - 1. Between a change of the
+// store and the next draw the rows show what they showed before; 0 is no
+// row. slotOf is where a row number becomes a slot.
 class TaskList : public QFrame {
     Q_OBJECT
 public:
+    // The store's 0-based slot that the 1-based row shows after draw.
+    static constexpr int slotOf(int row) { return row - 1; }
+
     // At 0, 0 on `parent`, 6255 x 3015 twips, with no rows.
     explicit TaskList(QWidget *parent);
     ~TaskList() override;

@@ -269,7 +269,7 @@ QString RowAccessible::text(QAccessible::Text t) const
             parts << shown;
     }
     if (row <= MaxTasks) {
-        const QString alert = alertWords(taskStore().tasks[size_t(row - 1)]);
+        const QString alert = alertWords(taskStore().tasks[size_t(TaskList::slotOf(row))]);
         if (!alert.isEmpty())
             parts << alert;
     }
