@@ -287,7 +287,7 @@ void frmMain::drawList() { pctContainer->draw(); }
 
 void frmMain::showDescription()
 {
-    if (const Task *task = pctContainer->currentTask())
+    if (const Task *task = pctContainer->selectedTask())
         txtDescription->setPlainText(forDisplay(task->description));
     else
         txtDescription->clear();

@@ -337,7 +337,7 @@ void TaskList::deselect()
     emit selectionChanged();
 }
 
-const Task *TaskList::currentTask() const
+const Task *TaskList::selectedTask() const
 {
     if (selected < 1 || selected >= lblFor->count() || selected > MaxTasks)
         return nullptr;

@@ -54,8 +54,9 @@ public:
     // Makes the row current without selecting it, and brings it into view;
     // another number leaves no row current.
     void setCurrentRow(int row);
-    // The task the selected row stands for, if a row is selected.
-    const Task *currentTask() const;
+    // The task the selected row stands for, if a row is selected; not
+    // that of currentRow, which without a selection is another row.
+    const Task *selectedTask() const;
     int rowCount() const;
     // Scrolls as little as shows the whole row.
     void scrollTo(int row);
