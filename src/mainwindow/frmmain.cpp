@@ -117,7 +117,7 @@ void frmMain::createControls()
     setCentralWidget(client);
     client->installEventFilter(this);
 
-    pctContainer = new TaskList(client);
+    pctContainer = new TaskList(client, taskStore());
     connect(pctContainer, &TaskList::selectionChanged, this, &frmMain::showDescription);
     connect(pctContainer, &TaskList::activated, this, &frmMain::menu_modify_Click);
     connect(pctContainer, &TaskList::deleteRequested, this, &frmMain::menu_delete_Click);

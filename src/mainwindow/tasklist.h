@@ -32,8 +32,9 @@ public:
     // The store's 0-based slot that the 1-based row shows after draw.
     static constexpr int slotOf(int row) { return row - 1; }
 
-    // At 0, 0 on `parent`, 6255 x 3015 twips, with no rows.
-    explicit TaskList(QWidget *parent);
+    // At 0, 0 on `parent`, 6255 x 3015 twips, with no rows; it shows and
+    // orders the tasks of `store`, which outlives it.
+    TaskList(QWidget *parent, TaskStore &store);
     ~TaskList() override;
 
     // Orders the store and builds one row per task, keeping the selected
@@ -120,6 +121,8 @@ private:
     void setColorFrom(int index, const std::shared_ptr<const RuleSet> &rules);
     void resolveRow(ArrayLabel label, quint8 parts);
     ListRow &listRow(int index);
+
+    TaskStore &store;
 
     // The controls. The inside of the panel's border holds the others.
     QWidget *pctClient = nullptr;
