@@ -22,11 +22,10 @@ void frmMain::deleteTask()
     const int r = pctContainer->selectedRow();
     TaskChange change;
     if (r > 0) {
-        change = TaskChange::deleted(store.tasks[r - 1]);
+        const int slot = TaskList::slotOf(r);
+        change = TaskChange::deleted(store.tasks[slot]);
         pctContainer->clear();
-        for (int i = r; i <= store.taskCount - 1; ++i)
-            store.tasks[i - 1] = store.tasks[i];
-        store.taskCount = qint16(store.taskCount - 1);
+        store.removeTask(slot);
         drawList();
         // The place in the list is kept: the next row, or the last one.
         pctContainer->setCurrentRow(std::min<int>(r, store.taskCount));
@@ -134,7 +133,7 @@ void frmMain::menu_delete_Click()
 {
     const int row = pctContainer->selectedRow();
     if (row >= 1 && row <= taskStore().taskCount) {
-        lastDeleted = taskStore().tasks[size_t(row - 1)];
+        lastDeleted = taskStore().tasks[size_t(TaskList::slotOf(row))];
         menu_undo->setEnabled(true);
     }
     deleteTask();
@@ -155,7 +154,7 @@ void frmMain::menu_undo_Click()
     const auto reselect = [this, &store, &task] {
         drawList();
         for (int row = 1; row <= pctContainer->rowCount(); ++row) {
-            if (sameTask(store.tasks[size_t(row - 1)], task)) {
+            if (sameTask(store.tasks[size_t(TaskList::slotOf(row))], task)) {
                 pctContainer->select(row);
                 pctContainer->scrollTo(row);
                 break;

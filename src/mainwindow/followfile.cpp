@@ -45,7 +45,7 @@ void frmMain::followOutsideChange()
     TaskStore &store = taskStore();
     const int row = pctContainer->selectedRow();
     const std::optional<Task> selected =
-        row > 0 && row <= store.taskCount ? std::optional<Task>(store.tasks[row - 1]) : std::nullopt;
+        row > 0 && row <= store.taskCount ? std::optional<Task>(store.tasks[TaskList::slotOf(row)]) : std::nullopt;
     const ReloadResult reread = reloadTasks();
     if (reread.busy) {
         follower->retrySoon();
@@ -177,10 +177,10 @@ void frmMain::selectTask(const std::optional<Task> &task)
 {
     const TaskStore &store = taskStore();
     if (task) {
-        for (int i = 0; i < store.taskCount; ++i) {
-            if (sameTask(store.tasks[i], *task)) {
-                if (pctContainer->selectedRow() != i + 1)
-                    pctContainer->select(i + 1);
+        for (int row = 1; row <= store.taskCount; ++row) {
+            if (sameTask(store.tasks[TaskList::slotOf(row)], *task)) {
+                if (pctContainer->selectedRow() != row)
+                    pctContainer->select(row);
                 return;
             }
         }

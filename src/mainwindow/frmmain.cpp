@@ -117,7 +117,7 @@ void frmMain::createControls()
     setCentralWidget(client);
     client->installEventFilter(this);
 
-    pctContainer = new TaskList(client);
+    pctContainer = new TaskList(client, taskStore());
     connect(pctContainer, &TaskList::selectionChanged, this, &frmMain::showDescription);
     connect(pctContainer, &TaskList::activated, this, &frmMain::menu_modify_Click);
     connect(pctContainer, &TaskList::deleteRequested, this, &frmMain::menu_delete_Click);
@@ -287,7 +287,7 @@ void frmMain::drawList() { pctContainer->draw(); }
 
 void frmMain::showDescription()
 {
-    if (const Task *task = pctContainer->currentTask())
+    if (const Task *task = pctContainer->selectedTask())
         txtDescription->setPlainText(forDisplay(task->description));
     else
         txtDescription->clear();

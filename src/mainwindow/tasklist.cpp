@@ -42,8 +42,9 @@ const QColor SelectedText(255, 255, 255);
 
 } // namespace
 
-TaskList::TaskList(QWidget *parent)
+TaskList::TaskList(QWidget *parent, TaskStore &shown)
     : QFrame(parent)
+    , store(shown)
 {
     setObjectName(QStringLiteral("pctContainer"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -116,7 +117,7 @@ TaskList::TaskList(QWidget *parent)
     // with a focus frame.
     lstContainer->setFocusPolicy(Qt::StrongFocus);
     updateScrollSteps();
-    listaccessible::install({this, lstContainer, cmdFor, lblTitle, lblFor, lblDue});
+    listaccessible::install({this, &store, lstContainer, cmdFor, lblTitle, lblFor, lblDue});
 }
 
 TaskList::~TaskList()
@@ -185,7 +186,6 @@ void TaskList::resizeEvent(QResizeEvent *event)
 // every control lands on the pixel the figures give.
 void TaskList::layOut()
 {
-    const TaskStore &store = taskStore();
     setWidthUnlessNegative(lstContainer, float(twips::width(this) - twips::width(vscroll)));
     setHeightUnlessNegative(lstContainer, qint16(store.taskCount + 2) * float(twips::height(lblFor->at(0))));
     setHeightUnlessNegative(vscroll, twips::height(this));
@@ -253,11 +253,10 @@ void TaskList::scrollByWheel(int angleDelta)
 
 void TaskList::draw()
 {
-    TaskStore &store = taskStore();
     const qint16 savedRow = selected;
     const qint16 savedCurrent = current;
     clear();
-    sortTasks();
+    sortTasks(store);
     if (savedRow <= store.taskCount)
         selected = savedRow;
     if (savedCurrent <= store.taskCount)
@@ -266,6 +265,7 @@ void TaskList::draw()
     const std::shared_ptr<const RuleSet> rules = currentRules();
     const int count = std::min<int>(store.taskCount, MaxTasks);
     rows.reserve(size_t(count) + 1);
+    // In slot order: the rows slotOf takes back to their slots.
     for (int k = 0; k < count; ++k)
         addRow(store.tasks[k], rules);
 
@@ -336,11 +336,11 @@ void TaskList::deselect()
     emit selectionChanged();
 }
 
-const Task *TaskList::currentTask() const
+const Task *TaskList::selectedTask() const
 {
     if (selected < 1 || selected >= lblFor->count() || selected > MaxTasks)
         return nullptr;
-    return &taskStore().tasks[size_t(selected - 1)];
+    return &store.tasks[size_t(slotOf(selected))];
 }
 
 int TaskList::rowCount() const { return std::min(lblFor->count() - 1, MaxTasks); }
@@ -389,7 +389,7 @@ void TaskList::setColorFrom(int index, const std::shared_ptr<const RuleSet> &rul
 {
     if (index < 1 || index >= lblFor->count() || index > MaxTasks)
         return;
-    const Task &task = taskStore().tasks[index - 1];
+    const Task &task = store.tasks[size_t(slotOf(index))];
     ArrayLabel labels[] = {lblFor->at(index), lblTitle->at(index), lblDue->at(index)};
     ListRow &row = listRow(index);
     if (row.rules != rules || row.ruleYear != task.year || row.ruleMonth != task.month || row.ruleDay != task.day) {
@@ -412,7 +412,6 @@ void TaskList::setColorFrom(int index, const std::shared_ptr<const RuleSet> &rul
 // already hold it.
 std::shared_ptr<const TaskList::RuleSet> TaskList::currentRules()
 {
-    const TaskStore &store = taskStore();
     const int count = std::clamp<int>(store.ruleCount, 0, MaxRules);
     const auto same = [&](const AlertRule &a, const AlertRule &b) {
         return a.value == b.value && a.unit == b.unit && a.color == b.color && a.popup == b.popup;

@@ -21,11 +21,20 @@ class QScrollBar;
 // that holds the rows on lstContainer under their header buttons, and
 // vscroll. It draws the store's tasks in its order, keeps the selection and
 // takes the keyboard; what a row's commands do is the window's business.
+//
+// Rows are numbered from 1, and draw builds them in the store's order, so
+// after a draw row r shows the store's slot r - 1. Between a change of the
+// store and the next draw the rows show what they showed before; 0 is no
+// row. slotOf is where a row number becomes a slot.
 class TaskList : public QFrame {
     Q_OBJECT
 public:
-    // At 0, 0 on `parent`, 6255 x 3015 twips, with no rows.
-    explicit TaskList(QWidget *parent);
+    // The store's 0-based slot that the 1-based row shows after draw.
+    static constexpr int slotOf(int row) { return row - 1; }
+
+    // At 0, 0 on `parent`, 6255 x 3015 twips, with no rows; it shows and
+    // orders the tasks of `store`, which outlives it.
+    TaskList(QWidget *parent, TaskStore &store);
     ~TaskList() override;
 
     // Orders the store and builds one row per task, keeping the selected
@@ -46,8 +55,9 @@ public:
     // Makes the row current without selecting it, and brings it into view;
     // another number leaves no row current.
     void setCurrentRow(int row);
-    // The task the selected row stands for, if a row is selected.
-    const Task *currentTask() const;
+    // The task the selected row stands for, if a row is selected; not
+    // that of currentRow, which without a selection is another row.
+    const Task *selectedTask() const;
     int rowCount() const;
     // Scrolls as little as shows the whole row.
     void scrollTo(int row);
@@ -111,6 +121,8 @@ private:
     void setColorFrom(int index, const std::shared_ptr<const RuleSet> &rules);
     void resolveRow(ArrayLabel label, quint8 parts);
     ListRow &listRow(int index);
+
+    TaskStore &store;
 
     // The controls. The inside of the panel's border holds the others.
     QWidget *pctClient = nullptr;

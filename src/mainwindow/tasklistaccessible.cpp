@@ -269,7 +269,7 @@ QString RowAccessible::text(QAccessible::Text t) const
             parts << shown;
     }
     if (row <= MaxTasks) {
-        const QString alert = alertWords(taskStore().tasks[size_t(row - 1)]);
+        const QString alert = alertWords(columns.store->tasks[size_t(TaskList::slotOf(row))], *columns.store);
         if (!alert.isEmpty())
             parts << alert;
     }
@@ -538,7 +538,7 @@ QString sortOrderWords(qint16 sortMode)
                : QCoreApplication::translate("listaccessible", "sorted by %1, ascending").arg(name);
 }
 
-QString alertWords(const Task &task)
+QString alertWords(const Task &task, const TaskStore &store)
 {
     QStringList words;
     if (const auto due = calendar::dateFromParts(task.year, task.month, task.day)) {
@@ -547,7 +547,6 @@ QString alertWords(const Task &task)
     }
     // The rules with their numbers for colours: the colour matchRules picks
     // is then the number of the rule that gives the row its colour.
-    const TaskStore &store = taskStore();
     std::vector<AlertRule> numbered(store.rules.begin(),
                                     store.rules.begin() + std::clamp<int>(store.ruleCount, 0, MaxRules));
     for (size_t i = 0; i < numbered.size(); ++i)

@@ -7,6 +7,7 @@ class QAccessibleEvent;
 class QWidget;
 class TaskList;
 struct Task;
+struct TaskStore;
 
 // The painted task list as assistive technology sees it: the list panel
 // holds its header buttons and a list with one item per row. An item's name
@@ -14,10 +15,11 @@ struct Task;
 // selected state.
 namespace listaccessible {
 
-// What the interfaces read: the list, its list panel, the header button
-// whose bottom the rows start below, and its three columns.
+// What the interfaces read: the list, the store it shows, its list panel,
+// the header button whose bottom the rows start below, and its three columns.
 struct Parts {
     TaskList *list;
+    const TaskStore *store;
     QWidget *panel;
     QWidget *header;
     LabelArray *title;
@@ -51,6 +53,6 @@ QString sortOrderWords(qint16 sortMode);
 
 // How near the task's due day is and which alert rule of the store gives its
 // colour, such as "due in 2 days, alert rule 1".
-QString alertWords(const Task &task);
+QString alertWords(const Task &task, const TaskStore &store);
 
 } // namespace listaccessible

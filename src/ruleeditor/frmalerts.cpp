@@ -230,9 +230,7 @@ void frmAlerts::cmdDelete_Click()
         drawAlert(0);
         return;
     }
-    for (int j = i + 1; j < store.ruleCount; ++j)
-        store.rules[std::size_t(j - 1)] = store.rules[std::size_t(j)];
-    --store.ruleCount;
+    store.removeRule(i);
     drawAlert(i < store.ruleCount ? i : 0);
 }
 

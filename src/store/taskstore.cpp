@@ -11,6 +11,22 @@ TaskStore &taskStore()
     return store;
 }
 
+namespace {
+template <typename Array>
+bool removeSlot(Array &array, qint16 &count, int slot)
+{
+    if (slot < 0 || slot >= count)
+        return false;
+    std::copy(array.begin() + slot + 1, array.begin() + count, array.begin() + slot);
+    count = qint16(count - 1);
+    return true;
+}
+} // namespace
+
+bool TaskStore::removeTask(int slot) { return removeSlot(tasks, taskCount, slot); }
+
+bool TaskStore::removeRule(int slot) { return removeSlot(rules, ruleCount, slot); }
+
 QString dueText(const Task &task, QStringView between)
 {
     return calendar::regionalDateAndTime(calendar::dateFromParts(task.year, task.month, task.day), between,

@@ -35,6 +35,13 @@ struct TaskStore {
     qint16 taskCount = 0;
     qint16 ruleCount = 0;
     qint16 sortMode = 0;
+
+    // Takes out the 0-based slot below the count; the slots after it move
+    // down one. The slots from the new count on are left as they were, so
+    // the old last slot keeps a copy of the last task or rule. False, and
+    // nothing changed, for a slot outside the count.
+    bool removeTask(int slot);
+    bool removeRule(int slot);
 };
 
 // The one store of the process that every window reads and writes.

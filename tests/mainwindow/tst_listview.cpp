@@ -4,6 +4,7 @@
 #include "mainwindowtest.h"
 
 #include "colorcomponent.h"
+#include "ordering.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -172,6 +173,38 @@ private slots:
         // The template row stays blank at the top, behind the header buttons.
         QCOMPARE(labels(*window, "lblFor")->at(0).text(), QStringLiteral(" "));
         QCOMPARE(twips::top(labels(*window, "lblFor")->at(0)), 0.0);
+    }
+
+    // The list draws, orders and selects in the store it was given; the
+    // process's store is left as it was.
+    void listShowsTheStoreItIsGiven()
+    {
+        const auto processStore = std::make_unique<TaskStore>(taskStore());
+        taskStore().taskCount = 1;
+        taskStore().tasks[0].title = QStringLiteral("Process");
+        auto given = std::make_unique<TaskStore>();
+        given->taskCount = 2;
+        given->tasks[0].title = QStringLiteral("Later");
+        given->tasks[0].year = 2024;
+        given->tasks[1].title = QStringLiteral("Sooner");
+        given->tasks[1].year = 2023;
+        for (int i = 0; i < given->taskCount; ++i)
+            given->tasks[i].sortKey = sortKey(given->tasks[i]);
+        given->sortMode = SortMode::DueAscending;
+        {
+            QWidget parent;
+            TaskList list(&parent, *given);
+            list.draw();
+            QCOMPARE(list.rowCount(), 2);
+            QCOMPARE(labels(list, "lblTitle")->at(1).text(), QStringLiteral("Sooner"));
+            QCOMPARE(labels(list, "lblTitle")->at(2).text(), QStringLiteral("Later"));
+            list.select(2);
+            QCOMPARE(list.selectedTask(), &given->tasks[1]);
+            QCOMPARE(given->tasks[0].title, QStringLiteral("Sooner"));
+        }
+        QCOMPARE(taskStore().taskCount, 1);
+        QCOMPARE(taskStore().tasks[0].title, QStringLiteral("Process"));
+        taskStore() = *processStore;
     }
 
     void dueTextIsRegional()

@@ -3,6 +3,9 @@
 #include <QLocale>
 #include <QTest>
 
+#include <memory>
+#include <type_traits>
+
 Q_DECLARE_METATYPE(Task)
 
 namespace {
@@ -16,6 +19,40 @@ Task dueTask(int year, int month, int day, int hour, int minute, int second)
     task.minute = qint16(minute);
     task.second = qint16(second);
     return task;
+}
+
+// The slots a removal may touch, by name: those below the count, then the
+// one just past it, which must come out of a removal as it went in.
+QStringList named(int count, int max)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("S%1").arg(i);
+    if (count < max)
+        names << QStringLiteral("past");
+    return names;
+}
+
+template <typename Item> QString &nameOf(Item &item)
+{
+    if constexpr (std::is_same_v<Item, Task>)
+        return item.title;
+    else
+        return item.unit;
+}
+
+template <typename Array> void fill(Array &array, const QStringList &names)
+{
+    for (int i = 0; i < names.size(); ++i)
+        nameOf(array[size_t(i)]) = names.at(i);
+}
+
+template <typename Array> QStringList namesIn(Array &array, int many)
+{
+    QStringList names;
+    for (int i = 0; i < many; ++i)
+        names << nameOf(array[size_t(i)]);
+    return names;
 }
 } // namespace
 
@@ -34,6 +71,64 @@ private slots:
         QCOMPARE(store.tasks[MaxTasks - 1].year, 0);
         QVERIFY(store.rules[MaxRules - 1].unit.isEmpty());
         QCOMPARE(&taskStore(), &store);
+    }
+
+    // Both arrays lose a slot alike; `max` says which array's bound the
+    // case is about, the other case is skipped for it.
+    void removeSlot_data()
+    {
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QStringList>("after"); // the slots named() gave, afterwards
+
+        QTest::newRow("first of three") << 0 << 3 << 0 << true << QStringList{"S1", "S2", "S2", "past"};
+        QTest::newRow("middle of three") << 0 << 3 << 1 << true << QStringList{"S0", "S2", "S2", "past"};
+        QTest::newRow("last of three") << 0 << 3 << 2 << true << QStringList{"S0", "S1", "S2", "past"};
+        QTest::newRow("the only one") << 0 << 1 << 0 << true << QStringList{"S0", "past"};
+        QTest::newRow("empty") << 0 << 0 << 0 << false << QStringList{"past"};
+        QTest::newRow("below the first") << 0 << 3 << -1 << false << named(3, 4);
+        QTest::newRow("at the count") << 0 << 3 << 3 << false << named(3, 4);
+        QTest::newRow("past the count") << 0 << 3 << 7 << false << named(3, 4);
+        for (const int max : {MaxTasks, MaxRules}) {
+            const QString full = max == MaxTasks ? QStringLiteral("full tasks") : QStringLiteral("full rules");
+            QStringList first = named(max, max);
+            first.removeFirst();
+            first << first.last();
+            QTest::addRow("%s, first", qPrintable(full)) << max << max << 0 << true << first;
+            QTest::addRow("%s, last", qPrintable(full)) << max << max << max - 1 << true << named(max, max);
+            QTest::addRow("%s, at the count", qPrintable(full)) << max << max << max << false << named(max, max);
+        }
+    }
+    void removeSlot()
+    {
+        QFETCH(int, max);
+        QFETCH(int, count);
+        QFETCH(int, slot);
+        QFETCH(bool, removed);
+        QFETCH(QStringList, after);
+
+        const QStringList before = named(count, max > 0 ? max : count + 1);
+        const int countAfter = removed ? count - 1 : count;
+        if (max != MaxRules) {
+            auto store = std::make_unique<TaskStore>();
+            fill(store->tasks, before);
+            store->taskCount = qint16(count);
+            QCOMPARE(store->removeTask(slot), removed);
+            QCOMPARE(store->taskCount, countAfter);
+            QCOMPARE(namesIn(store->tasks, int(after.size())), after);
+            QCOMPARE(store->ruleCount, 0);
+        }
+        if (max != MaxTasks) {
+            auto store = std::make_unique<TaskStore>();
+            fill(store->rules, before);
+            store->ruleCount = qint16(count);
+            QCOMPARE(store->removeRule(slot), removed);
+            QCOMPARE(store->ruleCount, countAfter);
+            QCOMPARE(namesIn(store->rules, int(after.size())), after);
+            QCOMPARE(store->taskCount, 0);
+        }
     }
 
     void sortKey_data()

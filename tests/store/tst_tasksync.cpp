@@ -147,9 +147,7 @@ TaskChange command(const QString &which)
     if (which == QLatin1String("delete")) {
         const int at = indexOf(QStringLiteral("B"));
         const Task gone = store.tasks[at];
-        for (int i = at + 1; i < store.taskCount; ++i)
-            store.tasks[i - 1] = store.tasks[i];
-        --store.taskCount;
+        store.removeTask(at);
         return TaskChange::deleted(gone);
     }
     if (which == QLatin1String("rules")) {
