@@ -180,7 +180,18 @@ else
 fi
 open_menu alt+o 'Colors And Alerts'
 xdotool key c
-if rules=$(find_window '^Colors & Alerts$' 10) && [ -n "$rules" ]; then
+rules=$(find_window '^Colors & Alerts$' 5)
+if [ -z "$rules" ]; then
+    # Without a window manager the menu was seen to close again before its
+    # key arrived (about one run in forty): what was heard, then once more.
+    echo "    the rule editor did not open; heard last:"
+    tail -n 6 "$session_log" | sed 's/^/      /'
+    keys "$main" Escape
+    open_menu alt+o 'Colors And Alerts'
+    xdotool key c
+    rules=$(find_window '^Colors & Alerts$' 10)
+fi
+if [ -n "$rules" ]; then
     read_tree rules
     keys "$rules" Escape
     back_to_main
