@@ -1,4 +1,4 @@
-#include "../palettetest.h"
+#include "palettetest.h"
 #include "alertagenttest.h"
 #include "controls.h"
 

@@ -5,6 +5,7 @@
 
 #include "calendar.h"
 #include "controls.h"
+#include "workfolder.h"
 #include "frmmain.h"
 #include "labelarray.h"
 #include "mainlayout.h"
@@ -127,26 +128,7 @@ struct Environment {
     }
 };
 
-class WorkDir {
-public:
-    WorkDir()
-        : previous(QDir::currentPath())
-    {
-        QDir::setCurrent(dir.path());
-    }
-    ~WorkDir()
-    {
-        QFile::setPermissions(dir.filePath(QString::fromLatin1(TaskFileName)),
-                              QFile::ReadOwner | QFile::WriteOwner);
-        QDir::setCurrent(previous);
-    }
-    bool isValid() const { return dir.isValid(); }
-    QString path() const { return dir.path(); }
-
-private:
-    QTemporaryDir dir;
-    QString previous;
-};
+using WorkDir = testsupport::WorkFolder;
 
 // Outer size in twips as the layout sees it: the client area plus the frame
 // allowances.

@@ -4,7 +4,7 @@
 // readable against the list, keeping its hue; the selected row keeps its own
 // colours everywhere.
 
-#include "../palettetest.h"
+#include "palettetest.h"
 #include "colorcomponent.h"
 #include "mainwindowtest.h"
 

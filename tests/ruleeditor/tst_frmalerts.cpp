@@ -1,6 +1,6 @@
 #include "frmalerts.h"
 
-#include "../palettetest.h"
+#include "palettetest.h"
 
 #include "colorcomponent.h"
 #include "taskfile.h"

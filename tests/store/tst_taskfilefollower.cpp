@@ -6,6 +6,7 @@
 #include "taskstore.h"
 #include "tasksync.h"
 #include "testfiles.h"
+#include "workfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,12 +55,8 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir->path()));
-        resetTaskSync();
-        taskStore() = TaskStore();
+        work = std::make_unique<testsupport::WorkFolder>(testsupport::WorkFolder::Store::Fresh);
+        QVERIFY(work->isValid());
         QVERIFY(testsupport::writeFile(path(), version(0)));
         QVERIFY(loadTasks().loaded());
         follower = std::make_unique<TaskFileFollower>(path(), Quick, &taskFileChanged);
@@ -77,8 +74,7 @@ private slots:
     {
         looked.reset();
         follower.reset();
-        QDir::setCurrent(previous);
-        dir.reset();
+        work.reset();
     }
 
     // Each write is followed, also in place into a file that was itself put
@@ -173,10 +169,9 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<testsupport::WorkFolder> work;
     std::unique_ptr<TaskFileFollower> follower;
     std::unique_ptr<QSignalSpy> looked;
-    QString previous;
     int emitted = 0;
 };
 

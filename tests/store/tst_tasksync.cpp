@@ -7,6 +7,7 @@
 #include "tasksync.h"
 
 #include "testfiles.h"
+#include "workfolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -167,21 +168,12 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
+        work = std::make_unique<testsupport::WorkFolder>(testsupport::WorkFolder::Store::Fresh);
+        QVERIFY(work->isValid());
         qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome()));
-        previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir->path()));
-        resetTaskSync();
-        taskStore() = TaskStore();
     }
 
-    void cleanup()
-    {
-        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
-        QDir::setCurrent(previous);
-        dir.reset();
-    }
+    void cleanup() { work.reset(); }
 
     // Each command with the file as it was loaded, and after another
     // program added a task of its own: that task is never lost.
@@ -1257,10 +1249,9 @@ private slots:
 
 private:
     // Beside the folder of the file, as a user's state folder is.
-    QString stateHome() const { return dir->filePath(QStringLiteral("state")); }
+    QString stateHome() const { return work->filePath(QStringLiteral("state")); }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    QString previous;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 QTEST_GUILESS_MAIN(tst_TaskSync)
