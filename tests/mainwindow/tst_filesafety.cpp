@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -395,7 +396,11 @@ private slots:
             if (quit)
                 return;
         }
-        QTest::qWait(300);
+        // The window tries again while the file is held, and writes nothing.
+        auto *retry = window->findChild<QTimer *>(QStringLiteral("saveRetry"));
+        QVERIFY(retry && retry->isActive());
+        QSignalSpy retried(retry, &QTimer::timeout);
+        QVERIFY(retried.wait(5000));
         QCOMPARE(readTaskFile(), before); // nothing written while it is held
         writer.reset();
         QTRY_COMPARE(fileTitles(), (QStringList{"A", "C"}));
