@@ -18,6 +18,8 @@ packages+=(qt6-l10n-tools qt6-tools-dev)
 packages+=(qt6-translations-l10n)
 # libical's C API, which the CalDAV engine reads items with.
 packages+=(libical-dev)
+# The desktop's secret service, where the sync account's password is kept.
+packages+=(qtkeychain-qt6-dev)
 # Later stages of the test command add theirs through this variable.
 packages+=(${TOLVANE_EXTRA_PACKAGES:-})
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "account.h"
+#include "davclient.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// One round between a task file and the account's calendar: what changed
+// on either side since the side file's last values is merged, three ways,
+// and written to both. The file is read and written through its own sync
+// (settled reads, merged with other writers), as another program would.
+namespace caldav {
+
+struct RoundOutcome {
+    enum class Status {
+        inStep,    // both sides hold the same tasks now
+        failed,    // nothing could be done, or not all of it: nothing is lost
+        needsUser, // the round stopped before writing anything, to ask
+    };
+    Status status = Status::failed;
+    DavError error;       // failed: what the server or the network said, if it was them
+    QString message;      // failed, needsUser: one line naming the cause, in English
+    QStringList notes;    // lines the user should read though nothing failed (tasks kept twice, ...)
+    int requests = 0;     // HTTP requests the round made
+};
+
+// What `tolvane --sync` exits with: 0 in step, 1 failed, 2 needs the user.
+int exitStatus(const RoundOutcome &outcome);
+
+class SyncRound : public QObject {
+    Q_OBJECT
+
+public:
+    // The round for the task file at `taskFile`, with the account's
+    // password (held in memory only).
+    SyncRound(Account account, QString password, QString taskFile, QObject *parent = nullptr);
+    ~SyncRound() override;
+
+    // Starts the round; `done` is called once, on this object's thread.
+    void run(std::function<void(RoundOutcome)> done);
+    // Ends the round at its next safe point (the side file whole); `done`
+    // is then called with failed.
+    void cancel();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+} // namespace caldav
