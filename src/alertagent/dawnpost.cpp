@@ -4,6 +4,7 @@
 #include "notify.h"
 #include "ordering.h"
 #include "popup.h"
+#include "programmodule.h"
 #include "reminders.h"
 #include "taskstore.h"
 #include "taskfile.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLocale>
@@ -311,13 +311,6 @@ bool startPopupApart(int argc, char **argv, QString *why)
 }
 
 } // namespace
-
-QString modulePath(const char *name)
-{
-    // The module lies beside the program itself, wherever links to it are.
-    const QDir dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return dir.filePath(QLatin1String(name) + QLatin1String(".so"));
-}
 
 void recordShown()
 {
