@@ -26,14 +26,22 @@ done
 /usr/bin/python3 -c 'import caldav' 2>/dev/null || { fail "python3-caldav is installed"; finish; }
 
 # The engine is for runs with an account: the programs and their modules
-# load neither Qt Network nor libical of their own accord.
+# load neither Qt Network nor libical of their own accord; only the module
+# that `tolvane --sync` loads does.
+need_programs "$build" tolvane tolvane_sync.so
 for program in "$build"/bin/tolvane "$build"/bin/dawnpost "$build"/bin/*.so; do
+    [ "$(basename "$program")" = tolvane_sync.so ] && continue
     if linked=$(ldd "$program" | grep -E 'libical|libQt6Network'); then
         fail "$(basename "$program") links no Qt Network and no libical" "$linked"
     else
         pass "$(basename "$program") links no Qt Network and no libical"
     fi
 done
+if ldd "$build/bin/tolvane_sync.so" | grep -q libQt6Network; then
+    pass "tolvane_sync.so is what links Qt Network"
+else
+    fail "tolvane_sync.so is what links Qt Network" "$(ldd "$build/bin/tolvane_sync.so")"
+fi
 
 free_port() {
     /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
