@@ -226,6 +226,20 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
         else
             fail "the package depends on the font its captions are measured in" "Depends: $depends"
         fi
+        # The sync's module is loaded at run time, but it is in the package:
+        # what it links must come with it.
+        needs=""
+        for lib in libQt6Network:libqt6network6 libqt6keychain:libqt6keychain1 libical:libical3; do
+            if ldd "$build/bin/tolvane_sync.so" | grep -q "${lib%%:*}" \
+                    && ! grep -qE "(^|, )${lib#*:}(,|$| )" <<<"$depends"; then
+                needs+="${lib#*:} "
+            fi
+        done
+        if [ -z "$needs" ]; then
+            pass "the package depends on what the sync module links"
+        else
+            fail "the package depends on what the sync module links" "missing $needs in Depends: $depends"
+        fi
         # lintian's own remarks (running as root) go to stderr, apart from the tags.
         tags=$(timeout 300 lintian --display-info --pedantic --show-overrides --tag-display-limit 0 "$deb" \
                2>"$tmp/lintian.err")
