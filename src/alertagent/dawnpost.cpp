@@ -4,7 +4,6 @@
 #include "notify.h"
 #include "ordering.h"
 #include "popup.h"
-#include "programmodule.h"
 #include "reminders.h"
 #include "taskstore.h"
 #include "taskfile.h"

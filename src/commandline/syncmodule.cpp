@@ -1,7 +1,5 @@
 #include "syncmodule.h"
 
-#include "programmodule.h"
-
 #include <QFileInfo>
 #include <QLibrary>
 
