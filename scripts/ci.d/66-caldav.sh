@@ -9,8 +9,11 @@
 # discovery, MKCALENDAR, PUT new / If-Match / 412, sync-collection from a
 # token and from a refused one, multiget, DELETE, a wrong password, the
 # pages that are no calendar, a time-out, and the certificate refused,
-# then taken once its fingerprint is pinned. Every wait is bounded and
-# every server ends with the stage.
+# then taken once its fingerprint is pinned. Then `tolvane --sync` as a
+# user runs it, without a display, against Radicale: no account, the
+# password command, a wrong password, an untrusted certificate, the first
+# upload that the phone sees, and a calendar emptied there. Every wait is
+# bounded and every server ends with the stage.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
@@ -65,7 +68,8 @@ start() {
     fi
 }
 
-printf 'alice:secret\n' >"$tmp/users"
+# bob is the user of `tolvane --sync` below, with calendars of his own.
+printf 'alice:secret\nbob:sesame\n' >"$tmp/users"
 radicale_config() { # folder port [certificate key]
     printf '[server]\nhosts = 127.0.0.1:%s\n' "$2"
     [ $# -gt 2 ] && printf 'ssl = True\ncertificate = %s\nkey = %s\n' "$3" "$4"
@@ -121,5 +125,134 @@ conform() { # name, then the server's variables
 conform Radicale DAV_URL="http://127.0.0.1:$radicale_port/" DAV_USER=alice DAV_PASSWORD=secret \
     DAV_TLS_URL="https://127.0.0.1:$tls_port/" DAV_TLS_FINGERPRINT="$fingerprint"
 conform Xandikos DAV_URL="http://127.0.0.1:$xandikos_port/" DAV_USER= DAV_PASSWORD=
+
+# --- tolvane --sync, as a user runs it ------------------------------------------------
+# Each case has a folder of its own for tasks.txt, so that the side file of
+# one (kept by the task file's path) is never another's.
+config="$tmp/sync-config"
+export XDG_STATE_HOME="$tmp/sync-state"
+account() { # the [Server] lines of sync.conf, or none: no account
+    rm -f "$config/tolvane/sync.conf"
+    (($#)) || return 0
+    mkdir -p "$config/tolvane"
+    (umask 077 && printf '[Server]\n%s\n' "$@" >"$config/tolvane/sync.conf")
+}
+# run_sync FOLDER [PROGRAM]: the command in FOLDER, with no display, no session
+# bus and no platform; sets $status and $said (its standard error).
+run_sync() {
+    mkdir -p "$1"
+    (cd "$1" && timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u DBUS_SESSION_BUS_ADDRESS \
+        -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$config" "${2:-$build/bin/tolvane}" --sync) >"$tmp/sync.out" 2>"$tmp/sync.err"
+    status=$?
+    said=$(cat "$tmp/sync.err")
+}
+# expect WHAT STATUS LINE-START: one line on standard error, nothing on standard output.
+expect() {
+    if [ "$status" -eq "$2" ] && [ "$(wc -l <"$tmp/sync.err")" -eq 1 ] && [[ "$said" == "tolvane: $3"* ]] \
+            && [ ! -s "$tmp/sync.out" ]; then
+        pass "tolvane --sync, $1: status $2, one line: $said"
+    else
+        fail "tolvane --sync, $1: status $2, one line 'tolvane: $3...'" "status $status"$'\n'"$said"$'\n'"$(cat "$tmp/sync.out")"
+    fi
+}
+write_tasks() { # folder, then titles
+    local folder=$1 title
+    shift
+    mkdir -p "$folder"
+    {
+        tasks_head
+        for title in "$@"; do task_entry 3 "$title" Home 9 0 ""; done
+        tasks_end
+    } >"$folder/tasks.txt"
+}
+# bob's tasks as his phone sees them: every summary, one a line, sorted.
+phone_summaries() {
+    /usr/bin/python3 - "http://127.0.0.1:$radicale_port/" <<'PY'
+import sys, caldav
+client = caldav.DAVClient(sys.argv[1], username="bob", password="sesame")
+print("\n".join(sorted(str(t.vobject_instance.vtodo.summary.value)
+                       for c in client.principal().calendars() for t in c.todos(include_completed=True))))
+PY
+}
+phone_delete_all() {
+    /usr/bin/python3 - "http://127.0.0.1:$radicale_port/" <<'PY'
+import sys, caldav
+client = caldav.DAVClient(sys.argv[1], username="bob", password="sesame")
+for c in client.principal().calendars():
+    for t in c.todos(include_completed=True):
+        t.delete()
+PY
+}
+password_command() { # the password it prints; it leaves a mark when it runs
+    printf '#!/bin/sh\ntouch %s/password-asked\necho %s\n' "$tmp" "$1" >"$tmp/password.sh"
+    chmod 700 "$tmp/password.sh"
+    rm -f "$tmp/password-asked"
+}
+plain="http://127.0.0.1:$radicale_port/"
+
+account
+run_sync "$tmp/work-none"
+expect "no account, no display" 1 "no account: $config/tolvane/sync.conf does not exist"
+# The installed program finds its module in the private folder.
+if out=$(timeout 120 cmake --install "$build" --prefix "$tmp/prefix" 2>&1); then
+    run_sync "$tmp/work-none" "$tmp/prefix/bin/tolvane"
+    expect "installed, no account" 1 "no account:"
+else
+    fail "cmake --install into a temporary prefix" "$out"
+fi
+
+write_tasks "$tmp/work-first" "Call the plumber" "Renew the passport"
+cp "$tmp/work-first/tasks.txt" "$tmp/first-before.txt"
+password_command sesame
+account "Url=$plain" "User=bob" "PasswordCommand=$tmp/password.sh"
+run_sync "$tmp/work-first"
+if [ -e "$tmp/password-asked" ]; then
+    pass "tolvane --sync runs the account's PasswordCommand"
+else
+    fail "tolvane --sync runs the account's PasswordCommand" "$said"
+fi
+# Until the round itself is built it answers that, and touches nothing:
+# the checks of what a round does wait for it.
+if [[ "$said" == *"the sync round is not built yet"* ]]; then
+    expect "the round not built yet" 1 "the sync round is not built yet"
+    if cmp -s "$tmp/first-before.txt" "$tmp/work-first/tasks.txt"; then
+        pass "tasks.txt is left as it was"
+    else
+        fail "tasks.txt is left as it was"
+    fi
+    for check in "the first upload: status 0, the phone sees the tasks" "a wrong password: status 1" \
+            "an untrusted certificate: status 1" "a calendar emptied there: status 2, nothing written"; do
+        skip "tolvane --sync, $check" "the sync round is not built yet"
+    done
+    finish
+fi
+seen=$(phone_summaries 2>&1)
+if [ "$status" -eq 0 ] && [ "$seen" = $'Call the plumber\nRenew the passport' ]; then
+    pass "tolvane --sync, the first upload: status 0, the phone sees both tasks"
+else
+    fail "tolvane --sync, the first upload: status 0, the phone sees both tasks" "status $status: $said"$'\n'"phone: $seen"
+fi
+
+password_command wrong
+run_sync "$tmp/work-first"
+expect "a wrong password" 1 "password refused"
+
+account "Url=https://127.0.0.1:$tls_port/" "User=bob" "PasswordCommand=$tmp/password.sh"
+password_command sesame
+write_tasks "$tmp/work-tls" "Water the plants"
+run_sync "$tmp/work-tls"
+expect "a self-signed certificate" 1 "certificate not trusted"
+
+account "Url=$plain" "User=bob" "PasswordCommand=$tmp/password.sh"
+cp "$tmp/work-first/tasks.txt" "$tmp/first-synced.txt"
+phone_delete_all
+run_sync "$tmp/work-first"
+if [ "$status" -eq 2 ] && cmp -s "$tmp/first-synced.txt" "$tmp/work-first/tasks.txt" \
+        && [ -z "$(phone_summaries 2>&1)" ] && [ "$(wc -l <"$tmp/sync.err")" -ge 1 ]; then
+    pass "tolvane --sync, a calendar emptied there: status 2, nothing written on either side: $said"
+else
+    fail "tolvane --sync, a calendar emptied there: status 2, nothing written on either side" \
+        "status $status: $said"$'\n'"$(diff "$tmp/first-synced.txt" "$tmp/work-first/tasks.txt" | head)"
+fi
 
 finish
