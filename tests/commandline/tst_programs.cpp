@@ -201,6 +201,40 @@ private slots:
         QCOMPARE(process.readAllStandardOutput(), QByteArray());
     }
 
+    void syncStoppedWhileAskingForThePassword()
+    {
+        // As the service's time limit stops it: at once, with one line, and
+        // the password command goes with it.
+        QTemporaryDir work;
+        const QString config = work.filePath(QStringLiteral("config"));
+        const QString asked = work.filePath(QStringLiteral("asked"));
+        const QString script = work.filePath(QStringLiteral("password.sh"));
+        QVERIFY(QDir().mkpath(config + QStringLiteral("/tolvane")));
+        QFile command(script);
+        QVERIFY(command.open(QIODevice::WriteOnly));
+        command.write("#!/bin/sh\necho $$ >'" + asked.toLocal8Bit() + "'\nexec sleep 60\n");
+        command.close();
+        QVERIFY(command.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile account(config + QStringLiteral("/tolvane/sync.conf"));
+        QVERIFY(account.open(QIODevice::WriteOnly));
+        account.write("[Server]\nUrl=https://dav.example.org/\nUser=alice\nPasswordCommand=" + script.toLocal8Bit()
+                      + "\n");
+        account.close();
+        QProcess process;
+        startBare(process, QStringLiteral("tolvane"), {QStringLiteral("--sync")}, work.path(),
+                  {QStringLiteral("XDG_CONFIG_HOME=") + config});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(asked).size() > 0, 30000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.readAllStandardError(), QByteArray("tolvane: stopped before the round began\n"));
+        QCOMPARE(process.exitCode(), 1);
+        QFile pid(asked);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const QByteArray sleeper = pid.readAll().trimmed();
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(sleeper)));
+    }
+
     void syncModuleThatCannotBeLoaded_data()
     {
         QTest::addColumn<QString>("module"); // copied beside the program as its sync module, or none
