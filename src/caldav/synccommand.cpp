@@ -71,7 +71,7 @@ QString taskFilePath(const QString &folder, QString *why)
     // A link is followed to the file it names; the side file is kept by that
     // path, whichever link led to it.
     if (file.isSymLink() || file.exists()) {
-        const QString target = file.canonicalFilePath();
+        QString target = file.canonicalFilePath();
         if (target.isEmpty())
             *why = QStringLiteral("%1 is a link to nothing").arg(file.filePath());
         return target;
@@ -113,7 +113,7 @@ void SyncCommand::start()
         });
         return;
     }
-    readSecret(account.url, account.user, [this](SecretResult result) {
+    readSecret(account.url, account.user, [this](const SecretResult &result) {
         if (!result)
             return fail(secretFailure(result, account));
         runRound(result.password);
