@@ -11,8 +11,10 @@
 # pages that are no calendar, a time-out, and the certificate refused,
 # then taken once its fingerprint is pinned. Then `tolvane --sync` as a
 # user runs it, without a display, against Radicale: no account, the
-# password command, a wrong password, an untrusted certificate, the first
-# upload that the phone sees, and a calendar emptied there. Every wait is
+# password command, the password from the secret service (gnome-keyring on
+# a session bus of the stage's own), a wrong password, an untrusted
+# certificate, the first upload that the phone sees, and a calendar
+# emptied there. Every wait is
 # bounded and every server ends with the stage.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -22,8 +24,8 @@ build=$test_build
 suite=caldav
 make_scratch
 private_home
-need_programs "$build" caldav_conformance
-for program in /usr/bin/radicale xandikos openssl curl /usr/bin/python3; do
+need_programs "$build" caldav_conformance caldav_storesecret
+for program in /usr/bin/radicale xandikos openssl curl /usr/bin/python3 dbus-daemon gnome-keyring-daemon; do
     command -v "$program" >/dev/null || { fail "$program is installed" "see scripts/ci.d/66-caldav.packages"; finish; }
 done
 /usr/bin/python3 -c 'import caldav' 2>/dev/null || { fail "python3-caldav is installed"; finish; }
@@ -68,8 +70,9 @@ start() {
     fi
 }
 
-# bob is the user of `tolvane --sync` below, with calendars of his own.
-printf 'alice:secret\nbob:sesame\n' >"$tmp/users"
+# bob and carol are the users of `tolvane --sync` below, with calendars of
+# their own.
+printf 'alice:secret\nbob:sesame\ncarol:lantern\n' >"$tmp/users"
 radicale_config() { # folder port [certificate key]
     printf '[server]\nhosts = 127.0.0.1:%s\n' "$2"
     [ $# -gt 2 ] && printf 'ssl = True\ncertificate = %s\nkey = %s\n' "$3" "$4"
@@ -137,12 +140,15 @@ account() { # the [Server] lines of sync.conf, or none: no account
     mkdir -p "$config/tolvane"
     (umask 077 && printf '[Server]\n%s\n' "$@" >"$config/tolvane/sync.conf")
 }
-# run_sync FOLDER [PROGRAM]: the command in FOLDER, with no display, no session
-# bus and no platform; sets $status and $said (its standard error).
+# run_sync FOLDER [PROGRAM]: the command in FOLDER, with no display, no
+# platform and no session bus (but $session_bus); sets $status and $said
+# (its standard error).
+session_bus=()
 run_sync() {
     mkdir -p "$1"
     (cd "$1" && timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u DBUS_SESSION_BUS_ADDRESS \
-        -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$config" "${2:-$build/bin/tolvane}" --sync) >"$tmp/sync.out" 2>"$tmp/sync.err"
+        -u QT_QPA_PLATFORM "${session_bus[@]}" XDG_CONFIG_HOME="$config" "${2:-$build/bin/tolvane}" --sync) \
+        >"$tmp/sync.out" 2>"$tmp/sync.err"
     status=$?
     said=$(cat "$tmp/sync.err")
 }
@@ -165,11 +171,12 @@ write_tasks() { # folder, then titles
         tasks_end
     } >"$folder/tasks.txt"
 }
-# bob's tasks as his phone sees them: every summary, one a line, sorted.
+# A user's tasks as his phone sees them (bob's, or USER PASSWORD): every
+# summary, one a line, sorted.
 phone_summaries() {
-    /usr/bin/python3 - "http://127.0.0.1:$radicale_port/" <<'PY'
+    /usr/bin/python3 - "http://127.0.0.1:$radicale_port/" "${1:-bob}" "${2:-sesame}" <<'PY'
 import sys, caldav
-client = caldav.DAVClient(sys.argv[1], username="bob", password="sesame")
+client = caldav.DAVClient(sys.argv[1], username=sys.argv[2], password=sys.argv[3])
 print("\n".join(sorted(str(t.vobject_instance.vtodo.summary.value)
                        for c in client.principal().calendars() for t in c.todos(include_completed=True))))
 PY
@@ -211,16 +218,51 @@ if [ -e "$tmp/password-asked" ]; then
 else
     fail "tolvane --sync runs the account's PasswordCommand" "$said"
 fi
+first_status=$status first_said=$said
+
+# carol keeps her password in the keyring.
+dbus-daemon --session --nofork --print-address=3 3>"$tmp/session.address" 2>"$tmp/session.log" &
+pids+=($!)
+if within 20 test -s "$tmp/session.address"; then
+    session_bus=("DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/session.address")")
+    printf 'keyring' | env "${session_bus[@]}" gnome-keyring-daemon --foreground --unlock --components=secrets \
+        >"$tmp/keyring.log" 2>&1 &
+    pids+=($!)
+    # shellcheck disable=SC2317  # called through within
+    store() { printf 'lantern\n' | env "${session_bus[@]}" "$build/bin/caldav_storesecret" "$plain" carol 2>>"$tmp/keyring.log"; }
+    if within 20 store; then
+        account "Url=$plain" "User=carol"
+        write_tasks "$tmp/work-keyring" "Feed the cat"
+        run_sync "$tmp/work-keyring"
+        keyring_status=$status keyring_said=$said
+        # What it says without the keyring, for the next check.
+        session_bus=()
+        run_sync "$tmp/work-keyring"
+        expect "no secret service on the session" 1 "no password: "
+    else
+        fail "a password in gnome-keyring on the stage's own session bus" "$(log_tail "$tmp/keyring.log")"
+    fi
+else
+    fail "a session bus of the stage's own" "$(log_tail "$tmp/session.log")"
+fi
+status=$first_status said=$first_said
+
 # Until the round itself is built it answers that, and touches nothing:
 # the checks of what a round does wait for it.
 if [[ "$said" == *"the sync round is not built yet"* ]]; then
+    if [ "${keyring_said:-}" = "tolvane: the sync round is not built yet" ]; then
+        pass "tolvane --sync reads the password from the secret service and goes on to the round"
+    else
+        fail "tolvane --sync reads the password from the secret service and goes on to the round" "${keyring_said:-}"
+    fi
     expect "the round not built yet" 1 "the sync round is not built yet"
     if cmp -s "$tmp/first-before.txt" "$tmp/work-first/tasks.txt"; then
         pass "tasks.txt is left as it was"
     else
         fail "tasks.txt is left as it was"
     fi
-    for check in "the first upload: status 0, the phone sees the tasks" "a wrong password: status 1" \
+    for check in "the first upload: status 0, the phone sees the tasks" \
+            "the password from the secret service: status 0, the phone sees the task" "a wrong password: status 1" \
             "an untrusted certificate: status 1" "a calendar emptied there: status 2, nothing written"; do
         skip "tolvane --sync, $check" "the sync round is not built yet"
     done
@@ -231,6 +273,13 @@ if [ "$status" -eq 0 ] && [ "$seen" = $'Call the plumber\nRenew the passport' ];
     pass "tolvane --sync, the first upload: status 0, the phone sees both tasks"
 else
     fail "tolvane --sync, the first upload: status 0, the phone sees both tasks" "status $status: $said"$'\n'"phone: $seen"
+fi
+seen=$(phone_summaries carol lantern 2>&1)
+if [ "${keyring_status:-}" = 0 ] && [ "$seen" = "Feed the cat" ]; then
+    pass "tolvane --sync, the password from the secret service: status 0, the phone sees the task"
+else
+    fail "tolvane --sync, the password from the secret service: status 0, the phone sees the task" \
+        "status ${keyring_status:-}: ${keyring_said:-}"$'\n'"phone: $seen"
 fi
 
 password_command wrong
