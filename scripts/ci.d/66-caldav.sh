@@ -282,6 +282,7 @@ else
         "status ${keyring_status:-}: ${keyring_said:-}"$'\n'"phone: $seen"
 fi
 
+account "Url=$plain" "User=bob" "PasswordCommand=$tmp/password.sh"
 password_command wrong
 run_sync "$tmp/work-first"
 expect "a wrong password" 1 "password refused"
