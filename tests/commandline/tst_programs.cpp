@@ -204,7 +204,9 @@ private slots:
     void syncStoppedWhileAskingForThePassword()
     {
         // As the service's time limit stops it: at once, with one line, and
-        // the password command goes with it.
+        // the password command goes with it. The platform is one that needs
+        // no display, so that nothing but the run itself keeps it from
+        // loading a plugin.
         QTemporaryDir work;
         const QString config = work.filePath(QStringLiteral("config"));
         const QString asked = work.filePath(QStringLiteral("asked"));
@@ -222,8 +224,14 @@ private slots:
         account.close();
         QProcess process;
         startBare(process, QStringLiteral("tolvane"), {QStringLiteral("--sync")}, work.path(),
-                  {QStringLiteral("XDG_CONFIG_HOME=") + config});
+                  {QStringLiteral("XDG_CONFIG_HOME=") + config, QStringLiteral("QT_QPA_PLATFORM=offscreen")});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(asked).size() > 0, 30000);
+        // Headless as --help: no platform plugin was loaded for it.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("tolvane_sync.so"));
+        QVERIFY2(!mapped.contains("/platforms/"), mapped.constData());
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
