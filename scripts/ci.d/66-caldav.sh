@@ -27,7 +27,8 @@ done
 
 # The engine is for runs with an account: the programs and their modules
 # load neither Qt Network nor libical of their own accord.
-for program in "$build"/bin/tolvane "$build"/bin/dawnpost "$build"/bin/*.so; do
+# The window's sync module (tolvane_syncwindow.so) is what an account loads.
+for program in "$build"/bin/tolvane "$build"/bin/dawnpost "$build"/bin/dawnpost_*.so; do
     if linked=$(ldd "$program" | grep -E 'libical|libQt6Network'); then
         fail "$(basename "$program") links no Qt Network and no libical" "$linked"
     else
