@@ -84,6 +84,8 @@ void answer(const RoundOutcome &result)
     done(result);
 }
 
+QString describe(const QWidget *w) { return w->objectName() + QStringLiteral(" %1x%2").arg(w->width()).arg(w->height()); }
+
 } // namespace
 
 Q_DECLARE_METATYPE(RoundOutcome)
@@ -181,6 +183,10 @@ private slots:
         openWithAccount();
         answer(result);
         QVERIFY2(stateLine().startsWith(line), qPrintable(stateLine()));
+        // Shown whole: a line too long for the window wraps.
+        const auto *label = window->findChild<QLabel *>(QStringLiteral("lblSyncState"));
+        QTRY_VERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(describe(label)));
+        QVERIFY(window->rect().contains(label->mapTo(window.get(), label->rect().bottomRight())));
         QCOMPARE(notesShown(), told ? 1 : 0);
         // The next round unasked: told again only once a round is in step.
         QMetaObject::invokeMethod(sync()->findChild<QTimer *>(QStringLiteral("every")), "timeout");
