@@ -47,6 +47,13 @@ QString nameOf(const CalendarInfo &info)
     return info.url.toDisplayString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
 }
 
+// A certificate is the host's and port's, whatever the path.
+bool sameServer(const QUrl &a, const QUrl &b)
+{
+    return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.scheme() == b.scheme()
+           && a.port(443) == b.port(443);
+}
+
 } // namespace
 
 frmSync::frmSync(std::optional<Account> account, QString password, QWidget *parent)
@@ -110,11 +117,13 @@ frmSync::frmSync(std::optional<Account> account, QString password, QWidget *pare
         pinned = current->fingerprint;
     }
     txtPassword->setText(password);
-    // Another server or user is another account: what was found or trusted goes.
+    // Another server or user is another account: what was found goes, and
+    // with another server the certificate trusted for this one.
     for (QLineEdit *field : {txtServer, txtUser}) {
-        connect(field, &QLineEdit::textEdited, this, [this] {
+        connect(field, &QLineEdit::textEdited, this, [this, field] {
             found.reset();
-            pinned = current && serverUrl() == current->url ? current->fingerprint : QByteArray();
+            if (field == txtServer)
+                pinned = current && sameServer(serverUrl(), current->url) ? current->fingerprint : QByteArray();
             lstCalendar->clear();
             lstCalendar->setEnabled(false);
             cmdOk->setEnabled(false);

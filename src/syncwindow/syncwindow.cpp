@@ -5,6 +5,7 @@
 #include "taskfile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
@@ -83,15 +84,24 @@ void SyncWindow::start()
     if (!readAccountFile())
         return;
     every->start();
-    // The network's own word on being back; without a backend, the quarter-hourly round and the next save.
-    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
-                [this](QNetworkInformation::Reachability reach) {
-                    if (reach == QNetworkInformation::Reachability::Online)
-                        request();
-                });
-    }
+    watchNetwork();
     request();
+}
+
+// The network's own word on being back; without a backend, the
+// quarter-hourly round and the next save.
+void SyncWindow::watchNetwork()
+{
+    if (watchingNetwork)
+        return;
+    watchingNetwork = true;
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return;
+    connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reach) {
+                if (reach == QNetworkInformation::Reachability::Online)
+                    request();
+            });
 }
 
 void SyncWindow::openSettings()
@@ -122,6 +132,7 @@ void SyncWindow::openSettings()
     told.clear();
     started = true;
     every->start();
+    watchNetwork();
     request();
 }
 
@@ -130,8 +141,12 @@ void SyncWindow::syncNow()
     // The user asks: whatever waited for them is asked again.
     paused = Pause::none;
     passwordAsked = false;
-    if (!account && !readAccountFile())
+    if (!account && !readAccountFile()) {
+        // Removed meanwhile: syncing starts with setting an account up.
+        if (!QFileInfo::exists(accountPath()))
+            openSettings();
         return;
+    }
     request();
 }
 
@@ -250,7 +265,8 @@ void SyncWindow::finished(const RoundOutcome &outcome)
 {
     // Kept until the next round ends: it may still be inside its own call.
     spent = std::move(round);
-    if (ending)
+    // Quitting, or the account removed while it ran: nothing more to say.
+    if (ending || !account)
         return;
     using Status = RoundOutcome::Status;
     using Kind = DavError::Kind;

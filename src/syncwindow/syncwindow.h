@@ -64,6 +64,7 @@ private:
     void finished(const caldav::RoundOutcome &outcome);
     void tellOnce(const QString &key, const QString &text, const QString &details = QString());
     bool readAccountFile();
+    void watchNetwork();
 
     WindowSyncHost *host;
     RoundMaker makeRound;
@@ -78,6 +79,7 @@ private:
     bool passwordRefused = false; // the stored one: the next is asked
     bool ending = false;
     bool started = false;
+    bool watchingNetwork = false;
     Pause paused = Pause::none; // rounds wait for the user after this
     QString told;              // what was told since the last round in step
     QTimer *afterSave = nullptr;

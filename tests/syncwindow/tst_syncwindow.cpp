@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 
@@ -127,15 +128,15 @@ private slots:
         frmMain::setSyncLoader(stubLoader);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         QDir(config.path()).mkpath(QStringLiteral("tolvane"));
+    }
+
+    void init()
+    {
         QVERIFY(testsupport::writeFile(config.filePath(QStringLiteral("tolvane/sync.conf")),
                                        "[Server]\nUrl=http://127.0.0.1:1/\nUser=alice\n"
                                        "PasswordCommand=/bin/echo secret\n"));
         QFile::setPermissions(config.filePath(QStringLiteral("tolvane/sync.conf")),
                               QFile::ReadOwner | QFile::WriteOwner);
-    }
-
-    void init()
-    {
         dir = std::make_unique<WorkDir>(WorkDir::Store::Fresh);
         QVERIFY(dir->isValid());
         roundsMade() = 0;
@@ -302,6 +303,38 @@ private slots:
         QVERIFY(taskList(*window)->selectedTask());
         QCOMPARE(taskList(*window)->selectedTask()->title, selected);
         QCOMPARE(bar->value(), place);
+    }
+
+    // Remove ends the sync: the round under way stops, the line goes, and
+    // the account's file with it; the task file stays as it is.
+    void removeEndsTheSync()
+    {
+        const QString account = config.filePath(QStringLiteral("tolvane/sync.conf"));
+        openWithAccount();
+        const QByteArray tasks = readTaskFile();
+        ModalAnswer remove([](QWidget *modal) {
+            if (modal->objectName() != QLatin1String("frmSync"))
+                return false;
+            QTimer::singleShot(0, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Yes)->click();
+            });
+            control<QPushButton>(*modal, "cmdRemove")->click();
+            return true;
+        });
+        action(*window, "menu_sync")->trigger();
+        QVERIFY(remove.done);
+        QVERIFY(!QFile::exists(account));
+        QCOMPARE(cancels(), 1);
+        QCOMPARE(stateLine(), QString());
+        QCOMPARE(readTaskFile(), tasks);
+        // No round comes after it, asked or not.
+        answer(outcome(RoundOutcome::Status::failed));
+        QCOMPARE(stateLine(), QString());
+        QCOMPARE(notesShown(), 0);
+        window->deleteTask();
+        QTest::qWait(60);
+        QCOMPARE(roundsMade(), 1);
     }
 
     void ctrlQInTheMiddleOfARoundQuitsAtOnce()
