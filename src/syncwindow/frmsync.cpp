@@ -56,7 +56,7 @@ bool sameServer(const QUrl &a, const QUrl &b)
 
 } // namespace
 
-frmSync::frmSync(std::optional<Account> account, QString password, QWidget *parent)
+frmSync::frmSync(std::optional<Account> account, const QString &password, QWidget *parent)
     : QDialog(parent), current(std::move(account))
 {
     setObjectName(QStringLiteral("frmSync"));
@@ -194,7 +194,7 @@ void frmSync::cmdConnect_Click()
     say(tr("Connecting..."));
     setBusy(true);
     client = std::make_unique<DavClient>(settings());
-    client->discover([this](DavResult<Discovery> result) { discovered(result); });
+    client->discover([this](const DavResult<Discovery> &result) { discovered(result); });
 }
 
 void frmSync::discovered(const DavResult<Discovery> &result)
@@ -282,7 +282,7 @@ void frmSync::cmdOk_Click()
     say(tr("Making the calendar \"Tolvane\"..."));
     setBusy(true);
     cmdOk->setEnabled(false);
-    client->makeCalendar(made, QStringLiteral("Tolvane"), [this, made](DavResult<bool> result) {
+    client->makeCalendar(made, QStringLiteral("Tolvane"), [this, made](const DavResult<bool> &result) {
         setBusy(false);
         if (!result) {
             say(tr("The calendar could not be made.") + QLatin1Char('\n') + result.error.message);
@@ -311,7 +311,7 @@ void frmSync::save(const QUrl &calendar)
     setBusy(true);
     cmdOk->setEnabled(false);
     writeSecret(chosen.url, chosen.user, txtPassword->text(),
-                [this](SecretResult result) { saved(bool(result)); });
+                [this](const SecretResult &result) { saved(bool(result)); });
 }
 
 void frmSync::saved(bool inSecretService)
@@ -339,6 +339,6 @@ void frmSync::cmdRemove_Click()
     const Account gone = *current;
     current.reset();
     // Nothing stored is no error; the entry goes whatever the service says.
-    removeSecret(gone.url, gone.user, [](SecretResult) {});
+    removeSecret(gone.url, gone.user, [](const SecretResult &) {});
     done(Removed);
 }

@@ -25,7 +25,7 @@ public:
 
     // `current` is the account set now, if any; `password` its password
     // as this session knows it.
-    frmSync(std::optional<caldav::Account> current, QString password, QWidget *parent = nullptr);
+    frmSync(std::optional<caldav::Account> current, const QString &password, QWidget *parent = nullptr);
     ~frmSync() override;
 
     // After Ok: the account written and its password.

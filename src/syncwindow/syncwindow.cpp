@@ -200,7 +200,7 @@ void SyncWindow::begin()
         if (!account)
             return;
         round = makeRound(*account, *given, QDir::current().absoluteFilePath(QString::fromLatin1(TaskFileName)));
-        round->run([this](RoundOutcome outcome) { finished(outcome); });
+        round->run([this](const RoundOutcome &outcome) { finished(outcome); });
     });
 }
 
@@ -212,7 +212,7 @@ void SyncWindow::withPassword(const std::function<void(std::optional<QString>)> 
         return askPassword(use);
     if (!account->passwordCommand.isEmpty()) {
         auto *command = new PasswordCommand(account->passwordCommand, 60000, this);
-        command->run([this, command, use](PasswordCommand::Result result) {
+        command->run([this, command, use](const PasswordCommand::Result &result) {
             command->deleteLater();
             if (!result.password) {
                 tellOnce(QStringLiteral("command"),
@@ -225,7 +225,7 @@ void SyncWindow::withPassword(const std::function<void(std::optional<QString>)> 
         });
         return;
     }
-    readSecret(account->url, account->user, [this, use](SecretResult result) {
+    readSecret(account->url, account->user, [this, use](const SecretResult &result) {
         if (result) {
             password = result.password;
             return use(password);
@@ -251,7 +251,7 @@ void SyncWindow::askPassword(const std::function<void(std::optional<QString>)> &
             password = ask->textValue();
             // A password given after the stored one was refused replaces it.
             if (passwordRefused && account && account->passwordCommand.isEmpty())
-                writeSecret(account->url, account->user, *password, [](SecretResult) {});
+                writeSecret(account->url, account->user, *password, [](const SecretResult &) {});
             passwordRefused = false;
             return use(password);
         }
