@@ -84,6 +84,27 @@ private slots:
         QVERIFY(state->heightForWidth(state->width()) <= state->height());
     }
 
+    // Set up from the keyboard alone: Tab walks the fields to Connect and
+    // on, skipping what cannot be used yet; the access keys reach the fields.
+    void theKeyboardAlone()
+    {
+        frmSync dialog(std::nullopt, QString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget *server = dialog.findChild<QWidget *>(QStringLiteral("txtServer"));
+        server->setFocus();
+        QStringList walked{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, QStringList({"txtServer", "txtUser", "txtPassword", "cmdConnect", "cmdCancel"}));
+        QTest::keyClick(&dialog, Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtPassword"));
+        QTest::keyClick(&dialog, Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtUser"));
+    }
+
     void namedForScreenReaders_data()
     {
         QTest::addColumn<QString>("control");
