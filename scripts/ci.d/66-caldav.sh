@@ -9,7 +9,10 @@
 # discovery, MKCALENDAR, PUT new / If-Match / 412, sync-collection from a
 # token and from a refused one, multiget, DELETE, a wrong password, the
 # pages that are no calendar, a time-out, and the certificate refused,
-# then taken once its fingerprint is pinned. Every wait is bounded and
+# then taken once its fingerprint is pinned. Then the window's dialog,
+# offscreen, against Radicale: the calendars listed, "Tolvane" made, a
+# wrong password, the certificate refused and then pinned in sync.conf.
+# Every wait is bounded and
 # every server ends with the stage.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -19,7 +22,7 @@ build=$test_build
 suite=caldav
 make_scratch
 private_home
-need_programs "$build" caldav_conformance
+need_programs "$build" caldav_conformance syncwindow_dialog
 for program in /usr/bin/radicale xandikos openssl curl /usr/bin/python3; do
     command -v "$program" >/dev/null || { fail "$program is installed" "see scripts/ci.d/66-caldav.packages"; finish; }
 done
@@ -27,7 +30,8 @@ done
 
 # The engine is for runs with an account: the programs and their modules
 # load neither Qt Network nor libical of their own accord.
-for program in "$build"/bin/tolvane "$build"/bin/dawnpost "$build"/bin/*.so; do
+# The window's sync module (tolvane_syncwindow.so) is what an account loads.
+for program in "$build"/bin/tolvane "$build"/bin/dawnpost "$build"/bin/dawnpost_*.so; do
     if linked=$(ldd "$program" | grep -E 'libical|libQt6Network'); then
         fail "$(basename "$program") links no Qt Network and no libical" "$linked"
     else
@@ -57,7 +61,8 @@ start() {
     fi
 }
 
-printf 'alice:secret\n' >"$tmp/users"
+# bob is the window's dialog's, whose calendars no other step touches.
+printf 'alice:secret\nbob:secret\n' >"$tmp/users"
 radicale_config() { # folder port [certificate key]
     printf '[server]\nhosts = 127.0.0.1:%s\n' "$2"
     [ $# -gt 2 ] && printf 'ssl = True\ncertificate = %s\nkey = %s\n' "$3" "$4"
@@ -113,5 +118,17 @@ conform() { # name, then the server's variables
 conform Radicale DAV_URL="http://127.0.0.1:$radicale_port/" DAV_USER=alice DAV_PASSWORD=secret \
     DAV_TLS_URL="https://127.0.0.1:$tls_port/" DAV_TLS_FINGERPRINT="$fingerprint"
 conform Xandikos DAV_URL="http://127.0.0.1:$xandikos_port/" DAV_USER= DAV_PASSWORD=
+
+# --- the window's dialog, offscreen -------------------------------------------------
+out="$tmp/dialog.txt"
+(cd "$tmp" && timeout 240 env QT_QPA_PLATFORM=offscreen DAV_URL="http://127.0.0.1:$radicale_port/" \
+    DAV_DIALOG_USER=bob DAV_PASSWORD=secret DAV_TLS_URL="https://127.0.0.1:$tls_port/" \
+    DAV_TLS_FINGERPRINT="$fingerprint" "$build/bin/syncwindow_dialog" >"$out" 2>&1)
+status=$?
+if [ "$status" -eq 0 ] && ! grep -q '^SKIP' "$out"; then
+    pass "the sync dialog against Radicale: $(grep '^Totals' "$out")"
+else
+    fail "the sync dialog against Radicale (status $status)" "$(grep -A3 '^FAIL\|^QFATAL\|^SKIP\|^Totals' "$out" | head -n 40)"
+fi
 
 finish

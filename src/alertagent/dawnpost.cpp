@@ -312,13 +312,6 @@ bool startPopupApart(int argc, char **argv, QString *why)
 
 } // namespace
 
-QString modulePath(const char *name)
-{
-    // The module lies beside the program itself, wherever links to it are.
-    const QDir dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return dir.filePath(QLatin1String(name) + QLatin1String(".so"));
-}
-
 void recordShown()
 {
     RemindKeeper keeper;

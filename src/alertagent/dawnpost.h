@@ -33,6 +33,3 @@ int runReminder(int &argc, char **argv);
 // Records the marked tasks of the store as reminded today: what the logon
 // popup showed need not come again in a reminder.
 void recordShown();
-
-// A module of the agent, beside the program's own resolved path.
-QString modulePath(const char *name);

@@ -288,3 +288,9 @@ PlatformStartGuard::~PlatformStartGuard()
         pass(startState->previous, message);
     startState.reset();
 }
+
+QString modulePath(const char *name)
+{
+    const QDir dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return dir.filePath(QLatin1String(name) + QLatin1String(".so"));
+}

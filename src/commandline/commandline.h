@@ -60,3 +60,7 @@ public:
     PlatformStartGuard(const PlatformStartGuard &) = delete;
     PlatformStartGuard &operator=(const PlatformStartGuard &) = delete;
 };
+
+// A module of the programs, beside the program's own resolved path
+// (/proc/self/exe), so that a link in bin/ to a program elsewhere works.
+[[nodiscard]] QString modulePath(const char *name);

@@ -112,6 +112,8 @@ bool frmMain::saveWaiting()
     // tried again when the file changes.
     if ((saved || !saved.unsettled) && saveRetry)
         saveRetry->stop();
+    if (saved)
+        savedForSync();
     return saved.merged;
 }
 
@@ -149,6 +151,8 @@ void frmMain::askAboutShrunkFile(int tasksBefore, int tasksNow, bool cut)
             const SyncResult written = writeBackTasks();
             if (!written)
                 warnNotSaved(this, reasonText(written.save));
+            else
+                savedForSync();
         }
     });
     showWhenActive(box);

@@ -7,6 +7,7 @@
 #include "frmalerts.h"
 #include "frmmain.h"
 #include "frmstartup.h"
+#include "frmsync.h"
 #include "frmtask.h"
 #include "taskfile.h"
 #include "taskstore.h"
@@ -484,7 +485,7 @@ private slots:
         for (const Shipped &l : shipped)
             locales << l.locale;
         for (const char *locale : locales) {
-            for (const char *window : {"frmMain", "frmTask", "frmAlerts", "frmStartup"})
+            for (const char *window : {"frmMain", "frmTask", "frmAlerts", "frmStartup", "frmSync"})
                 QTest::addRow("%s %s", locale, window) << QString::fromLatin1(locale) << QString::fromLatin1(window);
         }
     }
@@ -509,6 +510,8 @@ private slots:
             auto rules = std::make_unique<frmAlerts>([] {});
             rules->drawAlert(0);
             shown = std::move(rules);
+        } else if (window == QLatin1String("frmSync")) {
+            shown = std::make_unique<frmSync>(std::nullopt, QString());
         } else {
             shown = std::make_unique<frmStartup>(AlertReport{}, QSize(1280, 1024));
         }
@@ -518,7 +521,8 @@ private slots:
         // A window manager's title bar leaves some 105 px of a dialog's width
         // to its icon and buttons; a longer title, in a common title font
         // (bold, 9 pt), is cut in its middle.
-        if (window == QLatin1String("frmTask") || window == QLatin1String("frmAlerts")) {
+        if (window == QLatin1String("frmTask") || window == QLatin1String("frmAlerts")
+            || window == QLatin1String("frmSync")) {
             QFont titleFont(QStringLiteral("DejaVu Sans"));
             titleFont.setPointSizeF(9);
             titleFont.setBold(true);

@@ -329,6 +329,9 @@ private slots:
         QCOMPARE(menu->activeAction(), action(*window, "menu_modify"));
         QTest::keyClick(menu, Qt::Key_E);
         QCOMPARE(menu->activeAction(), action(*window, "menu_exi"));
+        // Sync Now stands between them, and deletes nothing either.
+        QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(menu->activeAction(), action(*window, "menu_syncnow"));
         QTest::keyClick(menu, Qt::Key_Up);
         QCOMPARE(menu->activeAction(), action(*window, "menu_undo"));
         QTest::keyClick(menu, Qt::Key_Return);
