@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -553,8 +554,8 @@ std::function<bool()> TaskFileSync::stillAsRead(const FileStamp &asRead) const
 
 void setSettleWait(int milliseconds) { settleWait() = milliseconds; }
 
-void setSettleWaitHook(std::function<void(bool)> hook) { settleHook() = std::move(hook); }
+std::function<void(bool)> setSettleWaitHook(std::function<void(bool)> hook) { return std::exchange(settleHook(), std::move(hook)); }
 
-void setWrittenHook(std::function<void()> hook) { writtenHook() = std::move(hook); }
+std::function<void()> setWrittenHook(std::function<void()> hook) { return std::exchange(writtenHook(), std::move(hook)); }
 
-void setBeforeReplaceHook(std::function<void()> hook) { beforeReplaceHook() = std::move(hook); }
+std::function<void()> setBeforeReplaceHook(std::function<void()> hook) { return std::exchange(beforeReplaceHook(), std::move(hook)); }

@@ -182,13 +182,13 @@ void refreshDerived(TaskStore &store);
 void setSettleWait(int milliseconds);
 // Called with true when a save starts to wait for another writer and with
 // false when it stops, so a window can show that it is busy.
-void setSettleWaitHook(std::function<void(bool)> hook);
+std::function<void(bool)> setSettleWaitHook(std::function<void(bool)> hook);
 // Called as soon as a save has put the file in place, before anything else
 // it does; for a bench that times a command up to there.
-void setWrittenHook(std::function<void()> hook);
+std::function<void()> setWrittenHook(std::function<void()> hook);
 // Called when a save has its bytes on disk and is about to replace the file;
 // for tests that write the file in that instant, as another program may.
-void setBeforeReplaceHook(std::function<void()> hook);
+std::function<void()> setBeforeReplaceHook(std::function<void()> hook);
 
 // Forgets what was read or written and every unsaved change; for tests.
 void resetTaskSync();
