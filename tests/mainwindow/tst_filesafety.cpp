@@ -173,6 +173,15 @@ private:
 class tst_FileSafety : public QObject {
     Q_OBJECT
 
+    // A main window whose follower waits a tenth of its usual times: what
+    // it does once it follows is the same.
+    static std::unique_ptr<frmMain> open(const QByteArray &file)
+    {
+        auto opened = openMainWindow(file);
+        control<TaskFileFollower>(*opened, "follower")->setTimings({20, 100, 10});
+        return opened;
+    }
+
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<frmMain> window;
 
@@ -239,7 +248,7 @@ private slots:
         QFETCH(QString, point);
         QFETCH(QString, how);
         AsOrdinaryUser ordinary(dir->path());
-        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        window = open(taskFile(lettered({"A", "B", "C"})));
         selectRow(QStringLiteral("B"));
         Boxes boxes;
         bool broken = false;
@@ -323,7 +332,7 @@ private slots:
         QFETCH(QStringList, theirs);
         QFETCH(QStringList, expected);
         QFETCH(QString, question);
-        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        window = open(taskFile(lettered({"A", "B", "C"})));
         selectRow(QStringLiteral("B"));
         Boxes boxes;
         if (command == QLatin1String("new")) {
@@ -376,7 +385,7 @@ private slots:
     void refusedDeleteIsSavedLater()
     {
         QFETCH(QString, exit);
-        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        window = open(taskFile(lettered({"A", "B", "C"})));
         const QByteArray before = readTaskFile();
         setSettleWait(100);
         auto writer = std::make_unique<QFile>(QString::fromLatin1(TaskFileName));
@@ -399,6 +408,7 @@ private slots:
         // The window tries again while the file is held, and writes nothing.
         auto *retry = window->findChild<QTimer *>(QStringLiteral("saveRetry"));
         QVERIFY(retry && retry->isActive());
+        retry->setInterval(25); // a tenth of the usual: the tries are the same
         QSignalSpy retried(retry, &QTimer::timeout);
         QVERIFY(retried.wait(5000));
         QCOMPARE(readTaskFile(), before); // nothing written while it is held
@@ -431,7 +441,7 @@ private slots:
             more += "ttl=More " + QByteArray::number(i) + "\r\nact=addtask\r\n";
         bytes.insert(bytes.indexOf("[Alerts]"), more);
         Boxes boxes;
-        window = openMainWindow(bytes);
+        window = open(bytes);
         QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("loadWarning")});
         QVERIFY2(boxes.texts[0].contains(QLatin1String("asks before")), qPrintable(boxes.texts[0]));
         boxes.press = press;
@@ -450,7 +460,7 @@ private slots:
     // the selected task stays selected though its row moves.
     void idleWindowFollowsTheFile()
     {
-        window = openMainWindow(taskFile(lettered({"B", "C"})));
+        window = open(taskFile(lettered({"B", "C"})));
         selectRow(QStringLiteral("C"));
         QCOMPARE(taskList(*window)->selectedRow(), qint16(2));
         Boxes boxes;
@@ -469,7 +479,7 @@ private slots:
     // program has deleted.
     void descriptionOfATaskGoneElsewhereGoes()
     {
-        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        window = open(taskFile(lettered({"A", "B", "C"})));
         selectRow(QStringLiteral("B"));
         QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("About B"));
         otherProgramSaves({"A", "C"});
@@ -496,7 +506,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, active);
         QFETCH(QString, next);
-        window = openMainWindow(taskFile(lettered({"A", "B"})));
+        window = open(taskFile(lettered({"A", "B"})));
         QWidget other;
         if (active) {
             window->activateWindow();
@@ -544,7 +554,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(QStringList, rows);
-        window = openMainWindow(taskFile(lettered({"A", "B", "C", "D"})));
+        window = open(taskFile(lettered({"A", "B", "C", "D"})));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QVERIFY(writeTaskFile(QByteArray()));
@@ -576,7 +586,7 @@ private slots:
     void longTitleSurvivesTheEditor()
     {
         const QString title(100000, QLatin1Char('t'));
-        window = openMainWindow(taskFile({{title, QStringLiteral("Lee"), fixedToday(), QTime(9, 0), QString()}}));
+        window = open(taskFile({{title, QStringLiteral("Lee"), fixedToday(), QTime(9, 0), QString()}}));
         taskList(*window)->select(1);
         QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [](frmTask *editor) {
             QTest::keyClick(control<QLineEdit>(*editor, "txtFor"), Qt::Key_End);
@@ -604,7 +614,7 @@ private slots:
         QFETCH(QString, press);
         QFETCH(bool, saved);
         const QByteArray before = taskFile(lettered({"A"}));
-        window = openMainWindow(before);
+        window = open(before);
         Boxes boxes;
         boxes.press = press;
         bool stillOpen = false;
@@ -654,7 +664,7 @@ private slots:
             ::alarm(0);
             window->show();
         } else {
-            window = openMainWindow(bytes);
+            window = open(bytes);
         }
         QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("loadWarning")});
         QVERIFY2(boxes.texts.value(0).contains(says), qPrintable(boxes.texts.value(0)));
