@@ -333,12 +333,12 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, 
         for (const MergeQuestion &question : merge.questions) {
             TaskConflict conflict;
             if (question.record == MergeRecord::Task) {
-                conflict.kind = TaskConflict::Kind::TaskChangedElsewhere;
+                conflict.kind = TaskConflict::Kind::TaskEditedElsewhere;
                 conflict.base = baseRecords.tasks[size_t(question.base)];
                 conflict.mine = oursRecords.tasks[size_t(question.ours)];
                 conflict.theirs = theirsRecords.tasks[size_t(question.theirs)];
             } else {
-                conflict.kind = TaskConflict::Kind::RuleChangedElsewhere;
+                conflict.kind = TaskConflict::Kind::RuleEditedElsewhere;
             }
             const bool discard = answer && answer(conflict) == ConflictChoice::DiscardMine;
             options.answers.push_back(discard ? MergeAnswer::DropOurs : MergeAnswer::KeepBoth);
@@ -364,14 +364,14 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, 
     result.changesOnTop = !sameRecords(merge.merged, oursRecords);
     using Kind = MergeChange::Kind;
     for (const MergeChange &change : merge.changes) {
-        result.keptChanged += change.kind == Kind::KeptAgainstDelete && change.ours < 0;
-        result.keptEdited += change.kind == Kind::KeptAgainstDelete && change.theirs < 0;
+        result.keptEditedThere += change.kind == Kind::KeptAgainstDelete && change.ours < 0;
+        result.keptEditedHere += change.kind == Kind::KeptAgainstDelete && change.theirs < 0;
         result.alreadyGone += change.kind == Kind::Alike && change.base >= 0 && change.ours < 0;
     }
     // Bringing back what the file lost is no news of the tasks concerned.
     if (restoreLost) {
         result.alreadyGone = 0;
-        result.keptEdited = 0;
+        result.keptEditedHere = 0;
     }
     d->base = std::make_unique<TaskStore>(*merged);
     adoptRecords(store, *merged);
@@ -441,7 +441,7 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
     else
         d->ours.reset();
     adoptRecords(store, *merged);
-    result.changed = true;
+    result.updated = true;
     return result;
 }
 

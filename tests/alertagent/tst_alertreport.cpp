@@ -91,9 +91,9 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(fixedClock);
+        calendar::setClockHook(fixedClock);
     }
-    void cleanupTestCase() { calendar::setClock(nullptr); }
+    void cleanupTestCase() { calendar::setClockHook(nullptr); }
 
     void pageMatchesFixture()
     {

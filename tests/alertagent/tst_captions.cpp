@@ -330,8 +330,8 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(&fixedToday);
-        frmMain::setEndProgram(&ignoreEnd);
+        calendar::setClockHook(&fixedToday);
+        frmMain::setEndProgramHook(&ignoreEnd);
         QVERIFY(work.isValid());
         previousDirectory = QDir::currentPath();
         QVERIFY(QDir::setCurrent(work.path()));

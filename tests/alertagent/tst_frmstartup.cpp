@@ -96,7 +96,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(fixedClock);
+        calendar::setClockHook(fixedClock);
         previousDirectory = QDir::currentPath();
         QVERIFY(QDir::setCurrent(work.path()));
     }
@@ -104,13 +104,13 @@ private slots:
     void cleanupTestCase()
     {
         QDir::setCurrent(previousDirectory);
-        calendar::setClock(nullptr);
+        calendar::setClockHook(nullptr);
     }
 
     void init()
     {
         endCalls = 0;
-        frmStartup::endProgram = recordEnd;
+        frmStartup::setEndProgramHook(recordEnd);
     }
 
     void geometry_data()
@@ -511,9 +511,9 @@ private slots:
         int mainEnds = 0;
         static int *counter = nullptr;
         counter = &mainEnds;
-        const frmMain::EndProgram previous = frmMain::setEndProgram([] { ++*counter; });
+        const frmMain::EndProgram previous = frmMain::setEndProgramHook([] { ++*counter; });
         mains.first()->close();
-        frmMain::setEndProgram(previous);
+        frmMain::setEndProgramHook(previous);
         QCOMPARE(mainEnds, 1);
         delete mains.first();
     }

@@ -102,13 +102,13 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(testClock);
+        calendar::setClockHook(testClock);
         // English's plural forms, as the program loads them.
         QVERIFY(installTranslation(QLocale(QLocale::English),
                                    translationsDir(QCoreApplication::applicationDirPath())));
     }
     void init() { clockDay = day0; }
-    void cleanupTestCase() { calendar::setClock(nullptr); }
+    void cleanupTestCase() { calendar::setClockHook(nullptr); }
 
     void remindedAgain_data()
     {

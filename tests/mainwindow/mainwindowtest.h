@@ -123,8 +123,8 @@ struct Environment {
     static void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(&fixedToday);
-        frmMain::setEndProgram(&recordEnd);
+        calendar::setClockHook(&fixedToday);
+        frmMain::setEndProgramHook(&recordEnd);
     }
 };
 

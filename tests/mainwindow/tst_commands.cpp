@@ -21,8 +21,8 @@ namespace {
 
 // What Exit does until a test says otherwise, read before any test does.
 const frmMain::EndProgram defaultEnd = [] {
-    const frmMain::EndProgram end = frmMain::setEndProgram(nullptr);
-    frmMain::setEndProgram(end);
+    const frmMain::EndProgram end = frmMain::setEndProgramHook(nullptr);
+    frmMain::setEndProgramHook(end);
     return end;
 }();
 

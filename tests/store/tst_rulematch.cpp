@@ -63,9 +63,9 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock([] { return fixedToday; });
+        calendar::setClockHook([] { return fixedToday; });
     }
-    void cleanupTestCase() { calendar::setClock(nullptr); }
+    void cleanupTestCase() { calendar::setClockHook(nullptr); }
 
     void matchRules_data()
     {
@@ -181,7 +181,7 @@ private slots:
         static bool moving = false;
         static int calls = 0;
         // A moving clock gives every other rule the next day.
-        calendar::setClock([] {
+        calendar::setClockHook([] {
             const int call = calls++;
             return moving && clockDate.isValid() ? clockDate.addDays(call % 2) : clockDate;
         });
@@ -243,7 +243,7 @@ private slots:
             }
         }
         moving = false;
-        calendar::setClock([] { return fixedToday; });
+        calendar::setClockHook([] { return fixedToday; });
     }
 
     void theProcessStore()
@@ -262,13 +262,13 @@ private slots:
         // The clock moves on between the two rules: the second sees tomorrow.
         static int calls = 0;
         calls = 0;
-        calendar::setClock([] { return fixedToday.addDays(calls++); });
+        calendar::setClockHook([] { return fixedToday.addDays(calls++); });
         auto store = std::make_unique<TaskStore>();
         store->rules[0] = rule(0, "d", red);
         store->rules[1] = rule(-1, "d", green);
         store->ruleCount = 2;
         const RuleMatch match = ::matchRules(*store, dueIn(0));
-        calendar::setClock([] { return fixedToday; });
+        calendar::setClockHook([] { return fixedToday; });
         QCOMPARE(calls, 2);
         QCOMPARE(match.listColor, green);
     }

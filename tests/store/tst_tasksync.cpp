@@ -155,7 +155,7 @@ TaskChange command(const QString &which)
     }
     if (which == QLatin1String("rules")) {
         store.rules[0].value = 9;
-        return TaskChange::rulesOf(store);
+        return TaskChange::rulesReplaced();
     }
     qFatal("unknown command %s", qPrintable(which));
 }
@@ -226,7 +226,7 @@ private slots:
         QTest::addColumn<QString>("which");
         QTest::addColumn<int>("choice"); // -1: nobody asked
         QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<int>("keptChanged");
+        QTest::addColumn<int>("keptEditedThere");
         QTest::newRow("edit, keep both") << "edit" << int(ConflictChoice::KeepBoth)
                                          << QStringList{"A", "B theirs", "C", "B edited"} << 0;
         QTest::newRow("edit, discard mine") << "edit" << int(ConflictChoice::DiscardMine)
@@ -240,7 +240,7 @@ private slots:
         QFETCH(QString, which);
         QFETCH(int, choice);
         QFETCH(QStringList, expected);
-        QFETCH(int, keptChanged);
+        QFETCH(int, keptEditedThere);
         openWith({"A", "B", "C"});
         const TaskChange change = command(which);
         otherProgramSaves({"A", "B theirs", "C"});
@@ -249,7 +249,7 @@ private slots:
         if (choice >= 0) {
             answer = [&asked, choice](const TaskConflict &conflict) {
                 ++asked;
-                if (conflict.kind != TaskConflict::Kind::TaskChangedElsewhere || conflict.base.title != QLatin1String("B"))
+                if (conflict.kind != TaskConflict::Kind::TaskEditedElsewhere || conflict.base.title != QLatin1String("B"))
                     return ConflictChoice::LeaveFile;
                 return ConflictChoice(choice);
             };
@@ -257,7 +257,7 @@ private slots:
         const SyncResult saved = saveChange(change, answer);
         QVERIFY2(saved, qPrintable(saved.save.errorString));
         QCOMPARE(asked, choice >= 0 ? 1 : 0);
-        QCOMPARE(saved.keptChanged, keptChanged);
+        QCOMPARE(saved.keptEditedThere, keptEditedThere);
         QCOMPARE(titlesOnDisk(), expected);
     }
 
@@ -505,12 +505,12 @@ private slots:
         int questions = 0;
         const SyncResult saved = saveChange(change, [&questions](const TaskConflict &conflict) {
             ++questions;
-            return conflict.kind == TaskConflict::Kind::TaskChangedElsewhere ? ConflictChoice::KeepBoth
+            return conflict.kind == TaskConflict::Kind::TaskEditedElsewhere ? ConflictChoice::KeepBoth
                                                                               : ConflictChoice::LeaveFile;
         });
         QVERIFY2(saved, qPrintable(saved.save.errorString));
         QCOMPARE(questions, asked);
-        QCOMPARE(QStringLiteral("%1 %2 %3").arg(saved.keptChanged).arg(saved.alreadyGone).arg(saved.keptEdited), told);
+        QCOMPARE(QStringLiteral("%1 %2 %3").arg(saved.keptEditedThere).arg(saved.alreadyGone).arg(saved.keptEditedHere), told);
         auto disk = std::make_unique<TaskStore>();
         QVERIFY(loadTasksFrom(*disk, path()).loaded());
         QStringList onDisk;
@@ -563,9 +563,9 @@ private slots:
         three->rules[theirsAt].value = qint16(theirsAt == mineAt ? 40 : 20);
         QVERIFY(saveTasksTo(*three, path()));
         int questions = 0;
-        const SyncResult saved = saveChange(TaskChange::rulesOf(store), [&questions](const TaskConflict &conflict) {
+        const SyncResult saved = saveChange(TaskChange::rulesReplaced(), [&questions](const TaskConflict &conflict) {
             ++questions;
-            return conflict.kind == TaskConflict::Kind::RuleChangedElsewhere ? ConflictChoice::KeepBoth
+            return conflict.kind == TaskConflict::Kind::RuleEditedElsewhere ? ConflictChoice::KeepBoth
                                                                               : ConflictChoice::LeaveFile;
         });
         QVERIFY2(saved, qPrintable(saved.save.errorString));
@@ -1104,12 +1104,12 @@ private slots:
         QVERIFY(testsupport::writeFile(path(), QByteArray()));
         const ReloadResult reread = reloadTasks(false, 1000);
         QVERIFY(reread.shrank);
-        QVERIFY(!reread.changed);
+        QVERIFY(!reread.updated);
         QCOMPARE(reread.tasksBefore, 4);
         QCOMPARE(reread.tasksNow, 0);
         QCOMPARE(titlesOf(taskStore()), (QStringList{"A", "B", "C", "D"}));
         QVERIFY(testsupport::readFile(path()).isEmpty());
-        QVERIFY(reloadTasks(true, 1000).changed);
+        QVERIFY(reloadTasks(true, 1000).updated);
         QCOMPARE(taskStore().taskCount, qint16(0));
     }
 
@@ -1181,7 +1181,7 @@ private slots:
             QCOMPARE(saved.merged, changed);
         } else {
             const bool looked = taskFileChanged();
-            QCOMPARE(looked && reloadTasks().changed, changed);
+            QCOMPARE(looked && reloadTasks().updated, changed);
         }
         QVERIFY2(taskFileCounts().reads <= reads, qPrintable(QString::number(taskFileCounts().reads)));
         QCOMPARE(taskFileCounts().parses, parses);
@@ -1227,7 +1227,7 @@ private slots:
         QCOMPARE(taskFileChanged(), looked);
         const ReloadResult reread = reloadTasks(false, 1000);
         QVERIFY(reread.loaded());
-        QCOMPARE(reread.changed, changed);
+        QCOMPARE(reread.updated, changed);
         QCOMPARE(titlesOf(taskStore()).contains(QStringLiteral("Z")), changed);
     }
 
