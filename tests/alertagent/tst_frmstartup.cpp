@@ -1,6 +1,7 @@
 #include "palettetest.h"
 #include "alertagenttest.h"
 #include "controls.h"
+#include "workfolder.h"
 
 #include "alertreport.h"
 #include "frmmain.h"
@@ -37,28 +38,15 @@ using namespace alerttest;
 Q_DECLARE_METATYPE(QPalette)
 
 namespace {
-QDate fixedClock() { return fixedToday(); }
-
 int endCalls = 0;
 void recordEnd() { ++endCalls; }
 
 // The page for one marked task with `title`, written to the runtime dir.
 AlertReport reportFor(const QString &title, const RuntimeDir &runtime, bool onDisk = true)
 {
-    auto store = std::make_unique<TaskStore>();
-    Task &task = store->tasks[store->taskCount++];
-    const QDate due = fixedToday().addDays(1);
-    task.title = title;
-    task.forName = QStringLiteral("Me");
-    task.year = qint16(due.year());
-    task.month = qint16(due.month());
-    task.day = qint16(due.day());
+    Task task = testsupport::task(title, fixedToday().addDays(1), QTime(0, 0), QStringLiteral("Me"));
     task.dueText = QStringLiteral("tomorrow");
-    AlertRule &rule = store->rules[store->ruleCount++];
-    rule.value = 3;
-    rule.unit = QStringLiteral("d");
-    rule.color = 0x0000FF;
-    rule.popup = -1;
+    const auto store = testsupport::storeOf({task}, {testsupport::daysRule(3, 0x0000FF, true)});
     return writeAlertReport(*store, onDisk ? runtime.page() : QString());
 }
 
@@ -95,17 +83,11 @@ class tst_frmStartup : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClockHook(fixedClock);
-        previousDirectory = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(work.path()));
+        work = std::make_unique<testsupport::WorkFolder>(testsupport::WorkFolder::Store::Kept, fixedToday());
+        QVERIFY(work->isValid());
     }
 
-    void cleanupTestCase()
-    {
-        QDir::setCurrent(previousDirectory);
-        calendar::setClockHook(nullptr);
-    }
+    void cleanupTestCase() { work.reset(); }
 
     void init()
     {
@@ -534,8 +516,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir work;
-    QString previousDirectory;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 QTEST_MAIN(tst_frmStartup)

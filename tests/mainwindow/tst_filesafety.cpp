@@ -170,7 +170,7 @@ private:
     QSignalSpy spy;
 };
 
-class tst_FileSafety : public QObject {
+class tst_FileSafety : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
     // A main window whose follower waits a tenth of its usual times: what
@@ -182,8 +182,6 @@ class tst_FileSafety : public QObject {
         return opened;
     }
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
     QStringList rowTitles() const
     {
@@ -212,11 +210,8 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
-        resetTaskSync();
+        QVERIFY(beginCase(testsupport::WorkFolder::Store::Fresh));
         reportReload(nullptr, LoadResult()); // a new test starts with nothing told
-        taskStore() = TaskStore();
     }
 
     void cleanup()
@@ -224,7 +219,7 @@ private slots:
         setSettleWait(3000);
         window.reset();
         repairFile();
-        dir.reset();
+        endCase();
     }
 
     // Ok of the task editor, its Cancel and the rule editor's Cancel each
@@ -247,7 +242,7 @@ private slots:
     {
         QFETCH(QString, point);
         QFETCH(QString, how);
-        AsOrdinaryUser ordinary(dir->path());
+        AsOrdinaryUser ordinary(work->path());
         window = open(taskFile(lettered({"A", "B", "C"})));
         selectRow(QStringLiteral("B"));
         Boxes boxes;

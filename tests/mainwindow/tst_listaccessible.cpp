@@ -54,11 +54,9 @@ bool lastFocusIs(const QString &nameStart, QAccessible::Role role)
 
 } // namespace
 
-class tst_ListAccessible : public QObject {
+class tst_ListAccessible : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
     void open(const QByteArray &file) { window = openMainWindow(file); }
 
@@ -126,16 +124,14 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
         recorded().clear();
     }
 
     void cleanup()
     {
         listaccessible::setAnnounceHook(nullptr);
-        window.reset();
-        dir.reset();
+        endCase();
     }
 
     void listHasOneItemPerRowBesideTheHeaderButtons()

@@ -88,11 +88,9 @@ QByteArray overfullFile()
 
 } // namespace
 
-class tst_ListView : public QObject {
+class tst_ListView : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
     frmMain &open(const QByteArray &file)
     {
@@ -140,14 +138,12 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
     }
 
     void cleanup()
     {
-        window.reset();
-        dir.reset();
+        endCase();
     }
 
     void rowsShowTheStoreInDueOrder()

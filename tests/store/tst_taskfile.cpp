@@ -2,6 +2,9 @@
 #include "taskfile.h"
 #include "tasksync.h"
 
+#include "builders.h"
+#include "testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -48,34 +51,22 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testsupport::writeFile;
 
 Task makeTask(const QString &title, const QString &forName, int year, int month, int day, int hour, int minute,
               int second, const QString &description)
 {
-    Task task;
+    Task task = testsupport::taskDue(year, month, day, hour, minute, second);
     task.title = title;
     task.forName = forName;
-    task.year = qint16(year);
-    task.month = qint16(month);
-    task.day = qint16(day);
-    task.hour = qint16(hour);
-    task.minute = qint16(minute);
-    task.second = qint16(second);
     task.description = description;
     return task;
 }
 
+// `popup` as the file keeps it, whatever the number.
 AlertRule makeRule(int value, const QString &unit, qint32 color, int popup)
 {
-    AlertRule rule;
-    rule.value = qint16(value);
-    rule.unit = unit;
-    rule.color = color;
+    AlertRule rule = testsupport::rule(value, unit, color);
     rule.popup = qint16(popup);
     return rule;
 }

@@ -6,6 +6,7 @@
 #include "taskstore.h"
 #include "tasksync.h"
 
+#include "builders.h"
 #include "hooks.h"
 #include "testfiles.h"
 #include "workfolder.h"
@@ -31,28 +32,17 @@ namespace {
 
 Task makeTask(const QString &title, qint16 day = 1)
 {
-    Task task;
-    task.title = title;
-    task.forName = QStringLiteral("Someone");
-    task.year = 2030;
-    task.month = 6;
-    task.day = day;
-    task.hour = 9;
-    task.description = QStringLiteral("About ") + title;
-    return task;
+    return testsupport::task(title, QDate(2030, 6, day), QTime(9, 0), QStringLiteral("Someone"),
+                             QStringLiteral("About ") + title);
 }
 
 // A store of tasks with these titles and one rule.
 std::unique_ptr<TaskStore> storeOf(const QStringList &titles)
 {
-    auto store = std::make_unique<TaskStore>();
+    std::vector<Task> tasks;
     for (const QString &title : titles)
-        store->tasks[store->taskCount++] = makeTask(title);
-    store->rules[0].value = 3;
-    store->rules[0].unit = QStringLiteral("d");
-    store->rules[0].color = 255;
-    store->ruleCount = 1;
-    return store;
+        tasks.push_back(makeTask(title));
+    return testsupport::storeOf(tasks, {testsupport::daysRule(3, 255)});
 }
 
 QString path() { return QString::fromLatin1(TaskFileName); }
