@@ -4,6 +4,7 @@
 
 #include "builders.h"
 #include "testfiles.h"
+#include "workfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -538,21 +539,23 @@ private slots:
 
     void taskFileInTheCurrentFolder()
     {
-        QTemporaryDir dir;
-        const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir.path()));
         TaskStore &global = taskStore();
-        global.tasks[0] = makeTask("Quarterly report", "Sales team", 2003, 5, 7, 14, 30, 0, "Line one\r\nLine two");
-        global.rules[0] = makeRule(3, "d", 255, -1);
-        global.taskCount = 1;
-        global.ruleCount = 1;
-        resetTaskSync();
-        const SyncResult saved = saveChange(TaskChange());
-        const QByteArray written = fileBytes(dir.filePath("tasks.txt"));
-        global.taskCount = 0;
-        global.ruleCount = 0;
-        const LoadResult loaded = loadTasks();
-        QVERIFY(QDir::setCurrent(previous));
+        SyncResult saved;
+        QByteArray written;
+        LoadResult loaded;
+        {
+            const testsupport::WorkFolder dir(testsupport::WorkFolder::Store::Fresh);
+            QVERIFY(dir.isValid());
+            global.tasks[0] = makeTask("Quarterly report", "Sales team", 2003, 5, 7, 14, 30, 0, "Line one\r\nLine two");
+            global.rules[0] = makeRule(3, "d", 255, -1);
+            global.taskCount = 1;
+            global.ruleCount = 1;
+            saved = saveChange(TaskChange());
+            written = fileBytes(dir.filePath("tasks.txt"));
+            global.taskCount = 0;
+            global.ruleCount = 0;
+            loaded = loadTasks();
+        }
         QVERIFY(saved.save.saved);
         QCOMPARE(written, fixture("golden-one-task.txt"));
         QCOMPARE(loaded.status, LoadResult::Status::Loaded);
