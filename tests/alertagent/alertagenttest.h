@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the agent's tests: a fixed today, task files written from a few
-// lines, and a private runtime directory for the page.
+// Shared by the agent's tests: task files written from a few lines, and a
+// private runtime directory for the page.
 
 #include "calendar.h"
 #include "taskfile.h"
@@ -19,8 +19,7 @@
 
 namespace alerttest {
 
-// A Sunday.
-inline QDate fixedToday() { return testsupport::fixedSunday(); }
+using testsupport::fixedSunday;
 
 struct TaskLine {
     QString title;

@@ -44,7 +44,7 @@ void recordEnd() { ++endCalls; }
 // The page for one marked task with `title`, written to the runtime dir.
 AlertReport reportFor(const QString &title, const RuntimeDir &runtime, bool onDisk = true)
 {
-    Task task = testsupport::task(title, fixedToday().addDays(1), QTime(0, 0), QStringLiteral("Me"));
+    Task task = testsupport::task(title, fixedSunday().addDays(1), QTime(0, 0), QStringLiteral("Me"));
     task.dueText = QStringLiteral("tomorrow");
     const auto store = testsupport::storeOf({task}, {testsupport::daysRule(3, 0x0000FF, true)});
     return writeAlertReport(*store, onDisk ? runtime.page() : QString());
@@ -83,7 +83,7 @@ class tst_frmStartup : public QObject {
 private slots:
     void initTestCase()
     {
-        work = std::make_unique<testsupport::WorkFolder>(testsupport::WorkFolder::Store::Kept, fixedToday());
+        work = std::make_unique<testsupport::WorkFolder>(testsupport::WorkFolder::Store::Kept, fixedSunday());
         QVERIFY(work->isValid());
     }
 
@@ -232,7 +232,7 @@ private slots:
         QFETCH(bool, ends);
         QFETCH(bool, showsAll);
         QVERIFY(writeFile(QString::fromLatin1(TaskFileName),
-                          taskFile({{QStringLiteral("only"), 1}}, {{3, 0x0000FF, true}}, fixedToday())));
+                          taskFile({{QStringLiteral("only"), 1}}, {{3, 0x0000FF, true}}, fixedSunday())));
         RuntimeDir runtime;
         frmStartup popup(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
         popup.show();
@@ -473,7 +473,7 @@ private slots:
         // memory has been emptied, so a drawn list proves the reload.
         QVERIFY(writeFile(QString::fromLatin1(TaskFileName),
                           taskFile({{QStringLiteral("third"), 9}, {QStringLiteral("second"), 5}, {QStringLiteral("first"), 1}},
-                                   {{3, 0x0000FF, true}}, fixedToday())));
+                                   {{3, 0x0000FF, true}}, fixedSunday())));
         RuntimeDir runtime;
         auto popup = std::make_unique<frmStartup>(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
         popup->show();
