@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "taskfilefollower.h"
 #include "tasksync.h"
+#include "ordinaryuser.h"
 #include "testfiles.h"
 
 #include <QLineEdit>
@@ -19,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,39 +116,7 @@ private:
     QTimer timer;
 };
 
-// Permission bits stop root from nothing. As root, the file system treats
-// this process as "nobody" while one of these lives (the file-system user is
-// per thread, and the files are only touched from this one).
-class AsOrdinaryUser {
-public:
-    explicit AsOrdinaryUser(const QString &folder)
-    {
-        if (::geteuid() != 0)
-            return;
-        constexpr uid_t nobody = 65534;
-        QDir dir(folder);
-        const QByteArray native = QFile::encodeName(folder);
-        if (::chown(native.constData(), nobody, nobody) != 0)
-            return;
-        for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden)) {
-            if (::chown(QFile::encodeName(dir.filePath(entry)).constData(), nobody, nobody) != 0)
-                return;
-        }
-        ::setfsgid(nobody);
-        ::setfsuid(nobody);
-        switched = true;
-    }
-    ~AsOrdinaryUser()
-    {
-        if (!switched)
-            return;
-        ::setfsuid(0);
-        ::setfsgid(0);
-    }
-
-private:
-    bool switched = false;
-};
+using testsupport::AsOrdinaryUser;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include "builders.h"
 #include "hooks.h"
+#include "ordinaryuser.h"
 #include "testfiles.h"
 #include "workfolder.h"
 
@@ -306,6 +307,7 @@ private slots:
         openWith({"A", "B", "C"});
         const QByteArray held = serializeTasks(taskStore());
         QVERIFY(QFile::remove(path()));
+        std::optional<testsupport::AsOrdinaryUser> ordinary;
         if (setup == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(path()));
         } else if (setup == QLatin1String("fifo")) {
@@ -317,10 +319,9 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(file.write("\x01\x02junk\r\n") > 0);
         } else if (setup == QLatin1String("write-only")) {
-            if (::geteuid() == 0)
-                QSKIP("root reads a file of mode 200");
             QVERIFY(saveTasksTo(*storeOf({"X"}), path()));
             QVERIFY(QFile::setPermissions(path(), QFile::WriteOwner));
+            ordinary.emplace(work->path()); // root reads a file of mode 200
         } else if (setup != QLatin1String("missing")) {
             QFAIL(qPrintable(QStringLiteral("unknown set-up %1").arg(setup)));
         }
