@@ -71,7 +71,7 @@ void frmMain::followOutsideChange()
     }
     (void)reloadFailureToTell(reread); // read again: a later failure is news
     const bool saved = taskChangesWaiting() && saveWaiting();
-    if (!reread.changed && !saved)
+    if (!reread.updated && !saved)
         return;
     drawList();
     selectTask(selected);
@@ -142,7 +142,7 @@ void frmMain::askAboutShrunkFile(int tasksBefore, int tasksNow, bool cut)
         if (button->objectName() == QLatin1String("takeFile")) {
             const TaskFileFollower::Pause pause(follower);
             const ReloadResult taken = reloadTasks(true, 1000);
-            if (taken.changed) {
+            if (taken.updated) {
                 drawList();
                 selectTask(std::nullopt);
             }

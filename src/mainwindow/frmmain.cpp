@@ -32,6 +32,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 using namespace mainlayout;
 
@@ -74,11 +75,9 @@ QString forDisplay(QString text) { return text.replace(QLatin1String("\r\n"), QL
 
 frmMain::EndProgram frmMain::endProgram = endByEventLoop;
 
-frmMain::EndProgram frmMain::setEndProgram(EndProgram end)
+frmMain::EndProgram frmMain::setEndProgramHook(EndProgram end)
 {
-    const EndProgram previous = endProgram;
-    endProgram = end;
-    return previous;
+    return std::exchange(endProgram, end ? end : endByEventLoop);
 }
 
 frmMain::frmMain(QWidget *parent)

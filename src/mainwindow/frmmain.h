@@ -39,9 +39,10 @@ public:
 
     // How Exit and the close box end the program. By default the event loop
     // of the application ends at once and main returns; nothing is saved.
-    // Tests put a recorder here; the one it replaces is returned.
+    // Tests set a hook that records instead (nullptr puts that back); the
+    // one it replaces is returned.
     using EndProgram = void (*)();
-    static EndProgram setEndProgram(EndProgram end);
+    static EndProgram setEndProgramHook(EndProgram end);
 
     // Where the sync with a server comes from: by default its module,
     // beside the program. Tests put their own here; the one it replaces is

@@ -13,6 +13,9 @@
 #include "taskstore.h"
 #include "translations.h"
 
+#include "builders.h"
+#include "workfolder.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +31,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -38,7 +40,7 @@
 
 namespace {
 
-QDate fixedToday() { return QDate(2024, 3, 15); }
+using testsupport::fixedToday;
 
 void ignoreEnd() {}
 
@@ -293,8 +295,7 @@ class tst_Captions : public QObject {
     Q_OBJECT
 
     QTranslator *installed = nullptr;
-    QTemporaryDir work;
-    QString previousDirectory;
+    std::unique_ptr<testsupport::WorkFolder> work;
 
     // The translation for `locale` as an installed tolvane finds it.
     QTranslator *load(const QString &locale)
@@ -330,15 +331,12 @@ class tst_Captions : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(&fixedToday);
-        frmMain::setEndProgram(&ignoreEnd);
-        QVERIFY(work.isValid());
-        previousDirectory = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(work.path()));
+        work = std::make_unique<testsupport::WorkFolder>(testsupport::WorkFolder::Store::Kept, fixedToday());
+        QVERIFY(work->isValid());
+        frmMain::setEndProgramHook(&ignoreEnd);
     }
 
-    void cleanupTestCase() { QDir::setCurrent(previousDirectory); }
+    void cleanupTestCase() { work.reset(); }
 
     void cleanup()
     {
@@ -453,20 +451,10 @@ private slots:
     void bytesStayEnglish()
     {
         QFETCH(QString, locale);
-        auto store = std::make_unique<TaskStore>();
-        Task &task = store->tasks[store->taskCount++];
-        const QDate due = fixedToday().addDays(1);
-        task.title = QStringLiteral("Renew the lease");
-        task.forName = QStringLiteral("Me");
-        task.year = qint16(due.year());
-        task.month = qint16(due.month());
-        task.day = qint16(due.day());
-        task.description = QStringLiteral("Call first");
-        AlertRule &rule = store->rules[store->ruleCount++];
-        rule.value = 3;
-        rule.unit = QStringLiteral("d");
-        rule.color = 0x0000FF;
-        rule.popup = -1;
+        const auto store = testsupport::storeOf({testsupport::task(QStringLiteral("Renew the lease"), fixedToday().addDays(1),
+                                                                   QTime(0, 0), QStringLiteral("Me"),
+                                                                   QStringLiteral("Call first"))},
+                                                {testsupport::daysRule(3, 0x0000FF, true)});
 
         const QByteArray file = serializeTasks(*store);
         const QByteArray page = writeAlertReport(*store, QString()).page.bytes;

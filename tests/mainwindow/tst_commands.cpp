@@ -21,8 +21,8 @@ namespace {
 
 // What Exit does until a test says otherwise, read before any test does.
 const frmMain::EndProgram defaultEnd = [] {
-    const frmMain::EndProgram end = frmMain::setEndProgram(nullptr);
-    frmMain::setEndProgram(end);
+    const frmMain::EndProgram end = frmMain::setEndProgramHook(nullptr);
+    frmMain::setEndProgramHook(end);
     return end;
 }();
 
@@ -49,11 +49,9 @@ QStringList fileTitles(const QByteArray &bytes)
 
 } // namespace
 
-class tst_Commands : public QObject {
+class tst_Commands : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
     frmMain &open(const QByteArray &file)
     {
@@ -87,15 +85,13 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
         Environment::ends() = 0;
     }
 
     void cleanup()
     {
-        window.reset();
-        dir.reset();
+        endCase();
     }
 
     void menusAsDesigned()

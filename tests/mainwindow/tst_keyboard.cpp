@@ -22,11 +22,9 @@ constexpr double Visible = 3870;
 
 } // namespace
 
-class tst_Keyboard : public QObject {
+class tst_Keyboard : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
     frmMain &open(const QByteArray &file)
     {
@@ -57,15 +55,13 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
         Environment::ends() = 0;
     }
 
     void cleanup()
     {
-        window.reset();
-        dir.reset();
+        endCase();
     }
 
     void keysMoveTheSelection_data()

@@ -33,7 +33,7 @@ private slots:
     void loadedOnlyWithAnAccount()
     {
         {
-            WorkDir dir;
+            testsupport::WorkFolder dir;
             auto window = openMainWindow(taskFile(numberedTasks(2)));
             // Past the first paint and what it queued.
             QTest::qWait(100);
@@ -46,7 +46,7 @@ private slots:
         QVERIFY(testsupport::writeFile(account, "[Server]\nUrl=http://127.0.0.1:1/\nUser=alice\n"
                                                 "PasswordCommand=/bin/echo secret\n"));
         QVERIFY(QFile::setPermissions(account, QFile::ReadOwner | QFile::WriteOwner));
-        WorkDir dir;
+        testsupport::WorkFolder dir;
         auto window = openMainWindow(taskFile(numberedTasks(2)));
         QTRY_VERIFY(mapped().contains("tolvane_syncwindow.so"));
         // Its first round says so under the list.

@@ -94,7 +94,7 @@ Q_DECLARE_METATYPE(RoundOutcome)
 class tst_SyncWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<testsupport::WorkFolder> dir;
     QTemporaryDir config;
     std::unique_ptr<frmMain> window;
 
@@ -137,7 +137,7 @@ private slots:
                                        "PasswordCommand=/bin/echo secret\n"));
         QFile::setPermissions(config.filePath(QStringLiteral("tolvane/sync.conf")),
                               QFile::ReadOwner | QFile::WriteOwner);
-        dir = std::make_unique<WorkDir>(WorkDir::Store::Fresh);
+        dir = std::make_unique<testsupport::WorkFolder>(testsupport::WorkFolder::Store::Fresh);
         QVERIFY(dir->isValid());
         roundsMade() = 0;
         cancels() = 0;
