@@ -276,7 +276,7 @@ int main(int argc, char *argv[])
     writeFile(root.filePath(QStringLiteral("full/tasks.txt")), MaxTasks, MaxRules);
     writeFile(root.filePath(QStringLiteral("ten/tasks.txt")), 10, MaxRules);
     writeFile(root.filePath(QStringLiteral("empty/tasks.txt")), 0, 0);
-    frmMain::setEndProgram([] {});
+    frmMain::setEndProgramHook([] {});
     bench::Goals goals;
 
     // drawList on a shown window, in-process, by the number of tasks.

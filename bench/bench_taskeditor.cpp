@@ -163,7 +163,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    frmMain::setEndProgram([] {});
+    frmMain::setEndProgramHook([] {});
     frmMain window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {

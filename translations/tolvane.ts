@@ -291,6 +291,22 @@ Only the first ones are shown; Tolvane asks before a save drops the rest.</sourc
         <extracomment>Between the due date and its time in the list&apos;s Due column.</extracomment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Sync Now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Sync With Server...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sync with the server cannot be started: a part of Tolvane is missing or damaged. Your tasks are kept here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The state of the sync with the server</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>
@@ -304,6 +320,143 @@ Only the first ones are shown; Tolvane asks before a save drops the rest.</sourc
     </message>
     <message>
         <source>&amp;Show all...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>frmSync</name>
+    <message>
+        <source>Sync With Server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Server address:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>https://dav.example.org/</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;User name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Co&amp;nnect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ca&amp;lendar:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ends the sync; the tasks here and on the server stay as they are</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server address is no web address; it starts with https://.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A new calendar named &quot;Tolvane&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %n calendar(s) for tasks. Choose the one to keep your tasks in, then Ok.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The server holds no calendar for tasks that you may write, and none can be made here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This system does not trust the certificate of %1.<byte value="xd"/>
+Its SHA-256 fingerprint is<byte value="xd"/>
+%2<byte value="xd"/>
+Trust it only if it is your server&apos;s own fingerprint. Trust this certificate?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The certificate was not trusted; nothing was sent to the server.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server refused this user name or password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server cannot be reached. Check the address and the network.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Without https:// the password would cross the network readable; only a server on this machine is reached over http://.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No calendar service answered at this address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Making the calendar &quot;Tolvane&quot;...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The calendar could not be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The account could not be saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop syncing with %1?<byte value="xd"/>
+The tasks here and on the server stay as they are.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The account could not be removed: %1 cannot be deleted.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -699,6 +852,81 @@ Save all the same?</source>
     </message>
     <message>
         <source>The task list in the file is full.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>syncwindow::SyncWindow</name>
+    <message>
+        <source>Not syncing: the account cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sync account cannot be read, so Tolvane does not sync. Set it up again in Options &gt; Sync With Server...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Syncing...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not syncing: the server&apos;s password is needed (Tasks &gt; Sync Now)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The password command of the sync account gave no password, so Tolvane does not sync.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync With Server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The password of %1 on %2, for this session:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In step with the server at %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sync with the server changed tasks on both sides; what it did:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync stopped at %1: nothing was changed here or on the server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sync stopped before it changed anything: the calendar on the server lost most of its tasks since the last sync, is gone, or cannot be read. Your tasks here are as they were. Look at the calendar, then choose Tasks &gt; Sync Now.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server unreachable: your tasks are kept here and sent when it answers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not syncing: the server refused the password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server refused the password of the sync account. Your tasks are kept here. Give the password again in Options &gt; Sync With Server...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not syncing: the server&apos;s certificate is not the one trusted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server showed a certificate that is not the one trusted for it, so nothing was sent. If the server&apos;s certificate was renewed, trust the new one in Options &gt; Sync With Server...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last sync failed at %1: your tasks are kept here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sync with the server failed; your tasks are kept here, and it is tried again later.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -306,6 +306,22 @@ Nur die ersten werden angezeigt; bevor beim Speichern der Rest verloren geht, fr
         <extracomment>Between the due date and its time in the list&apos;s Due column.</extracomment>
         <translation> um </translation>
     </message>
+    <message>
+        <source>&amp;Sync Now</source>
+        <translation>Jetzt &amp;synchronisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Sync With Server...</source>
+        <translation>Mit &amp;Server synchronisieren...</translation>
+    </message>
+    <message>
+        <source>The sync with the server cannot be started: a part of Tolvane is missing or damaged. Your tasks are kept here.</source>
+        <translation>Der Abgleich mit dem Server kann nicht starten: ein Teil von Tolvane fehlt oder ist beschädigt. Ihre Aufgaben bleiben hier erhalten.</translation>
+    </message>
+    <message>
+        <source>The state of the sync with the server</source>
+        <translation>Der Stand des Abgleichs mit dem Server</translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>
@@ -320,6 +336,148 @@ Nur die ersten werden angezeigt; bevor beim Speichern der Rest verloren geht, fr
     <message>
         <source>&amp;Show all...</source>
         <translation>&amp;Alle zeigen...</translation>
+    </message>
+</context>
+<context>
+    <name>frmSync</name>
+    <message>
+        <source>Sync With Server</source>
+        <translation>Mit Server synchronisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Server address:</source>
+        <translation>&amp;Serveradresse:</translation>
+    </message>
+    <message>
+        <source>https://dav.example.org/</source>
+        <translation>https://dav.example.org/</translation>
+    </message>
+    <message>
+        <source>&amp;User name:</source>
+        <translation>&amp;Benutzername:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>Co&amp;nnect</source>
+        <translation>&amp;Verbinden</translation>
+    </message>
+    <message>
+        <source>Ca&amp;lendar:</source>
+        <translation>&amp;Kalender:</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbruch</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Ends the sync; the tasks here and on the server stay as they are</source>
+        <translation>Beendet den Abgleich; die Aufgaben hier und auf dem Server bleiben, wie sie sind</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Serveradresse</translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Kalender</translation>
+    </message>
+    <message>
+        <source>The server address is no web address; it starts with https://.</source>
+        <translation>Die Serveradresse ist keine Webadresse; sie beginnt mit https://.</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbinden...</translation>
+    </message>
+    <message>
+        <source>A new calendar named &quot;Tolvane&quot;</source>
+        <translation>Ein neuer Kalender namens „Tolvane“</translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %n calendar(s) for tasks. Choose the one to keep your tasks in, then Ok.</source>
+        <translation>
+            <numerusform>%n Kalender für Aufgaben gefunden. Wählen Sie ihn für Ihre Aufgaben, dann OK.</numerusform>
+            <numerusform>%n Kalender für Aufgaben gefunden. Wählen Sie einen für Ihre Aufgaben, dann OK.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The server holds no calendar for tasks that you may write, and none can be made here.</source>
+        <translation>Der Server hat keinen Kalender für Aufgaben, in den Sie schreiben dürfen, und hier lässt sich keiner anlegen.</translation>
+    </message>
+    <message>
+        <source>This system does not trust the certificate of %1.<byte value="xd"/>
+Its SHA-256 fingerprint is<byte value="xd"/>
+%2<byte value="xd"/>
+Trust it only if it is your server&apos;s own fingerprint. Trust this certificate?</source>
+        <translation>Dieses System vertraut dem Zertifikat von %1 nicht.<byte value="xd"/>
+Sein SHA-256-Fingerabdruck ist<byte value="xd"/>
+%2<byte value="xd"/>
+Vertrauen Sie ihm nur, wenn es der Fingerabdruck Ihres eigenen Servers ist. Diesem Zertifikat vertrauen?</translation>
+    </message>
+    <message>
+        <source>The certificate was not trusted; nothing was sent to the server.</source>
+        <translation>Dem Zertifikat wurde nicht vertraut; nichts wurde an den Server gesendet.</translation>
+    </message>
+    <message>
+        <source>The server refused this user name or password.</source>
+        <translation>Der Server hat diesen Benutzernamen oder dieses Passwort abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached. Check the address and the network.</source>
+        <translation>Der Server ist nicht erreichbar. Prüfen Sie die Adresse und das Netzwerk.</translation>
+    </message>
+    <message>
+        <source>Without https:// the password would cross the network readable; only a server on this machine is reached over http://.</source>
+        <translation>Ohne https:// ginge das Passwort lesbar durchs Netz; nur ein Server auf diesem Rechner wird über http:// erreicht.</translation>
+    </message>
+    <message>
+        <source>No calendar service answered at this address.</source>
+        <translation>Unter dieser Adresse hat kein Kalenderdienst geantwortet.</translation>
+    </message>
+    <message>
+        <source>Making the calendar &quot;Tolvane&quot;...</source>
+        <translation>Der Kalender „Tolvane“ wird angelegt...</translation>
+    </message>
+    <message>
+        <source>The calendar could not be made.</source>
+        <translation>Der Kalender konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The account could not be saved.</source>
+        <translation>Das Konto konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Stop syncing with %1?<byte value="xd"/>
+The tasks here and on the server stay as they are.</source>
+        <translation>Den Abgleich mit %1 beenden?<byte value="xd"/>
+Die Aufgaben hier und auf dem Server bleiben, wie sie sind.</translation>
+    </message>
+    <message>
+        <source>The account could not be removed: %1 cannot be deleted.</source>
+        <translation>Das Konto konnte nicht entfernt werden: %1 lässt sich nicht löschen.</translation>
     </message>
 </context>
 <context>
@@ -743,6 +901,81 @@ Trotzdem speichern?</numerusform>
     <message>
         <source>The task list in the file is full.</source>
         <translation>Die Aufgabenliste in der Datei ist voll.</translation>
+    </message>
+</context>
+<context>
+    <name>syncwindow::SyncWindow</name>
+    <message>
+        <source>Not syncing: the account cannot be read</source>
+        <translation>Kein Abgleich: das Konto kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The sync account cannot be read, so Tolvane does not sync. Set it up again in Options &gt; Sync With Server...</source>
+        <translation>Das Konto für den Abgleich kann nicht gelesen werden, daher gleicht Tolvane nicht ab. Richten Sie es unter Optionen &gt; Mit Server synchronisieren... neu ein.</translation>
+    </message>
+    <message>
+        <source>Syncing...</source>
+        <translation>Abgleich läuft...</translation>
+    </message>
+    <message>
+        <source>Not syncing: the server&apos;s password is needed (Tasks &gt; Sync Now)</source>
+        <translation>Kein Abgleich: das Passwort für den Server fehlt (Aufgaben &gt; Jetzt synchronisieren)</translation>
+    </message>
+    <message>
+        <source>The password command of the sync account gave no password, so Tolvane does not sync.</source>
+        <translation>Der Passwortbefehl des Kontos hat kein Passwort geliefert, daher gleicht Tolvane nicht ab.</translation>
+    </message>
+    <message>
+        <source>Sync With Server</source>
+        <translation>Mit Server synchronisieren</translation>
+    </message>
+    <message>
+        <source>The password of %1 on %2, for this session:</source>
+        <translation>Das Passwort von %1 auf %2, für diese Sitzung:</translation>
+    </message>
+    <message>
+        <source>In step with the server at %1</source>
+        <translation>Abgeglichen mit dem Server um %1</translation>
+    </message>
+    <message>
+        <source>The sync with the server changed tasks on both sides; what it did:</source>
+        <translation>Der Abgleich mit dem Server hat Aufgaben auf beiden Seiten geändert; was er getan hat:</translation>
+    </message>
+    <message>
+        <source>Sync stopped at %1: nothing was changed here or on the server</source>
+        <translation>Abgleich um %1 angehalten: weder hier noch auf dem Server wurde etwas geändert</translation>
+    </message>
+    <message>
+        <source>The sync stopped before it changed anything: the calendar on the server lost most of its tasks since the last sync, is gone, or cannot be read. Your tasks here are as they were. Look at the calendar, then choose Tasks &gt; Sync Now.</source>
+        <translation>Der Abgleich hat angehalten, bevor er etwas geändert hat: der Kalender auf dem Server hat seit dem letzten Abgleich die meisten Aufgaben verloren, ist verschwunden oder nicht lesbar. Ihre Aufgaben hier sind, wie sie waren. Sehen Sie sich den Kalender an und wählen Sie dann Aufgaben &gt; Jetzt synchronisieren.</translation>
+    </message>
+    <message>
+        <source>Server unreachable: your tasks are kept here and sent when it answers</source>
+        <translation>Server nicht erreichbar: Ihre Aufgaben bleiben hier und werden gesendet, sobald er antwortet</translation>
+    </message>
+    <message>
+        <source>Not syncing: the server refused the password</source>
+        <translation>Kein Abgleich: der Server hat das Passwort abgelehnt</translation>
+    </message>
+    <message>
+        <source>The server refused the password of the sync account. Your tasks are kept here. Give the password again in Options &gt; Sync With Server...</source>
+        <translation>Der Server hat das Passwort des Kontos abgelehnt. Ihre Aufgaben bleiben hier. Geben Sie das Passwort unter Optionen &gt; Mit Server synchronisieren... neu ein.</translation>
+    </message>
+    <message>
+        <source>Not syncing: the server&apos;s certificate is not the one trusted</source>
+        <translation>Kein Abgleich: das Zertifikat des Servers ist nicht das vertraute</translation>
+    </message>
+    <message>
+        <source>The server showed a certificate that is not the one trusted for it, so nothing was sent. If the server&apos;s certificate was renewed, trust the new one in Options &gt; Sync With Server...</source>
+        <translation>Der Server zeigte ein Zertifikat, das nicht das für ihn vertraute ist, daher wurde nichts gesendet. Wurde sein Zertifikat erneuert, vertrauen Sie dem neuen unter Optionen &gt; Mit Server synchronisieren...</translation>
+    </message>
+    <message>
+        <source>The last sync failed at %1: your tasks are kept here</source>
+        <translation>Der letzte Abgleich um %1 ist fehlgeschlagen: Ihre Aufgaben bleiben hier</translation>
+    </message>
+    <message>
+        <source>The sync with the server failed; your tasks are kept here, and it is tried again later.</source>
+        <translation>Der Abgleich mit dem Server ist fehlgeschlagen; Ihre Aufgaben bleiben hier, und er wird später erneut versucht.</translation>
     </message>
 </context>
 </TS>

@@ -39,6 +39,16 @@
     </message>
 </context>
 <context>
+    <name>frmSync</name>
+    <message numerus="yes">
+        <source>Found %n calendar(s) for tasks. Choose the one to keep your tasks in, then Ok.</source>
+        <translation>
+            <numerusform>Found %n calendar for tasks. Choose the one to keep your tasks in, then Ok.</numerusform>
+            <numerusform>Found %n calendars for tasks. Choose the one to keep your tasks in, then Ok.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>messages</name>
     <message numerus="yes">
         <source> %n task(s) you deleted had been changed there, and so kept.</source>

@@ -306,6 +306,22 @@ Seuls les premiers sont affichés&#xa0;; Tolvane demande avant qu’un enregistr
         <extracomment>Between the due date and its time in the list&apos;s Due column.</extracomment>
         <translation> à </translation>
     </message>
+    <message>
+        <source>&amp;Sync Now</source>
+        <translation>S&amp;ynchroniser maintenant</translation>
+    </message>
+    <message>
+        <source>&amp;Sync With Server...</source>
+        <translation>Synchroniser avec un &amp;serveur...</translation>
+    </message>
+    <message>
+        <source>The sync with the server cannot be started: a part of Tolvane is missing or damaged. Your tasks are kept here.</source>
+        <translation>La synchronisation avec le serveur ne peut pas démarrer : une partie de Tolvane manque ou est endommagée. Vos tâches sont gardées ici.</translation>
+    </message>
+    <message>
+        <source>The state of the sync with the server</source>
+        <translation>L’état de la synchronisation avec le serveur</translation>
+    </message>
 </context>
 <context>
     <name>frmStartup</name>
@@ -320,6 +336,148 @@ Seuls les premiers sont affichés&#xa0;; Tolvane demande avant qu’un enregistr
     <message>
         <source>&amp;Show all...</source>
         <translation>&amp;Tout afficher...</translation>
+    </message>
+</context>
+<context>
+    <name>frmSync</name>
+    <message>
+        <source>Sync With Server</source>
+        <translation>Synchroniser avec un serveur</translation>
+    </message>
+    <message>
+        <source>&amp;Server address:</source>
+        <translation>Adresse du &amp;serveur :</translation>
+    </message>
+    <message>
+        <source>https://dav.example.org/</source>
+        <translation>https://dav.example.org/</translation>
+    </message>
+    <message>
+        <source>&amp;User name:</source>
+        <translation>Nom d’&amp;utilisateur :</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>Mot de &amp;passe :</translation>
+    </message>
+    <message>
+        <source>Co&amp;nnect</source>
+        <translation>Se co&amp;nnecter</translation>
+    </message>
+    <message>
+        <source>Ca&amp;lendar:</source>
+        <translation>Ca&amp;lendrier :</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Retirer</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Ends the sync; the tasks here and on the server stay as they are</source>
+        <translation>Arrête la synchronisation ; les tâches ici et sur le serveur restent telles quelles</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Adresse du serveur</translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation>Nom d’utilisateur</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Calendrier</translation>
+    </message>
+    <message>
+        <source>The server address is no web address; it starts with https://.</source>
+        <translation>L’adresse du serveur n’est pas une adresse web ; elle commence par https://.</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Connexion...</translation>
+    </message>
+    <message>
+        <source>A new calendar named &quot;Tolvane&quot;</source>
+        <translation>Un nouveau calendrier nommé « Tolvane »</translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %n calendar(s) for tasks. Choose the one to keep your tasks in, then Ok.</source>
+        <translation>
+            <numerusform>%n calendrier de tâches trouvé. Choisissez celui où garder vos tâches, puis OK.</numerusform>
+            <numerusform>%n calendriers de tâches trouvés. Choisissez celui où garder vos tâches, puis OK.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The server holds no calendar for tasks that you may write, and none can be made here.</source>
+        <translation>Le serveur n’a aucun calendrier de tâches où vous pouvez écrire, et aucun ne peut être créé ici.</translation>
+    </message>
+    <message>
+        <source>This system does not trust the certificate of %1.<byte value="xd"/>
+Its SHA-256 fingerprint is<byte value="xd"/>
+%2<byte value="xd"/>
+Trust it only if it is your server&apos;s own fingerprint. Trust this certificate?</source>
+        <translation>Ce système ne fait pas confiance au certificat de %1.<byte value="xd"/>
+Son empreinte SHA-256 est<byte value="xd"/>
+%2<byte value="xd"/>
+Ne lui faites confiance que si c’est l’empreinte de votre propre serveur. Faire confiance à ce certificat ?</translation>
+    </message>
+    <message>
+        <source>The certificate was not trusted; nothing was sent to the server.</source>
+        <translation>Le certificat n’a pas été accepté ; rien n’a été envoyé au serveur.</translation>
+    </message>
+    <message>
+        <source>The server refused this user name or password.</source>
+        <translation>Le serveur a refusé ce nom d’utilisateur ou ce mot de passe.</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached. Check the address and the network.</source>
+        <translation>Le serveur est injoignable. Vérifiez l’adresse et le réseau.</translation>
+    </message>
+    <message>
+        <source>Without https:// the password would cross the network readable; only a server on this machine is reached over http://.</source>
+        <translation>Sans https://, le mot de passe traverserait le réseau en clair ; seul un serveur sur cette machine est joint par http://.</translation>
+    </message>
+    <message>
+        <source>No calendar service answered at this address.</source>
+        <translation>Aucun service de calendrier n’a répondu à cette adresse.</translation>
+    </message>
+    <message>
+        <source>Making the calendar &quot;Tolvane&quot;...</source>
+        <translation>Création du calendrier « Tolvane »...</translation>
+    </message>
+    <message>
+        <source>The calendar could not be made.</source>
+        <translation>Le calendrier n’a pas pu être créé.</translation>
+    </message>
+    <message>
+        <source>The account could not be saved.</source>
+        <translation>Le compte n’a pas pu être enregistré.</translation>
+    </message>
+    <message>
+        <source>Stop syncing with %1?<byte value="xd"/>
+The tasks here and on the server stay as they are.</source>
+        <translation>Arrêter la synchronisation avec %1 ?<byte value="xd"/>
+Les tâches ici et sur le serveur restent telles quelles.</translation>
+    </message>
+    <message>
+        <source>The account could not be removed: %1 cannot be deleted.</source>
+        <translation>Le compte n’a pas pu être retiré : %1 ne peut pas être supprimé.</translation>
     </message>
 </context>
 <context>
@@ -743,6 +901,81 @@ Enregistrer quand même&#xa0;?</numerusform>
     <message>
         <source>The task list in the file is full.</source>
         <translation>La liste de tâches du fichier est pleine.</translation>
+    </message>
+</context>
+<context>
+    <name>syncwindow::SyncWindow</name>
+    <message>
+        <source>Not syncing: the account cannot be read</source>
+        <translation>Pas de synchronisation : le compte ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>The sync account cannot be read, so Tolvane does not sync. Set it up again in Options &gt; Sync With Server...</source>
+        <translation>Le compte de synchronisation ne peut pas être lu, Tolvane ne synchronise donc pas. Configurez-le de nouveau dans Options &gt; Synchroniser avec un serveur...</translation>
+    </message>
+    <message>
+        <source>Syncing...</source>
+        <translation>Synchronisation...</translation>
+    </message>
+    <message>
+        <source>Not syncing: the server&apos;s password is needed (Tasks &gt; Sync Now)</source>
+        <translation>Pas de synchronisation : le mot de passe du serveur manque (Tâches &gt; Synchroniser maintenant)</translation>
+    </message>
+    <message>
+        <source>The password command of the sync account gave no password, so Tolvane does not sync.</source>
+        <translation>La commande de mot de passe du compte n’a donné aucun mot de passe, Tolvane ne synchronise donc pas.</translation>
+    </message>
+    <message>
+        <source>Sync With Server</source>
+        <translation>Synchroniser avec un serveur</translation>
+    </message>
+    <message>
+        <source>The password of %1 on %2, for this session:</source>
+        <translation>Le mot de passe de %1 sur %2, pour cette session :</translation>
+    </message>
+    <message>
+        <source>In step with the server at %1</source>
+        <translation>À jour avec le serveur à %1</translation>
+    </message>
+    <message>
+        <source>The sync with the server changed tasks on both sides; what it did:</source>
+        <translation>La synchronisation avec le serveur a modifié des tâches des deux côtés ; ce qu’elle a fait :</translation>
+    </message>
+    <message>
+        <source>Sync stopped at %1: nothing was changed here or on the server</source>
+        <translation>Synchronisation arrêtée à %1 : rien n’a été modifié ici ni sur le serveur</translation>
+    </message>
+    <message>
+        <source>The sync stopped before it changed anything: the calendar on the server lost most of its tasks since the last sync, is gone, or cannot be read. Your tasks here are as they were. Look at the calendar, then choose Tasks &gt; Sync Now.</source>
+        <translation>La synchronisation s’est arrêtée avant de rien modifier : le calendrier du serveur a perdu la plupart de ses tâches depuis la dernière synchronisation, a disparu ou ne peut pas être lu. Vos tâches ici sont telles qu’elles étaient. Vérifiez le calendrier, puis choisissez Tâches &gt; Synchroniser maintenant.</translation>
+    </message>
+    <message>
+        <source>Server unreachable: your tasks are kept here and sent when it answers</source>
+        <translation>Serveur injoignable : vos tâches sont gardées ici et envoyées dès qu’il répond</translation>
+    </message>
+    <message>
+        <source>Not syncing: the server refused the password</source>
+        <translation>Pas de synchronisation : le serveur a refusé le mot de passe</translation>
+    </message>
+    <message>
+        <source>The server refused the password of the sync account. Your tasks are kept here. Give the password again in Options &gt; Sync With Server...</source>
+        <translation>Le serveur a refusé le mot de passe du compte. Vos tâches sont gardées ici. Saisissez de nouveau le mot de passe dans Options &gt; Synchroniser avec un serveur...</translation>
+    </message>
+    <message>
+        <source>Not syncing: the server&apos;s certificate is not the one trusted</source>
+        <translation>Pas de synchronisation : le certificat du serveur n’est pas celui accepté</translation>
+    </message>
+    <message>
+        <source>The server showed a certificate that is not the one trusted for it, so nothing was sent. If the server&apos;s certificate was renewed, trust the new one in Options &gt; Sync With Server...</source>
+        <translation>Le serveur a présenté un certificat qui n’est pas celui accepté pour lui, rien n’a donc été envoyé. Si son certificat a été renouvelé, acceptez le nouveau dans Options &gt; Synchroniser avec un serveur...</translation>
+    </message>
+    <message>
+        <source>The last sync failed at %1: your tasks are kept here</source>
+        <translation>La dernière synchronisation à %1 a échoué : vos tâches sont gardées ici</translation>
+    </message>
+    <message>
+        <source>The sync with the server failed; your tasks are kept here, and it is tried again later.</source>
+        <translation>La synchronisation avec le serveur a échoué ; vos tâches sont gardées ici, et elle sera retentée plus tard.</translation>
     </message>
 </context>
 </TS>

@@ -9,8 +9,11 @@
 # discovery, MKCALENDAR, PUT new / If-Match / 412, sync-collection from a
 # token and from a refused one, multiget, DELETE, a wrong password, the
 # pages that are no calendar, a time-out, and the certificate refused,
-# then taken once its fingerprint is pinned. Then `tolvane --sync` as a
-# user runs it, without a display, against Radicale: no account, the
+# then taken once its fingerprint is pinned. Then the window's dialog,
+# offscreen, against Radicale: the calendars listed, "Tolvane" made, a
+# wrong password, the certificate refused and then pinned in sync.conf.
+# Then `tolvane --sync` as a user runs it, without a display, against
+# Radicale: no account, the
 # password command, the password from the secret service (gnome-keyring on
 # a session bus of the stage's own), a wrong password, an untrusted
 # certificate, the first upload that the phone sees, and a calendar
@@ -24,18 +27,18 @@ build=$test_build
 suite=caldav
 make_scratch
 private_home
-need_programs "$build" caldav_conformance caldav_storesecret
+need_programs "$build" caldav_conformance syncwindow_dialog caldav_storesecret
 for program in /usr/bin/radicale xandikos openssl curl /usr/bin/python3 dbus-daemon gnome-keyring-daemon; do
     command -v "$program" >/dev/null || { fail "$program is installed" "see scripts/ci.d/66-caldav.packages"; finish; }
 done
 /usr/bin/python3 -c 'import caldav' 2>/dev/null || { fail "python3-caldav is installed"; finish; }
 
 # The engine is for runs with an account: the programs and their modules
-# load neither Qt Network nor libical of their own accord; only the module
-# that `tolvane --sync` loads does.
+# load neither Qt Network nor libical of their own accord. The window's sync
+# module (tolvane_syncwindow.so) is what an account loads, and the module
+# of `tolvane --sync` what that command loads.
 need_programs "$build" tolvane tolvane_sync.so
-for program in "$build"/bin/tolvane "$build"/bin/dawnpost "$build"/bin/*.so; do
-    [ "$(basename "$program")" = tolvane_sync.so ] && continue
+for program in "$build"/bin/tolvane "$build"/bin/dawnpost "$build"/bin/dawnpost_*.so; do
     if linked=$(ldd "$program" | grep -E 'libical|libQt6Network'); then
         fail "$(basename "$program") links no Qt Network and no libical" "$linked"
     else
@@ -70,9 +73,9 @@ start() {
     fi
 }
 
-# bob and carol are the users of `tolvane --sync` below, with calendars of
-# their own.
-printf 'alice:secret\nbob:sesame\ncarol:lantern\n' >"$tmp/users"
+# bob is the window's dialog's, dave and carol those of `tolvane --sync`:
+# the calendars of each no other step touches.
+printf 'alice:secret\nbob:secret\ndave:sesame\ncarol:lantern\n' >"$tmp/users"
 radicale_config() { # folder port [certificate key]
     printf '[server]\nhosts = 127.0.0.1:%s\n' "$2"
     [ $# -gt 2 ] && printf 'ssl = True\ncertificate = %s\nkey = %s\n' "$3" "$4"
@@ -129,6 +132,18 @@ conform Radicale DAV_URL="http://127.0.0.1:$radicale_port/" DAV_USER=alice DAV_P
     DAV_TLS_URL="https://127.0.0.1:$tls_port/" DAV_TLS_FINGERPRINT="$fingerprint"
 conform Xandikos DAV_URL="http://127.0.0.1:$xandikos_port/" DAV_USER= DAV_PASSWORD=
 
+# --- the window's dialog, offscreen -------------------------------------------------
+out="$tmp/dialog.txt"
+(cd "$tmp" && timeout 240 env QT_QPA_PLATFORM=offscreen DAV_URL="http://127.0.0.1:$radicale_port/" \
+    DAV_DIALOG_USER=bob DAV_PASSWORD=secret DAV_TLS_URL="https://127.0.0.1:$tls_port/" \
+    DAV_TLS_FINGERPRINT="$fingerprint" "$build/bin/syncwindow_dialog" >"$out" 2>&1)
+status=$?
+if [ "$status" -eq 0 ] && ! grep -q '^SKIP' "$out"; then
+    pass "the sync dialog against Radicale: $(grep '^Totals' "$out")"
+else
+    fail "the sync dialog against Radicale (status $status)" "$(grep -A3 '^FAIL\|^QFATAL\|^SKIP\|^Totals' "$out" | head -n 40)"
+fi
+
 # --- tolvane --sync, as a user runs it ------------------------------------------------
 # Each case has a folder of its own for tasks.txt, so that the side file of
 # one (kept by the task file's path) is never another's.
@@ -171,10 +186,10 @@ write_tasks() { # folder, then titles
         tasks_end
     } >"$folder/tasks.txt"
 }
-# A user's tasks as his phone sees them (bob's, or USER PASSWORD): every
+# A user's tasks as his phone sees them (dave's, or USER PASSWORD): every
 # summary, one a line, sorted.
 phone_summaries() {
-    /usr/bin/python3 - "http://127.0.0.1:$radicale_port/" "${1:-bob}" "${2:-sesame}" <<'PY'
+    /usr/bin/python3 - "http://127.0.0.1:$radicale_port/" "${1:-dave}" "${2:-sesame}" <<'PY'
 import sys, caldav
 client = caldav.DAVClient(sys.argv[1], username=sys.argv[2], password=sys.argv[3])
 print("\n".join(sorted(str(t.vobject_instance.vtodo.summary.value)
@@ -184,7 +199,7 @@ PY
 phone_delete_all() {
     /usr/bin/python3 - "http://127.0.0.1:$radicale_port/" <<'PY'
 import sys, caldav
-client = caldav.DAVClient(sys.argv[1], username="bob", password="sesame")
+client = caldav.DAVClient(sys.argv[1], username="dave", password="sesame")
 for c in client.principal().calendars():
     for t in c.todos(include_completed=True):
         t.delete()
@@ -211,7 +226,7 @@ fi
 write_tasks "$tmp/work-first" "Call the plumber" "Renew the passport"
 cp "$tmp/work-first/tasks.txt" "$tmp/first-before.txt"
 password_command sesame
-account "Url=$plain" "User=bob" "PasswordCommand=$tmp/password.sh"
+account "Url=$plain" "User=dave" "PasswordCommand=$tmp/password.sh"
 run_sync "$tmp/work-first"
 if [ -e "$tmp/password-asked" ]; then
     pass "tolvane --sync runs the account's PasswordCommand"
@@ -282,18 +297,18 @@ else
         "status ${keyring_status:-}: ${keyring_said:-}"$'\n'"phone: $seen"
 fi
 
-account "Url=$plain" "User=bob" "PasswordCommand=$tmp/password.sh"
+account "Url=$plain" "User=dave" "PasswordCommand=$tmp/password.sh"
 password_command wrong
 run_sync "$tmp/work-first"
 expect "a wrong password" 1 "password refused"
 
-account "Url=https://127.0.0.1:$tls_port/" "User=bob" "PasswordCommand=$tmp/password.sh"
+account "Url=https://127.0.0.1:$tls_port/" "User=dave" "PasswordCommand=$tmp/password.sh"
 password_command sesame
 write_tasks "$tmp/work-tls" "Water the plants"
 run_sync "$tmp/work-tls"
 expect "a self-signed certificate" 1 "certificate not trusted"
 
-account "Url=$plain" "User=bob" "PasswordCommand=$tmp/password.sh"
+account "Url=$plain" "User=dave" "PasswordCommand=$tmp/password.sh"
 cp "$tmp/work-first/tasks.txt" "$tmp/first-synced.txt"
 phone_delete_all
 run_sync "$tmp/work-first"

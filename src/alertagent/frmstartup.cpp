@@ -23,6 +23,8 @@
 #include <cstring>
 #endif
 
+#include <utility>
+
 namespace {
 
 // Taskbars list ordinary windows (and tool windows too, some of them); this
@@ -79,7 +81,12 @@ void keepOutOfTaskbar([[maybe_unused]] QWidget *window)
 }
 } // namespace
 
-void (*frmStartup::endProgram)() = endByEventLoop;
+frmStartup::EndProgram frmStartup::endProgram = endByEventLoop;
+
+frmStartup::EndProgram frmStartup::setEndProgramHook(EndProgram end)
+{
+    return std::exchange(endProgram, end ? end : endByEventLoop);
+}
 
 frmStartup::frmStartup(const AlertReport &report, QSize screen, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)

@@ -23,11 +23,15 @@ public:
     ~frmStartup() override;
 
     // How Exit ends the program: by default the application's event loop
-    // ends at once and the program returns with status 0. Tests put a
-    // recorder here.
-    static void (*endProgram)();
+    // ends at once and the program returns with status 0. Tests set a hook
+    // that records instead (nullptr puts that back); the one it replaces is
+    // returned.
+    using EndProgram = void (*)();
+    static EndProgram setEndProgramHook(EndProgram end);
 
 private:
+    static EndProgram endProgram;
+
     void cmdExit_Click();
     void cmdShowAll_Click();
 

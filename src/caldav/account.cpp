@@ -130,6 +130,41 @@ AccountRead readAccount(const QString &path)
     return read;
 }
 
+QString writeAccount(const QString &path, const Account &account)
+{
+    const QFileInfo info(path);
+    const bool folderThere = QFileInfo(info.absolutePath()).isDir();
+    if (path.isEmpty() || !QDir().mkpath(info.absolutePath()))
+        return QStringLiteral("the folder of %1 cannot be made").arg(path);
+    if (!folderThere)
+        QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("Server"));
+        const auto put = [&](const char *key, const QString &value) {
+            if (value.isEmpty())
+                settings.remove(QLatin1String(key));
+            else
+                settings.setValue(QLatin1String(key), value);
+        };
+        put("Url", account.url.toString());
+        put("User", account.user);
+        // Empty is a calendar to be found: the key stays, as the reader documents it.
+        settings.setValue(QStringLiteral("Calendar"), account.calendar.toString());
+        put("PasswordCommand", account.passwordCommand);
+        put("Fingerprint", account.fingerprint.isEmpty() ? QString() : DavClient::formatFingerprint(account.fingerprint));
+        put("AllowPlainHttp", account.allowPlainHttp ? QStringLiteral("true") : QString());
+        put("DeletedTasks", account.deleteOnServer ? QStringLiteral("delete") : QString());
+        settings.endGroup();
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return QStringLiteral("%1 cannot be written").arg(path);
+    }
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+        return QStringLiteral("%1 cannot be made private").arg(path);
+    return QString();
+}
+
 ServerSettings serverSettings(const Account &account, const QString &password)
 {
     ServerSettings settings;

@@ -47,6 +47,11 @@ QString accountPath();
 // No file is no account; a file that is not a usable account says why.
 [[nodiscard]] AccountRead readAccount(const QString &path);
 
+// Writes the account to `path` as readAccount reads it, the folder made if
+// need be (0700) and the file only its owner's (0600); keys the file holds
+// besides the account's stay. Empty on success, else why not.
+[[nodiscard]] QString writeAccount(const QString &path, const Account &account);
+
 // What the client needs of the account, with the password it was given.
 ServerSettings serverSettings(const Account &account, const QString &password);
 

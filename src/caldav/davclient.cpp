@@ -199,11 +199,12 @@ void DavClient::finished(QNetworkReply *reply, Request request, const std::funct
         if (reply->error() == QNetworkReply::OperationCanceledError)
             result.error = {DavError::Kind::timeout, 0,
                             QStringLiteral("%1 did not answer in time").arg(request.url.host())};
-        else if (reply->error() == QNetworkReply::SslHandshakeFailedError && !fingerprint.isEmpty())
+        else if (reply->error() == QNetworkReply::SslHandshakeFailedError && !fingerprint.isEmpty()) {
+            refused = normalizeFingerprint(fingerprint);
             result.error = {DavError::Kind::untrusted, 0,
                             QStringLiteral("the certificate of %1 is not trusted (SHA-256 %2)")
                                 .arg(request.url.host(), fingerprint)};
-        else
+        } else
             result.error = {DavError::Kind::unreachable, 0,
                             QStringLiteral("%1 cannot be reached: %2").arg(request.url.host(), reply->errorString())};
     } else if (request.multistatus) {

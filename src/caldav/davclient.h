@@ -134,6 +134,10 @@ public:
     void put(const QUrl &item, const QByteArray &ics, const QString &etag, std::function<void(DavResult<Written>)> done);
     void remove(const QUrl &item, const QString &etag, std::function<void(DavResult<bool>)> done);
 
+    // SHA-256 of the last certificate this client refused as untrusted,
+    // for a window that offers to pin it; empty when none was.
+    QByteArray refusedFingerprint() const { return refused; }
+
     // An href of an answer as a URL.
     QUrl resolve(const QString &href) const;
 
@@ -156,6 +160,7 @@ private:
 
     ServerSettings settings;
     QNetworkAccessManager *network;
+    QByteArray refused;
 };
 
 } // namespace caldav

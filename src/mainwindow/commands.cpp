@@ -44,6 +44,7 @@ void frmMain::deleteTask()
         drawList();
         noteMerged(this, saved);
     }
+    savedForSync();
 }
 
 frmTask *frmMain::taskEditor()
@@ -79,10 +80,13 @@ void frmMain::menu_new_Click()
     store.tasks[store.taskCount - 1] = Task{};
     frmTask *editor = taskEditor();
     editor->prepare(store.taskCount, true);
+    bool saved = false;
     {
         const TaskFileFollower::Pause pause(follower);
-        editor->exec();
+        saved = editor->exec() == QDialog::Accepted;
     }
+    if (saved)
+        savedForSync();
     keepTryingToSave();
 }
 
@@ -91,10 +95,13 @@ void frmMain::menu_modify_Click()
     if (const int row = pctContainer->selectedRow(); row > 0) {
         frmTask *editor = taskEditor();
         editor->prepare(row);
+        bool saved = false;
         {
             const TaskFileFollower::Pause pause(follower);
-            editor->exec();
+            saved = editor->exec() == QDialog::Accepted;
         }
+        if (saved)
+            savedForSync();
         keepTryingToSave();
     }
 }
@@ -107,10 +114,13 @@ void frmMain::menu_manage_Click()
 {
     frmAlerts *editor = ruleEditor();
     editor->drawAlert(0);
+    bool saved = false;
     {
         const TaskFileFollower::Pause pause(follower);
-        editor->exec();
+        saved = editor->exec() == QDialog::Accepted;
     }
+    if (saved)
+        savedForSync();
     keepTryingToSave();
 }
 
@@ -125,8 +135,12 @@ void frmMain::menu_about_Click()
 
 void frmMain::menu_exi_Click()
 {
-    if (readyToEnd())
-        endProgram();
+    if (!readyToEnd())
+        return;
+    // At once, also in the middle of a round with the server.
+    if (sync)
+        sync->quitting();
+    endProgram();
 }
 
 void frmMain::menu_delete_Click()
@@ -173,5 +187,6 @@ void frmMain::menu_undo_Click()
         keepTryingToSave();
     } else {
         noteMerged(this, saved);
+        savedForSync();
     }
 }

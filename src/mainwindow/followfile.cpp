@@ -71,7 +71,7 @@ void frmMain::followOutsideChange()
     }
     (void)reloadFailureToTell(reread); // read again: a later failure is news
     const bool saved = taskChangesWaiting() && saveWaiting();
-    if (!reread.changed && !saved)
+    if (!reread.updated && !saved)
         return;
     drawList();
     selectTask(selected);
@@ -112,6 +112,8 @@ bool frmMain::saveWaiting()
     // tried again when the file changes.
     if ((saved || !saved.unsettled) && saveRetry)
         saveRetry->stop();
+    if (saved)
+        savedForSync();
     return saved.merged;
 }
 
@@ -140,7 +142,7 @@ void frmMain::askAboutShrunkFile(int tasksBefore, int tasksNow, bool cut)
         if (button->objectName() == QLatin1String("takeFile")) {
             const TaskFileFollower::Pause pause(follower);
             const ReloadResult taken = reloadTasks(true, 1000);
-            if (taken.changed) {
+            if (taken.updated) {
                 drawList();
                 selectTask(std::nullopt);
             }
@@ -149,6 +151,8 @@ void frmMain::askAboutShrunkFile(int tasksBefore, int tasksNow, bool cut)
             const SyncResult written = writeBackTasks();
             if (!written)
                 warnNotSaved(this, reasonText(written.save));
+            else
+                savedForSync();
         }
     });
     showWhenActive(box);

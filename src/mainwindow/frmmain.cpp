@@ -32,6 +32,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 using namespace mainlayout;
 
@@ -74,11 +75,9 @@ QString forDisplay(QString text) { return text.replace(QLatin1String("\r\n"), QL
 
 frmMain::EndProgram frmMain::endProgram = endByEventLoop;
 
-frmMain::EndProgram frmMain::setEndProgram(EndProgram end)
+frmMain::EndProgram frmMain::setEndProgramHook(EndProgram end)
 {
-    const EndProgram previous = endProgram;
-    endProgram = end;
-    return previous;
+    return std::exchange(endProgram, end ? end : endByEventLoop);
 }
 
 frmMain::frmMain(QWidget *parent)
@@ -106,6 +105,10 @@ frmMain::frmMain(QWidget *parent)
 
 frmMain::~frmMain()
 {
+    // A round under way ends with the window; the side file stays whole.
+    if (sync)
+        sync->quitting();
+    sync.reset();
     delete frmTaskWindow;
     delete frmAlertsWindow;
 }
@@ -157,6 +160,9 @@ void frmMain::createMenus()
     menu_delete = item(Menu_Tasks, "menu_delete", tr("&Delete"));
     // Between Delete and Exit, so that a slip from Exit does not delete.
     menu_undo = item(Menu_Tasks, "menu_undo", tr("&Undo Delete"));
+    menu_sep2 = Menu_Tasks->addSeparator();
+    menu_sep2->setObjectName(QStringLiteral("menu_sep2"));
+    menu_syncnow = item(Menu_Tasks, "menu_syncnow", tr("&Sync Now"));
     menu_sep = Menu_Tasks->addSeparator();
     menu_sep->setObjectName(QStringLiteral("menu_sep"));
     menu_exi = item(Menu_Tasks, "menu_exi", tr("&Exit"));
@@ -164,6 +170,7 @@ void frmMain::createMenus()
     menu_options = menuBar()->addMenu(tr("&Options"));
     menu_options->setObjectName(QStringLiteral("menu_options"));
     menu_manage = item(menu_options, "menu_manage", tr("&Colors And Alerts"));
+    menu_sync = item(menu_options, "menu_sync", tr("&Sync With Server..."));
 
     menu_help = menuBar()->addMenu(tr("&Help"));
     menu_help->setObjectName(QStringLiteral("menu_help"));
@@ -181,12 +188,15 @@ void frmMain::createMenus()
     connect(menu_exi, &QAction::triggered, this, &frmMain::menu_exi_Click);
     connect(menu_manage, &QAction::triggered, this, &frmMain::menu_manage_Click);
     connect(menu_about, &QAction::triggered, this, &frmMain::menu_about_Click);
+    connect(menu_sync, &QAction::triggered, this, &frmMain::menu_sync_Click);
+    connect(menu_syncnow, &QAction::triggered, this, &frmMain::menu_syncnow_Click);
     connect(menu_modify2, &QAction::triggered, this, &frmMain::menu_modify2_Click);
     connect(menu_delete2, &QAction::triggered, this, &frmMain::menu_delete_Click);
 
     menu_new->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     menu_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     menu_exi->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menu_syncnow->setShortcut(QKeySequence(Qt::Key_F5));
     menu_undo->setEnabled(false);
 
     auto *reachable = new DisabledItemsReachable(style()->name());
@@ -273,6 +283,8 @@ void frmMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    if (sync)
+        sync->quitting();
     endProgram();
 }
 
@@ -391,6 +403,13 @@ bool frmMain::event(QEvent *event)
         break;
     case QEvent::Move:
         centreOnceFramed();
+        break;
+    case QEvent::Paint:
+        // An account's sync is loaded once the window is on the screen.
+        if (!paintedOnce) {
+            paintedOnce = true;
+            QTimer::singleShot(0, this, &frmMain::startSyncIfSet);
+        }
         break;
     default:
         break;

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "taskfile.h"
+#include "windowsync.h"
 
 #include <QDate>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QMessageBox;
 class QPlainTextEdit;
@@ -22,7 +25,7 @@ class frmTask;
 
 // The main window: the task list, the description pane below it, the
 // menus and their commands.
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, private WindowSyncHost {
     Q_OBJECT
 public:
     // Runs the window's Load: sortMode = 2, loadTasks, drawList.
@@ -36,9 +39,16 @@ public:
 
     // How Exit and the close box end the program. By default the event loop
     // of the application ends at once and main returns; nothing is saved.
-    // Tests put a recorder here; the one it replaces is returned.
+    // Tests set a hook that records instead (nullptr puts that back); the
+    // one it replaces is returned.
     using EndProgram = void (*)();
-    static EndProgram setEndProgram(EndProgram end);
+    static EndProgram setEndProgramHook(EndProgram end);
+
+    // Where the sync with a server comes from: by default its module,
+    // beside the program. Tests put their own here; the one it replaces is
+    // returned. A loader that gives null says why in `why`.
+    using SyncLoader = WindowSync *(*)(WindowSyncHost *host, QString *why);
+    static SyncLoader setSyncLoader(SyncLoader load);
 
 protected:
     bool event(QEvent *event) override;
@@ -77,6 +87,17 @@ private:
     void menu_manage_Click();
     void menu_about_Click();
     void menu_exi_Click();
+    void menu_sync_Click();
+    void menu_syncnow_Click();
+
+    // The sync with a server (its module), once an account is set.
+    void startSyncIfSet();
+    bool loadSync();
+    void savedForSync();
+    QWidget *syncOwner() override;
+    void showSyncState(const QString &text) override;
+    void tellSync(const QString &text, const QString &details) override;
+    bool editing() const override;
 
     frmTask *taskEditor();
     frmAlerts *ruleEditor();
@@ -88,6 +109,7 @@ private:
     void centreOnceFramed();
 
     static EndProgram endProgram;
+    static SyncLoader syncLoader;
 
     // The controls.
     TaskList *pctContainer = nullptr;
@@ -99,10 +121,13 @@ private:
     QAction *menu_modify = nullptr;
     QAction *menu_delete = nullptr;
     QAction *menu_undo = nullptr; // "Undo Delete": puts the last deleted task back
+    QAction *menu_sep2 = nullptr;
+    QAction *menu_syncnow = nullptr; // "Sync Now": a round with the server
     QAction *menu_sep = nullptr;
     QAction *menu_exi = nullptr;
     QMenu *menu_options = nullptr;
     QAction *menu_manage = nullptr;
+    QAction *menu_sync = nullptr; // "Sync With Server...": the account
     QMenu *menu_help = nullptr;
     QAction *menu_about = nullptr;
     QMenu *menu_short = nullptr; // the rows' context menu, never in the menu bar
@@ -126,4 +151,8 @@ private:
     QPointer<QMessageBox> waitingForActivation; // told once the window is active
     frmTask *frmTaskWindow = nullptr;
     frmAlerts *frmAlertsWindow = nullptr;
+
+    std::unique_ptr<WindowSync> sync;
+    bool paintedOnce = false;
+    QLabel *lblSyncState = nullptr; // in the status bar, made when the sync first says something
 };

@@ -17,10 +17,13 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace listaccessible {
 namespace {
+
+Announce announce = &QAccessible::updateAccessibility;
 
 class ListAccessible;
 
@@ -451,7 +454,10 @@ void holdBackPanelFocus(QAccessibleEvent *event)
 
 } // namespace
 
-void (*announce)(QAccessibleEvent *event) = &QAccessible::updateAccessibility;
+Announce setAnnounceHook(Announce hook)
+{
+    return std::exchange(announce, hook ? hook : &QAccessible::updateAccessibility);
+}
 
 void install(const Parts &parts)
 {

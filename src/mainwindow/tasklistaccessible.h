@@ -44,8 +44,10 @@ void currentChanged(QWidget *panel);
 void nameDescription(QWidget *pane);
 
 // Where the events go: QAccessible::updateAccessibility, which passes them
-// on only while assistive technology listens. Tests put a recorder here.
-extern void (*announce)(QAccessibleEvent *event);
+// on only while assistive technology listens. Tests set a hook that records
+// them (nullptr puts that back); the one it replaces is returned.
+using Announce = void (*)(QAccessibleEvent *event);
+Announce setAnnounceHook(Announce hook);
 
 // The store's order in words for the header buttons, such as "sorted by
 // Due, ascending"; empty for an order that is none of the columns'.

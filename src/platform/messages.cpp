@@ -170,22 +170,22 @@ void noteMerged(QWidget *parent, const SyncResult &result)
         text = QCoreApplication::translate(
                    "messages", "%1 had been changed by another program; your change was saved on top of it.")
                    .arg(taskFileLabel());
-    } else if (result.keptChanged > 0 || result.alreadyGone > 0 || result.keptEdited > 0) {
+    } else if (result.keptEditedThere > 0 || result.alreadyGone > 0 || result.keptEditedHere > 0) {
         text = QCoreApplication::translate("messages", "%1 had been changed by another program.").arg(taskFileLabel());
     } else {
         return;
     }
     //: Each of these follows the sentence before it, hence the leading blank.
-    if (result.keptChanged > 0)
+    if (result.keptEditedThere > 0)
         text += QCoreApplication::translate("messages", " %n task(s) you deleted had been changed there, and so kept.",
-                                            nullptr, result.keptChanged);
+                                            nullptr, result.keptEditedThere);
     if (result.alreadyGone > 0)
         text += QCoreApplication::translate("messages", " %n task(s) you deleted had already been deleted there.",
                                             nullptr, result.alreadyGone);
-    if (result.keptEdited > 0)
+    if (result.keptEditedHere > 0)
         text += QCoreApplication::translate(
             "messages", " %n task(s) you changed had been deleted there, and so kept as you changed them.", nullptr,
-            result.keptEdited);
+            result.keptEditedHere);
     QMessageBox box(QMessageBox::Information, QCoreApplication::translate("messages", "Tolvane"), text,
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("mergeNote"));
@@ -262,7 +262,7 @@ ConflictAnswer askAboutConflicts(QWidget *parent)
                        ? ConflictChoice::TakeFile
                        : ConflictChoice::WriteBack;
         }
-        case TaskConflict::Kind::RuleChangedElsewhere: {
+        case TaskConflict::Kind::RuleEditedElsewhere: {
             const int choice = ask(parent, "conflictQuestion", QMessageBox::Question,
                                    QCoreApplication::translate(
                                        "messages",
@@ -273,7 +273,7 @@ ConflictAnswer askAboutConflicts(QWidget *parent)
                                    QCoreApplication::translate("messages", "Discard Mine"));
             return choice == 0 ? ConflictChoice::KeepBoth : ConflictChoice::DiscardMine;
         }
-        case TaskConflict::Kind::TaskChangedElsewhere:
+        case TaskConflict::Kind::TaskEditedElsewhere:
             break;
         }
         const int choice = ask(parent, "conflictQuestion", QMessageBox::Question,

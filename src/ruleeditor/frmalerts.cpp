@@ -250,7 +250,7 @@ void frmAlerts::cmdSelect_Click()
 
 void frmAlerts::cmdOk_Click()
 {
-    const SyncResult saved = saveChange(TaskChange::rulesOf(taskStore()), askAboutConflicts(this));
+    const SyncResult saved = saveChange(TaskChange::rulesReplaced(), askAboutConflicts(this));
     if (!saved) {
         // Stay open with the changes in the store, so Ok can be tried again.
         warnNotSaved(this, reasonText(saved.save));

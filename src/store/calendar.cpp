@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -63,12 +64,12 @@ QTime timeFromParts(qint16 hour, qint16 minute, qint16 second)
 
 namespace detail {
 TodayCache todayCache;
-Clock testClock = nullptr;
+Clock clockHook;
 
 QDate readToday()
 {
-    if (testClock)
-        return testClock();
+    if (clockHook)
+        return clockHook();
     const std::time_t now = std::time(nullptr);
     if (now != todayCache.second) {
         todayCache.date = QDate::currentDate();
@@ -83,7 +84,7 @@ namespace {
 int daysSinceSunday(QDate date) { return date.dayOfWeek() % 7; }
 } // namespace
 
-void setClock(Clock clock) { detail::testClock = clock; }
+Clock setClockHook(Clock clock) { return std::exchange(detail::clockHook, std::move(clock)); }
 
 // Only ASCII letters make a code, so folding ASCII alone decides as a full
 // Unicode lower-casing would, without building a string for every rule.

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <ctime>
+#include <functional>
 #include <optional>
 
 // What the program needs of the calendar: dates and times built from the
@@ -19,11 +20,11 @@ std::optional<QDate> dateFromParts(qint16 year, qint16 month, qint16 day);
 // Seconds of the day, taken modulo one day, so always a valid time.
 QTime timeFromParts(qint16 hour, qint16 minute, qint16 second);
 
-// The local date, read afresh at every call unless a test clock is set.
+// The local date, read afresh at every call unless a test's clock is set.
 inline QDate today();
-using Clock = QDate (*)();
-// Tests replace the clock; nullptr restores the system clock.
-void setClock(Clock clock);
+// Where today comes from; for tests that fix the day. Empty: the system's.
+using Clock = std::function<QDate()>;
+Clock setClockHook(Clock clock);
 
 // Whole units from `from` to `to` (negative when `to` is earlier). Unit codes
 // are compared without regard to case; an unknown code gives no result.
@@ -69,13 +70,13 @@ struct TodayCache {
     QDate date;
 };
 extern TodayCache todayCache;
-extern Clock testClock;
+extern Clock clockHook;
 QDate readToday();
 } // namespace detail
 
 inline QDate today()
 {
-    if (!detail::testClock && std::time(nullptr) == detail::todayCache.second)
+    if (!detail::clockHook && std::time(nullptr) == detail::todayCache.second)
         return detail::todayCache.date;
     return detail::readToday();
 }

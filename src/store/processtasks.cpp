@@ -48,7 +48,7 @@ TaskChange TaskChange::deleted(const Task &task)
     return change;
 }
 
-TaskChange TaskChange::rulesOf(const TaskStore &)
+TaskChange TaskChange::rulesReplaced()
 {
     TaskChange change;
     change.kind = Kind::ReplaceRules;

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <optional>
+#include <utility>
 
 #include <cerrno>
 
@@ -144,4 +145,7 @@ int removeLeftoverTemporaries(const QString &path) { return savestate::removeNot
 
 bool restoreInterruptedWrite(const QString &path) { return savestate::restoreCutFile(path); }
 
-void setWriteStepHook(std::function<void()> hook) { writeStepHook() = std::move(hook); }
+std::function<void()> setWriteStepHook(std::function<void()> hook)
+{
+    return std::exchange(writeStepHook(), std::move(hook));
+}

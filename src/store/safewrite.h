@@ -51,4 +51,4 @@ bool restoreInterruptedWrite(const QString &path);
 
 // Called halfway through the bytes of every save; for tests that end a
 // save there, as a kill would.
-void setWriteStepHook(std::function<void()> hook);
+std::function<void()> setWriteStepHook(std::function<void()> hook);

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 inline constexpr char TaskFileName[] = "tasks.txt";
@@ -70,3 +71,8 @@ struct TaskFileRead {
 FileStamp currentStamp(const QString &path);
 // The stamp of bytes just written to `path`.
 FileStamp stampOfWritten(const QString &path, const QByteArray &bytes);
+
+// The clock that stamps take their time by (nanoseconds since the epoch),
+// which the settle rule and "racily clean" measure a file's age against;
+// for tests that let a file age without waiting.
+std::function<qint64()> setFileClockHook(std::function<qint64()> hook);

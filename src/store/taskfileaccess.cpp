@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <memory>
 #include <utility>
@@ -33,8 +34,16 @@ QString tooLarge()
 
 qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
+std::function<qint64()> &fileClockHook()
+{
+    static std::function<qint64()> hook;
+    return hook;
+}
+
 qint64 nowNs()
 {
+    if (fileClockHook())
+        return fileClockHook()();
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return nanoseconds(now);
@@ -337,6 +346,11 @@ LoadResult loadTasksFrom(TaskStore &store, const QString &path)
 LoadResult loadTasksToShow(TaskStore &store, const QString &path) { return readTaskFileToShow(path).parseInto(store); }
 
 TaskFileRead readTaskFileToShow(const QString &path) { return readFile(path, nullptr, nullptr, true); }
+
+std::function<qint64()> setFileClockHook(std::function<qint64()> hook)
+{
+    return std::exchange(fileClockHook(), std::move(hook));
+}
 
 FileStamp currentStamp(const QString &path)
 {

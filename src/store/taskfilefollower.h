@@ -35,6 +35,9 @@ public:
     TaskFileFollower(const QString &path, Timings timings, Check check, QObject *parent = nullptr);
 
     const Timings &timings() const { return times; }
+    // Takes effect from the next write seen; for tests that wait on a
+    // window's follower without its longest waits.
+    void setTimings(Timings timings) { times = timings; }
 
     void pause();
     void resume();

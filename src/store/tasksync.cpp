@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -332,12 +333,12 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, 
         for (const MergeQuestion &question : merge.questions) {
             TaskConflict conflict;
             if (question.record == MergeRecord::Task) {
-                conflict.kind = TaskConflict::Kind::TaskChangedElsewhere;
+                conflict.kind = TaskConflict::Kind::TaskEditedElsewhere;
                 conflict.base = baseRecords.tasks[size_t(question.base)];
                 conflict.mine = oursRecords.tasks[size_t(question.ours)];
                 conflict.theirs = theirsRecords.tasks[size_t(question.theirs)];
             } else {
-                conflict.kind = TaskConflict::Kind::RuleChangedElsewhere;
+                conflict.kind = TaskConflict::Kind::RuleEditedElsewhere;
             }
             const bool discard = answer && answer(conflict) == ConflictChoice::DiscardMine;
             options.answers.push_back(discard ? MergeAnswer::DropOurs : MergeAnswer::KeepBoth);
@@ -363,14 +364,14 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, 
     result.changesOnTop = !sameRecords(merge.merged, oursRecords);
     using Kind = MergeChange::Kind;
     for (const MergeChange &change : merge.changes) {
-        result.keptChanged += change.kind == Kind::KeptAgainstDelete && change.ours < 0;
-        result.keptEdited += change.kind == Kind::KeptAgainstDelete && change.theirs < 0;
+        result.keptEditedThere += change.kind == Kind::KeptAgainstDelete && change.ours < 0;
+        result.keptEditedHere += change.kind == Kind::KeptAgainstDelete && change.theirs < 0;
         result.alreadyGone += change.kind == Kind::Alike && change.base >= 0 && change.ours < 0;
     }
     // Bringing back what the file lost is no news of the tasks concerned.
     if (restoreLost) {
         result.alreadyGone = 0;
-        result.keptEdited = 0;
+        result.keptEditedHere = 0;
     }
     d->base = std::make_unique<TaskStore>(*merged);
     adoptRecords(store, *merged);
@@ -440,7 +441,7 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
     else
         d->ours.reset();
     adoptRecords(store, *merged);
-    result.changed = true;
+    result.updated = true;
     return result;
 }
 
@@ -553,8 +554,8 @@ std::function<bool()> TaskFileSync::stillAsRead(const FileStamp &asRead) const
 
 void setSettleWait(int milliseconds) { settleWait() = milliseconds; }
 
-void setSettleWaitHook(std::function<void(bool)> hook) { settleHook() = std::move(hook); }
+std::function<void(bool)> setSettleWaitHook(std::function<void(bool)> hook) { return std::exchange(settleHook(), std::move(hook)); }
 
-void setWrittenHook(std::function<void()> hook) { writtenHook() = std::move(hook); }
+std::function<void()> setWrittenHook(std::function<void()> hook) { return std::exchange(writtenHook(), std::move(hook)); }
 
-void setBeforeReplaceHook(std::function<void()> hook) { beforeReplaceHook() = std::move(hook); }
+std::function<void()> setBeforeReplaceHook(std::function<void()> hook) { return std::exchange(beforeReplaceHook(), std::move(hook)); }

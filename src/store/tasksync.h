@@ -19,7 +19,7 @@ enum class Resumed : int;
 
 // What one command did to the store. The store itself is what gets saved;
 // the change only tells which record an edit came from, so that an edit
-// that changes every field is still one record changed.
+// that changes every field is still one record edited.
 struct TaskChange {
     enum class Kind { Nothing, AddTask, EditTask, DeleteTask, ReplaceRules };
     Kind kind = Kind::Nothing;
@@ -29,15 +29,16 @@ struct TaskChange {
     static TaskChange added(const Task &task);
     static TaskChange edited(const Task &before, const Task &after);
     static TaskChange deleted(const Task &task);
-    static TaskChange rulesOf(const TaskStore &store);
+    // The rule editor's Ok: the store's rules replace the file's.
+    static TaskChange rulesReplaced();
 };
 
 struct TaskConflict {
     enum class Kind {
-        // A task changed here was changed differently by another program.
-        TaskChangedElsewhere,
-        // A rule changed here was changed differently by another program.
-        RuleChangedElsewhere,
+        // A task edited here was edited differently by another program.
+        TaskEditedElsewhere,
+        // A rule edited here was edited differently by another program.
+        RuleEditedElsewhere,
         // Another program put something there that does not load as a task file.
         NotATaskFile,
         // The file holds far fewer tasks than when it was last read here.
@@ -46,10 +47,10 @@ struct TaskConflict {
         // that a save would drop (ReplaceFile drops them; LeaveFile saves nothing).
         TooManyRecords,
     };
-    Kind kind = Kind::TaskChangedElsewhere;
-    Task base;   // TaskChangedElsewhere: the task as last read
-    Task mine;   // TaskChangedElsewhere
-    Task theirs; // TaskChangedElsewhere
+    Kind kind = Kind::TaskEditedElsewhere;
+    Task base;   // TaskEditedElsewhere: the task as last read
+    Task mine;   // TaskEditedElsewhere
+    Task theirs; // TaskEditedElsewhere
     QString reason;     // NotATaskFile: why it does not load, in English
     FileProblem problem = FileProblem::None; // and what it is
     int tasksBefore = 0; // FileShrank: tasks in the file as last read
@@ -70,12 +71,12 @@ struct SyncResult {
     bool merged = false;
     // Something another program wrote was kept beside this process's change.
     bool changesOnTop = false;
-    // Tasks deleted here that had been changed there, and so were kept.
-    int keptChanged = 0;
+    // Tasks deleted here that had been edited there, and so were kept.
+    int keptEditedThere = 0;
     // Tasks deleted here that another program had deleted already.
     int alreadyGone = 0;
-    // Tasks changed here that another program had deleted: this version stays.
-    int keptEdited = 0;
+    // Tasks edited here that another program had deleted: this version stays.
+    int keptEditedHere = 0;
     // Another program kept writing the file for longer than a save waits.
     bool unsettled = false;
     // Nothing was saved because the user said so; the change waits.
@@ -105,9 +106,9 @@ struct SyncResult {
 [[nodiscard]] SyncResult saveWaitingChange(const ConflictAnswer &answer = {}, int wait = 0);
 
 struct ReloadResult : LoadResult {
-    // The file held other contents, and the store now shows them merged
-    // with what is not yet saved here.
-    bool changed = false;
+    // The file held other contents, and the store is updated: it shows them
+    // merged with what is not yet saved here.
+    bool updated = false;
     // The file holds far fewer tasks than the base, lost its rules with
     // tasks, or ends inside a record; the store was left as it is until the user says which is right (reloadTasks(true) takes
     // the file, writeBackTasks the store).
@@ -182,13 +183,13 @@ void refreshDerived(TaskStore &store);
 void setSettleWait(int milliseconds);
 // Called with true when a save starts to wait for another writer and with
 // false when it stops, so a window can show that it is busy.
-void setSettleWaitHook(std::function<void(bool)> hook);
+std::function<void(bool)> setSettleWaitHook(std::function<void(bool)> hook);
 // Called as soon as a save has put the file in place, before anything else
 // it does; for a bench that times a command up to there.
-void setWrittenHook(std::function<void()> hook);
+std::function<void()> setWrittenHook(std::function<void()> hook);
 // Called when a save has its bytes on disk and is about to replace the file;
 // for tests that write the file in that instant, as another program may.
-void setBeforeReplaceHook(std::function<void()> hook);
+std::function<void()> setBeforeReplaceHook(std::function<void()> hook);
 
 // Forgets what was read or written and every unsaved change; for tests.
 void resetTaskSync();

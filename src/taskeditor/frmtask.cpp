@@ -235,7 +235,7 @@ void frmTask::Command1_Click()
     // that in, the store is what was just saved, and only the task typed
     // into needs its sort key worked out again.
     const ReloadResult reread = reloadTasks();
-    if (!reread.changed) {
+    if (!reread.updated) {
         if (Task *task = boundTask())
             refreshDerived(*task);
     }

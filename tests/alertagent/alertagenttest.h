@@ -1,12 +1,13 @@
 #pragma once
 
-// Shared by the agent's tests: a fixed today, task files written from a few
-// lines, and a private runtime directory for the page.
+// Shared by the agent's tests: task files written from a few lines, and a
+// private runtime directory for the page.
 
 #include "calendar.h"
 #include "taskfile.h"
 #include "taskstore.h"
 
+#include "builders.h"
 #include "testfiles.h"
 
 #include <QDate>
@@ -18,8 +19,7 @@
 
 namespace alerttest {
 
-// A Sunday.
-inline QDate fixedToday() { return QDate(2024, 3, 10); }
+using testsupport::fixedSunday;
 
 struct TaskLine {
     QString title;
@@ -35,26 +35,14 @@ struct RuleLine {
 
 inline QByteArray taskFile(const std::vector<TaskLine> &tasks, const std::vector<RuleLine> &rules, QDate today)
 {
-    auto store = std::make_unique<TaskStore>();
-    for (const TaskLine &line : tasks) {
-        Task &task = store->tasks[store->taskCount++];
-        const QDate due = today.addDays(line.dueInDays);
-        task.title = line.title;
-        task.forName = QStringLiteral("Someone");
-        task.year = qint16(due.year());
-        task.month = qint16(due.month());
-        task.day = qint16(due.day());
-        task.hour = 9;
-        task.description = line.description;
-    }
-    for (const RuleLine &line : rules) {
-        AlertRule &rule = store->rules[store->ruleCount++];
-        rule.value = qint16(line.days);
-        rule.unit = QStringLiteral("d");
-        rule.color = line.color;
-        rule.popup = line.popup ? -1 : 0;
-    }
-    return serializeTasks(*store);
+    std::vector<Task> made;
+    for (const TaskLine &line : tasks)
+        made.push_back(testsupport::task(line.title, today.addDays(line.dueInDays), QTime(9, 0),
+                                         QStringLiteral("Someone"), line.description));
+    std::vector<AlertRule> madeRules;
+    for (const RuleLine &line : rules)
+        madeRules.push_back(testsupport::daysRule(line.days, line.color, line.popup));
+    return testsupport::taskFileOf(made, madeRules);
 }
 
 using testsupport::writeFile;

@@ -15,6 +15,8 @@ endif()
 # them beside bin/, and the template they are checked against.
 if(TARGET tst_captions AND TARGET tolvane_translations)
     add_dependencies(tst_captions tolvane_translations)
+    # The sync's dialog too, which the window loads from its module.
+    target_link_libraries(tst_captions PRIVATE tolvane_syncwindow)
     target_compile_definitions(tst_captions PRIVATE TOLVANE_TEMPLATE="${PROJECT_SOURCE_DIR}/translations/tolvane.ts")
     # The windows' captions once more on a desktop without the design face,
     # in the face that stands in for it.

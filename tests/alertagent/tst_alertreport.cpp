@@ -4,6 +4,8 @@
 #include "taskstore.h"
 #include "translations.h"
 
+#include "builders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,47 +23,25 @@
 #include <unistd.h>
 
 namespace {
-// A Sunday.
-const QDate fixedToday(2024, 3, 10);
-QDate fixedClock() { return fixedToday; }
+using testsupport::add;
+using testsupport::fixedSunday;
+using testsupport::rule;
 
 constexpr int headingLine = 2;
 // Lines of a page before the first task's seven.
 constexpr int headLines = 3;
 
-AlertRule rule(int value, const QString &unit, qint32 color, bool popup)
-{
-    AlertRule r;
-    r.value = qint16(value);
-    r.unit = unit;
-    r.color = color;
-    r.popup = popup ? -1 : 0;
-    return r;
-}
-
 Task task(const QString &title, const QString &forName, QDate due, const QString &dueText,
           const QString &description = QString())
 {
-    Task t;
-    t.title = title;
-    t.forName = forName;
-    t.year = qint16(due.year());
-    t.month = qint16(due.month());
-    t.day = qint16(due.day());
-    t.dueText = dueText;
-    t.description = description;
-    return t;
+    Task made = testsupport::task(title, due, QTime(0, 0), forName, description);
+    made.dueText = dueText;
+    return made;
 }
-
-void add(TaskStore &store, const Task &t) { store.tasks[store.taskCount++] = t; }
-void add(TaskStore &store, const AlertRule &r) { store.rules[store.ruleCount++] = r; }
 
 std::unique_ptr<TaskStore> oneTaskStore(const Task &t, const AlertRule &r)
 {
-    auto store = std::make_unique<TaskStore>();
-    add(*store, t);
-    add(*store, r);
-    return store;
+    return testsupport::storeOf({t}, {r});
 }
 
 QList<QByteArray> lines(const QByteArray &page) { return page.split('\n'); }
@@ -91,9 +71,9 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(fixedClock);
+        calendar::setClockHook(&fixedSunday);
     }
-    void cleanupTestCase() { calendar::setClock(nullptr); }
+    void cleanupTestCase() { calendar::setClockHook(nullptr); }
 
     void pageMatchesFixture()
     {
@@ -105,12 +85,12 @@ private slots:
         add(*store, rule(5, QStringLiteral("d"), 0x00008000, false));
         add(*store, rule(0, QStringLiteral("d"), 0x000000FF, true));
         add(*store, task(QStringLiteral("Caf\u00e9 \u20ac <i>bill</i> & co"), QStringLiteral("Me"),
-                         fixedToday.addDays(-2), QStringLiteral("08.03.2024 at 09:30:00")));
-        add(*store, task(QStringLiteral("Far away"), QStringLiteral("Nobody"), fixedToday.addDays(51),
+                         fixedSunday().addDays(-2), QStringLiteral("08.03.2024 at 09:30:00")));
+        add(*store, task(QStringLiteral("Far away"), QStringLiteral("Nobody"), fixedSunday().addDays(51),
                          QStringLiteral("30.04.2024 at 10:00:00"), QStringLiteral("not marked")));
-        add(*store, task(QStringLiteral("Pay the rent"), QStringLiteral("Landlord <office>"), fixedToday,
+        add(*store, task(QStringLiteral("Pay the rent"), QStringLiteral("Landlord <office>"), fixedSunday(),
                          QStringLiteral("10.03.2024 at 12:00:00"), QStringLiteral("Bank transfer\r\nref 42")));
-        add(*store, task(QStringLiteral("Dentist"), QString(), fixedToday.addDays(7),
+        add(*store, task(QStringLiteral("Dentist"), QString(), fixedSunday().addDays(7),
                          QStringLiteral("17.03.2024 at 08:15:00"), QStringLiteral("Bring the card")));
 
         const AlertPage page = alertReportPage(*store);
@@ -157,7 +137,7 @@ private slots:
         QFETCH(int, threshold);
         QFETCH(QByteArray, line);
 
-        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedToday.addDays(dueInDays),
+        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedSunday().addDays(dueInDays),
                                              QStringLiteral("due")),
                                         rule(threshold, unit, 0x0000FF, true));
         const AlertPage page = alertReportPage(*store);
@@ -193,7 +173,7 @@ private slots:
         QFETCH(QStringList, said);
         auto store = std::make_unique<TaskStore>();
         for (const auto &[title, days] : {std::pair{"Soon", 1}, {"Later", 5}, {"Now", 0}, {"Gone", -2}})
-            add(*store, task(QString::fromUtf8(title), QStringLiteral("Ann"), fixedToday.addDays(days), QString()));
+            add(*store, task(QString::fromUtf8(title), QStringLiteral("Ann"), fixedSunday().addDays(days), QString()));
         add(*store, rule(10, QStringLiteral("d"), 0x0000FF, true));
 
         QTranslator language;
@@ -220,7 +200,7 @@ private slots:
 
         QTest::newRow("empty store") << std::make_shared<TaskStore>();
         auto noRules = std::make_shared<TaskStore>();
-        add(*noRules, task(QStringLiteral("T"), QStringLiteral("F"), fixedToday, QStringLiteral("due")));
+        add(*noRules, task(QStringLiteral("T"), QStringLiteral("F"), fixedSunday(), QStringLiteral("due")));
         QTest::newRow("tasks but no rules") << noRules;
         auto noPopup = std::make_shared<TaskStore>(*noRules);
         add(*noPopup, rule(10, QStringLiteral("d"), 0x0000FF, false));
@@ -265,7 +245,7 @@ private slots:
     {
         QFETCH(QString, description);
         QFETCH(QByteArray, tail);
-        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedToday.addDays(3),
+        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedSunday().addDays(3),
                                              QStringLiteral("due"), description),
                                         rule(3, QStringLiteral("d"), 0x0000FF, true));
         const QByteArray page = alertReportPage(*store).bytes;
@@ -298,8 +278,8 @@ private slots:
     {
         auto store = std::make_unique<TaskStore>();
         add(*store, rule(10, QStringLiteral("d"), 0x0000FF, true));
-        add(*store, task(QStringLiteral("later"), QString(), fixedToday.addDays(5), QStringLiteral("b")));
-        add(*store, task(QStringLiteral("sooner"), QString(), fixedToday.addDays(1), QStringLiteral("a")));
+        add(*store, task(QStringLiteral("later"), QString(), fixedSunday().addDays(5), QStringLiteral("b")));
+        add(*store, task(QStringLiteral("sooner"), QString(), fixedSunday().addDays(1), QStringLiteral("a")));
         store->sortMode = 11;
         const QByteArray page = alertReportPage(*store).bytes;
         // Written in store order; the writer neither sorts nor touches the store.
@@ -319,7 +299,7 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write(QByteArray(4096, 'x'));
         }
-        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedToday, QStringLiteral("due")),
+        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedSunday(), QStringLiteral("due")),
                                         rule(0, QStringLiteral("d"), 0x0000FF, false));
         const AlertReport report = writeAlertReport(*store, path);
         QVERIFY(report.written);
@@ -343,7 +323,7 @@ private slots:
         QFETCH(bool, noPath);
         QTemporaryDir dir;
         const QString path = noPath ? QString() : dir.filePath(QStringLiteral("missing/al.html"));
-        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedToday, QStringLiteral("due")),
+        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedSunday(), QStringLiteral("due")),
                                         rule(0, QStringLiteral("d"), 0x0000FF, true));
         const AlertReport report = writeAlertReport(*store, path);
         QVERIFY(!report.written);
@@ -357,7 +337,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("al.html"));
-        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedToday, QString(4096, QLatin1Char('d'))),
+        const auto store = oneTaskStore(task(QStringLiteral("T"), QStringLiteral("F"), fixedSunday(), QString(4096, QLatin1Char('d'))),
                                         rule(0, QStringLiteral("d"), 0x0000FF, true));
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
@@ -386,7 +366,7 @@ private slots:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         TaskStore &store = taskStore();
         store = TaskStore();
-        add(store, task(QStringLiteral("T"), QStringLiteral("F"), fixedToday, QStringLiteral("due")));
+        add(store, task(QStringLiteral("T"), QStringLiteral("F"), fixedSunday(), QStringLiteral("due")));
         add(store, rule(0, QStringLiteral("d"), 0x0000FF, true));
         const bool marked = writeAlertReport();
         qputenv("XDG_RUNTIME_DIR", previous);

@@ -7,10 +7,14 @@
 #include "frmalerts.h"
 #include "frmmain.h"
 #include "frmstartup.h"
+#include "frmsync.h"
 #include "frmtask.h"
 #include "taskfile.h"
 #include "taskstore.h"
 #include "translations.h"
+
+#include "builders.h"
+#include "workfolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,7 +31,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -37,7 +40,7 @@
 
 namespace {
 
-QDate fixedToday() { return QDate(2024, 3, 15); }
+using testsupport::fixedToday;
 
 void ignoreEnd() {}
 
@@ -292,8 +295,7 @@ class tst_Captions : public QObject {
     Q_OBJECT
 
     QTranslator *installed = nullptr;
-    QTemporaryDir work;
-    QString previousDirectory;
+    std::unique_ptr<testsupport::WorkFolder> work;
 
     // The translation for `locale` as an installed tolvane finds it.
     QTranslator *load(const QString &locale)
@@ -329,15 +331,12 @@ class tst_Captions : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(&fixedToday);
-        frmMain::setEndProgram(&ignoreEnd);
-        QVERIFY(work.isValid());
-        previousDirectory = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(work.path()));
+        work = std::make_unique<testsupport::WorkFolder>(testsupport::WorkFolder::Store::Kept, fixedToday());
+        QVERIFY(work->isValid());
+        frmMain::setEndProgramHook(&ignoreEnd);
     }
 
-    void cleanupTestCase() { QDir::setCurrent(previousDirectory); }
+    void cleanupTestCase() { work.reset(); }
 
     void cleanup()
     {
@@ -452,20 +451,10 @@ private slots:
     void bytesStayEnglish()
     {
         QFETCH(QString, locale);
-        auto store = std::make_unique<TaskStore>();
-        Task &task = store->tasks[store->taskCount++];
-        const QDate due = fixedToday().addDays(1);
-        task.title = QStringLiteral("Renew the lease");
-        task.forName = QStringLiteral("Me");
-        task.year = qint16(due.year());
-        task.month = qint16(due.month());
-        task.day = qint16(due.day());
-        task.description = QStringLiteral("Call first");
-        AlertRule &rule = store->rules[store->ruleCount++];
-        rule.value = 3;
-        rule.unit = QStringLiteral("d");
-        rule.color = 0x0000FF;
-        rule.popup = -1;
+        const auto store = testsupport::storeOf({testsupport::task(QStringLiteral("Renew the lease"), fixedToday().addDays(1),
+                                                                   QTime(0, 0), QStringLiteral("Me"),
+                                                                   QStringLiteral("Call first"))},
+                                                {testsupport::daysRule(3, 0x0000FF, true)});
 
         const QByteArray file = serializeTasks(*store);
         const QByteArray page = writeAlertReport(*store, QString()).page.bytes;
@@ -484,7 +473,7 @@ private slots:
         for (const Shipped &l : shipped)
             locales << l.locale;
         for (const char *locale : locales) {
-            for (const char *window : {"frmMain", "frmTask", "frmAlerts", "frmStartup"})
+            for (const char *window : {"frmMain", "frmTask", "frmAlerts", "frmStartup", "frmSync"})
                 QTest::addRow("%s %s", locale, window) << QString::fromLatin1(locale) << QString::fromLatin1(window);
         }
     }
@@ -509,6 +498,8 @@ private slots:
             auto rules = std::make_unique<frmAlerts>([] {});
             rules->drawAlert(0);
             shown = std::move(rules);
+        } else if (window == QLatin1String("frmSync")) {
+            shown = std::make_unique<frmSync>(std::nullopt, QString());
         } else {
             shown = std::make_unique<frmStartup>(AlertReport{}, QSize(1280, 1024));
         }
@@ -518,7 +509,8 @@ private slots:
         // A window manager's title bar leaves some 105 px of a dialog's width
         // to its icon and buttons; a longer title, in a common title font
         // (bold, 9 pt), is cut in its middle.
-        if (window == QLatin1String("frmTask") || window == QLatin1String("frmAlerts")) {
+        if (window == QLatin1String("frmTask") || window == QLatin1String("frmAlerts")
+            || window == QLatin1String("frmSync")) {
             QFont titleFont(QStringLiteral("DejaVu Sans"));
             titleFont.setPointSizeF(9);
             titleFont.setBold(true);

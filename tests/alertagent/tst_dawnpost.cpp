@@ -1,4 +1,5 @@
 #include "alertagenttest.h"
+#include "workfolder.h"
 
 #include "dawnpost.h"
 
@@ -184,23 +185,24 @@ private slots:
 
     void preparationOrdersByDueDate()
     {
-        QTemporaryDir work;
         RuntimeDir runtime;
         const QDate today = QDate::currentDate();
-        QVERIFY(writeFile(work.filePath(QString::fromLatin1(TaskFileName)),
-                          taskFile({{QStringLiteral("in three days"), 3},
-                                    {QStringLiteral("not marked"), 40},
-                                    {QStringLiteral("yesterday"), -1},
-                                    {QStringLiteral("tomorrow"), 1}},
-                                   {{5, 0x0000FF, true}}, today)));
-        const QString previousDirectory = QDir::currentPath();
-        const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-        QVERIFY(QDir::setCurrent(work.path()));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.dir.path()));
-        taskStore().sortMode = 11;
-        const AlertReport report = prepareAlertReport();
-        QDir::setCurrent(previousDirectory);
-        qputenv("XDG_RUNTIME_DIR", previousRuntime);
+        AlertReport report;
+        {
+            const testsupport::WorkFolder work;
+            QVERIFY(work.isValid());
+            QVERIFY(writeFile(work.filePath(QString::fromLatin1(TaskFileName)),
+                              taskFile({{QStringLiteral("in three days"), 3},
+                                        {QStringLiteral("not marked"), 40},
+                                        {QStringLiteral("yesterday"), -1},
+                                        {QStringLiteral("tomorrow"), 1}},
+                                       {{5, 0x0000FF, true}}, today)));
+            const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.dir.path()));
+            taskStore().sortMode = 11;
+            report = prepareAlertReport();
+            qputenv("XDG_RUNTIME_DIR", previousRuntime);
+        }
 
         QVERIFY(report.written);
         QVERIFY(report.page.anyMarked);

@@ -1,6 +1,7 @@
 #include "palettetest.h"
 #include "alertagenttest.h"
 #include "controls.h"
+#include "workfolder.h"
 
 #include "alertreport.h"
 #include "frmmain.h"
@@ -37,28 +38,15 @@ using namespace alerttest;
 Q_DECLARE_METATYPE(QPalette)
 
 namespace {
-QDate fixedClock() { return fixedToday(); }
-
 int endCalls = 0;
 void recordEnd() { ++endCalls; }
 
 // The page for one marked task with `title`, written to the runtime dir.
 AlertReport reportFor(const QString &title, const RuntimeDir &runtime, bool onDisk = true)
 {
-    auto store = std::make_unique<TaskStore>();
-    Task &task = store->tasks[store->taskCount++];
-    const QDate due = fixedToday().addDays(1);
-    task.title = title;
-    task.forName = QStringLiteral("Me");
-    task.year = qint16(due.year());
-    task.month = qint16(due.month());
-    task.day = qint16(due.day());
+    Task task = testsupport::task(title, fixedSunday().addDays(1), QTime(0, 0), QStringLiteral("Me"));
     task.dueText = QStringLiteral("tomorrow");
-    AlertRule &rule = store->rules[store->ruleCount++];
-    rule.value = 3;
-    rule.unit = QStringLiteral("d");
-    rule.color = 0x0000FF;
-    rule.popup = -1;
+    const auto store = testsupport::storeOf({task}, {testsupport::daysRule(3, 0x0000FF, true)});
     return writeAlertReport(*store, onDisk ? runtime.page() : QString());
 }
 
@@ -95,22 +83,16 @@ class tst_frmStartup : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(fixedClock);
-        previousDirectory = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(work.path()));
+        work = std::make_unique<testsupport::WorkFolder>(testsupport::WorkFolder::Store::Kept, fixedSunday());
+        QVERIFY(work->isValid());
     }
 
-    void cleanupTestCase()
-    {
-        QDir::setCurrent(previousDirectory);
-        calendar::setClock(nullptr);
-    }
+    void cleanupTestCase() { work.reset(); }
 
     void init()
     {
         endCalls = 0;
-        frmStartup::endProgram = recordEnd;
+        frmStartup::setEndProgramHook(recordEnd);
     }
 
     void geometry_data()
@@ -250,7 +232,7 @@ private slots:
         QFETCH(bool, ends);
         QFETCH(bool, showsAll);
         QVERIFY(writeFile(QString::fromLatin1(TaskFileName),
-                          taskFile({{QStringLiteral("only"), 1}}, {{3, 0x0000FF, true}}, fixedToday())));
+                          taskFile({{QStringLiteral("only"), 1}}, {{3, 0x0000FF, true}}, fixedSunday())));
         RuntimeDir runtime;
         frmStartup popup(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
         popup.show();
@@ -491,7 +473,7 @@ private slots:
         // memory has been emptied, so a drawn list proves the reload.
         QVERIFY(writeFile(QString::fromLatin1(TaskFileName),
                           taskFile({{QStringLiteral("third"), 9}, {QStringLiteral("second"), 5}, {QStringLiteral("first"), 1}},
-                                   {{3, 0x0000FF, true}}, fixedToday())));
+                                   {{3, 0x0000FF, true}}, fixedSunday())));
         RuntimeDir runtime;
         auto popup = std::make_unique<frmStartup>(reportFor(QStringLiteral("T"), runtime), QSize(1280, 1024));
         popup->show();
@@ -511,9 +493,9 @@ private slots:
         int mainEnds = 0;
         static int *counter = nullptr;
         counter = &mainEnds;
-        const frmMain::EndProgram previous = frmMain::setEndProgram([] { ++*counter; });
+        const frmMain::EndProgram previous = frmMain::setEndProgramHook([] { ++*counter; });
         mains.first()->close();
-        frmMain::setEndProgram(previous);
+        frmMain::setEndProgramHook(previous);
         QCOMPARE(mainEnds, 1);
         delete mains.first();
     }
@@ -534,8 +516,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir work;
-    QString previousDirectory;
+    std::unique_ptr<testsupport::WorkFolder> work;
 };
 
 QTEST_MAIN(tst_frmStartup)

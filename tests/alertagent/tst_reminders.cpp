@@ -3,6 +3,7 @@
 #include "taskstore.h"
 #include "translations.h"
 
+#include "builders.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 
 namespace {
 // A Sunday.
-const QDate day0(2024, 3, 10);
+const QDate day0 = testsupport::fixedSunday();
 QDate clockDay = day0;
 QDate testClock() { return clockDay; }
 
@@ -25,15 +26,8 @@ constexpr qint32 red = 0x0000FF;
 
 Task task(const QString &title, int dueInDays)
 {
-    Task t;
-    const QDate due = day0.addDays(dueInDays);
-    t.title = title;
-    t.forName = QStringLiteral("Someone");
-    t.year = qint16(due.year());
-    t.month = qint16(due.month());
-    t.day = qint16(due.day());
-    t.hour = 9;
-    t.description = QStringLiteral("notes");
+    Task t = testsupport::task(title, day0.addDays(dueInDays), QTime(9, 0), QStringLiteral("Someone"),
+                               QStringLiteral("notes"));
     t.dueText = dueText(t);
     return t;
 }
@@ -41,16 +35,9 @@ Task task(const QString &title, int dueInDays)
 // Tasks due in 1, 2 and 7 days; the rule marks those due within 3 days.
 std::unique_ptr<TaskStore> sampleStore()
 {
-    auto store = std::make_unique<TaskStore>();
-    for (const Task &t : {task(QStringLiteral("rent"), 1), task(QStringLiteral("taxes"), 2),
-                          task(QStringLiteral("dentist"), 7)})
-        store->tasks[store->taskCount++] = t;
-    AlertRule &rule = store->rules[store->ruleCount++];
-    rule.value = 3;
-    rule.unit = QStringLiteral("d");
-    rule.color = red;
-    rule.popup = -1;
-    return store;
+    return testsupport::storeOf(
+        {task(QStringLiteral("rent"), 1), task(QStringLiteral("taxes"), 2), task(QStringLiteral("dentist"), 7)},
+        {testsupport::daysRule(3, red, true)});
 }
 
 int find(const TaskStore &store, const QString &title)
@@ -102,13 +89,13 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(testClock);
+        calendar::setClockHook(testClock);
         // English's plural forms, as the program loads them.
         QVERIFY(installTranslation(QLocale(QLocale::English),
                                    translationsDir(QCoreApplication::applicationDirPath())));
     }
     void init() { clockDay = day0; }
-    void cleanupTestCase() { calendar::setClock(nullptr); }
+    void cleanupTestCase() { calendar::setClockHook(nullptr); }
 
     void remindedAgain_data()
     {

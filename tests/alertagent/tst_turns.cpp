@@ -11,6 +11,7 @@
 #include "taskstore.h"
 #include "tasksync.h"
 #include "testfiles.h"
+#include "workfolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -136,18 +136,16 @@ class tst_Turns : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         dawnpost = QStringLiteral(TOLVANE_BIN_DIR "/dawnpost");
         QVERIFY2(QFile::exists(dawnpost), qPrintable(dawnpost + QStringLiteral(" is not built")));
-        QVERIFY(dir.isValid());
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("run")));
-        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+        work = std::make_unique<testsupport::WorkFolder>();
+        QVERIFY(work->isValid());
+        QVERIFY(QDir(work->path()).mkdir(QStringLiteral("run")));
+        QVERIFY(QFile::setPermissions(work->filePath(QStringLiteral("run")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        previousDirectory = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir.path()));
     }
 
-    void cleanupTestCase() { QDir::setCurrent(previousDirectory); }
+    void cleanupTestCase() { work.reset(); }
 
     void savingAndLoadingInTurns()
     {
@@ -192,7 +190,7 @@ private slots:
         ::close(pipeEnds[0]);
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), work->filePath(QStringLiteral("run")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
         int version = 0;
@@ -207,7 +205,7 @@ private slots:
                 for (int i = 0; i < AgentsPerRound; ++i) {
                     auto agent = std::make_unique<QProcess>();
                     agent->setProcessEnvironment(environment);
-                    agent->setWorkingDirectory(dir.path());
+                    agent->setWorkingDirectory(work->path());
                     agent->setProcessChannelMode(QProcess::MergedChannels);
                     agent->start(dawnpost, {});
                     agents.push_back(std::move(agent));
@@ -262,7 +260,7 @@ private slots:
                 const QByteArray onDisk = fileBytes(QString::fromLatin1(TaskFileName));
                 if (!wholeFile(onDisk))
                     return QStringLiteral("round %1: the file on disk is not whole").arg(round);
-                const QByteArray page = fileBytes(dir.filePath(QStringLiteral("run/al.html")));
+                const QByteArray page = fileBytes(work->filePath(QStringLiteral("run/al.html")));
                 if (!page.contains("</body></html>"))
                     return QStringLiteral("round %1: the agents' page is not whole").arg(round);
             }
@@ -279,16 +277,15 @@ private slots:
 
         // At rest: one whole version, and nothing else beside it.
         QVERIFY(wholeFile(fileBytes(QString::fromLatin1(TaskFileName))));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(TaskFileName)});
+        QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(TaskFileName)});
         QVERIFY2(dialogs.isEmpty(), qPrintable(dialogs.join(QStringLiteral(", "))));
         qInfo("%d rounds of %d dawnpost processes; %d saves by the window, %d loads that found the other writer's save",
               Rounds, AgentsPerRound, ownSaves, othersSeen);
     }
 
 private:
-    QTemporaryDir dir;
+    std::unique_ptr<testsupport::WorkFolder> work;
     QString dawnpost;
-    QString previousDirectory;
 };
 
 QTEST_MAIN(tst_Turns)

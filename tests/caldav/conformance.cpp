@@ -414,6 +414,8 @@ void Conformance::aSelfSignedCertificate()
     const DavResult<Discovery> refused = await<Discovery>([&](auto done) { untrusting.discover(done); });
     QCOMPARE(int(refused.error.kind), int(DavError::Kind::untrusted));
     QVERIFY2(refused.error.message.contains(env("DAV_TLS_FINGERPRINT")), qPrintable(refused.error.message));
+    // The digest itself, for a window that offers to pin it.
+    QCOMPARE(untrusting.refusedFingerprint(), DavClient::normalizeFingerprint(env("DAV_TLS_FINGERPRINT")));
 
     ServerSettings pinned = settingsFor(env("DAV_TLS_URL"), env("DAV_PASSWORD"));
     pinned.fingerprint = DavClient::normalizeFingerprint(env("DAV_TLS_FINGERPRINT"));

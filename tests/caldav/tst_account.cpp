@@ -16,6 +16,9 @@ private slots:
     void read();
     void noFileIsNoAccount();
     void othersMayNotWriteIt();
+    void writtenAsRead_data();
+    void writtenAsRead();
+    void writingKeepsOtherKeys();
     void path();
     void passwordCommand_data();
     void passwordCommand();
@@ -123,6 +126,83 @@ void tst_Account::othersMayNotWriteIt()
     QCOMPARE(int(readAccount(path).status), int(AccountRead::Status::invalid));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     QCOMPARE(int(readAccount(path).status), int(AccountRead::Status::ok));
+}
+
+void tst_Account::writtenAsRead_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("calendar");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("pinned");
+    QTest::addColumn<bool>("plainHttp");
+    QTest::addColumn<bool>("deleteOnServer");
+    QTest::newRow("a calendar to be found") << QStringLiteral("https://dav.example.org/") << QString() << QString()
+                                            << false << false << false;
+    QTest::newRow("a calendar and a pinned certificate")
+        << QStringLiteral("https://127.0.0.1:8443/") << QStringLiteral("https://127.0.0.1:8443/alice/tolvane/")
+        << QString() << true << false << false;
+    QTest::newRow("a command with a comma and a semicolon")
+        << QStringLiteral("https://a.example/") << QString() << QStringLiteral("secret-tool lookup a,b; x") << false
+        << false << false;
+    QTest::newRow("plain HTTP allowed, deleting there")
+        << QStringLiteral("http://nas.home/dav/") << QString() << QString() << false << true << true;
+}
+
+void tst_Account::writtenAsRead()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, calendar);
+    QFETCH(QString, command);
+    QFETCH(bool, pinned);
+    QFETCH(bool, plainHttp);
+    QFETCH(bool, deleteOnServer);
+    QTemporaryDir dir;
+    // The folder does not exist yet: it is made, the user's alone.
+    const QString path = dir.filePath(QStringLiteral("tolvane/sync.conf"));
+    Account account;
+    account.url = QUrl(url);
+    account.user = QStringLiteral("alice");
+    account.calendar = QUrl(calendar);
+    account.passwordCommand = command;
+    if (pinned)
+        account.fingerprint = QByteArray(32, '\xab');
+    account.allowPlainHttp = plainHttp;
+    account.deleteOnServer = deleteOnServer;
+    const QString error = writeAccount(path, account);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("tolvane"))) & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+    const AccountRead read = readAccount(path);
+    QVERIFY2(read.account, qPrintable(read.error));
+    QCOMPARE(read.account->url, account.url);
+    QCOMPARE(read.account->user, account.user);
+    QCOMPARE(read.account->calendar, account.calendar);
+    QCOMPARE(read.account->passwordCommand, account.passwordCommand);
+    QCOMPARE(read.account->fingerprint, account.fingerprint);
+    QCOMPARE(read.account->allowPlainHttp, plainHttp);
+    QCOMPARE(read.account->deleteOnServer, deleteOnServer);
+}
+
+void tst_Account::writingKeepsOtherKeys()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sync.conf"));
+    QVERIFY(testsupport::writeFile(path, "[Server]\nUrl=https://old.example/\nUser=bob\nFingerprint=" +
+                                             QByteArray("AB:").repeated(31) + "AB\nTimeoutSeconds=90\n"
+                                             "[Later]\nKey=value\n"));
+    Account account;
+    account.url = QUrl(QStringLiteral("https://new.example/"));
+    account.user = QStringLiteral("alice");
+    QVERIFY(writeAccount(path, account).isEmpty());
+    const QByteArray text = testsupport::readFile(path);
+    QVERIFY2(text.contains("TimeoutSeconds=90") && text.contains("[Later]"), text.constData());
+    // What the account no longer has goes: a certificate pinned for the old server is not kept.
+    QVERIFY2(!text.contains("Fingerprint") && !text.contains("bob"), text.constData());
+    const AccountRead read = readAccount(path);
+    QVERIFY(read.account);
+    QCOMPARE(read.account->url, account.url);
+    QVERIFY(read.account->fingerprint.isEmpty());
 }
 
 void tst_Account::path()

@@ -7,3 +7,8 @@ if(TARGET tst_translations)
     qt_add_lrelease(tst_translations TS_FILES ${tolvane_test_ts} OPTIONS -silent NO_GLOBAL_TARGET)
     target_compile_definitions(tst_translations PRIVATE TEST_TRANSLATIONS_DIR="${tolvane_test_qm_dir}")
 endif()
+
+# The window loads the sync's module from beside the program, as installed.
+if(TARGET tst_syncmodule)
+    add_dependencies(tst_syncmodule tolvane_syncwindow_module)
+endif()

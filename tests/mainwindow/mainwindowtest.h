@@ -1,10 +1,13 @@
 #pragma once
 
-// Shared by the main window's tests: a task file in a temporary current
-// directory, a fixed today, and answers to modal dialogs.
+// Shared by the main window's tests: task files from a few lines, the main
+// window opened on one, and its controls; each case runs in a
+// testsupport::WindowCase.
 
+#include "builders.h"
 #include "calendar.h"
 #include "controls.h"
+#include "windowcase.h"
 #include "workfolder.h"
 #include "frmmain.h"
 #include "labelarray.h"
@@ -32,11 +35,9 @@
 
 namespace mwtest {
 
-inline QDate fixedToday() { return QDate(2024, 3, 15); }
-
-// Colours as the rules keep them, 0x00BBGGRR.
-constexpr qint32 Red = 0x0000ff;
-constexpr qint32 Green = 0x008000;
+using testsupport::fixedToday;
+using testsupport::Green;
+using testsupport::Red;
 
 struct TaskLine {
     QString title;
@@ -54,27 +55,13 @@ struct RuleLine {
 
 inline QByteArray taskFile(const std::vector<TaskLine> &tasks, const std::vector<RuleLine> &rules = {})
 {
-    auto store = std::make_unique<TaskStore>();
-    for (const TaskLine &line : tasks) {
-        Task &task = store->tasks[store->taskCount++];
-        task.title = line.title;
-        task.forName = line.forName;
-        task.year = qint16(line.due.year());
-        task.month = qint16(line.due.month());
-        task.day = qint16(line.due.day());
-        task.hour = qint16(line.at.hour());
-        task.minute = qint16(line.at.minute());
-        task.second = qint16(line.at.second());
-        task.description = line.description;
-    }
-    for (const RuleLine &line : rules) {
-        AlertRule &rule = store->rules[store->ruleCount++];
-        rule.value = line.days;
-        rule.unit = QStringLiteral("d");
-        rule.color = line.color;
-        rule.popup = line.popup ? -1 : 0;
-    }
-    return serializeTasks(*store);
+    std::vector<Task> made;
+    for (const TaskLine &line : tasks)
+        made.push_back(testsupport::task(line.title, line.due, line.at, line.forName, line.description));
+    std::vector<AlertRule> madeRules;
+    for (const RuleLine &line : rules)
+        madeRules.push_back(testsupport::daysRule(line.days, line.color, line.popup));
+    return testsupport::taskFileOf(made, madeRules);
 }
 
 // n tasks due on consecutive days from today, titled "Task 01", "Task 02", ...
@@ -110,8 +97,8 @@ inline std::unique_ptr<frmMain> openMainWindow(const QByteArray &file)
 using testsupport::ModalAnswer;
 using testsupport::withDialog;
 
-// Sets up each test: the locale, a fixed today, a fresh temporary directory
-// as the current directory, and Exit made harmless.
+// Sets up a suite: the locale and a fixed today already for its data
+// functions, and Exit made harmless.
 struct Environment {
     static int &ends()
     {
@@ -123,12 +110,10 @@ struct Environment {
     static void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock(&fixedToday);
-        frmMain::setEndProgram(&recordEnd);
+        calendar::setClockHook(&fixedToday);
+        frmMain::setEndProgramHook(&recordEnd);
     }
 };
-
-using WorkDir = testsupport::WorkFolder;
 
 // Outer size in twips as the layout sees it: the client area plus the frame
 // allowances.

@@ -21,8 +21,8 @@ namespace {
 
 // What Exit does until a test says otherwise, read before any test does.
 const frmMain::EndProgram defaultEnd = [] {
-    const frmMain::EndProgram end = frmMain::setEndProgram(nullptr);
-    frmMain::setEndProgram(end);
+    const frmMain::EndProgram end = frmMain::setEndProgramHook(nullptr);
+    frmMain::setEndProgramHook(end);
     return end;
 }();
 
@@ -49,11 +49,9 @@ QStringList fileTitles(const QByteArray &bytes)
 
 } // namespace
 
-class tst_Commands : public QObject {
+class tst_Commands : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
     frmMain &open(const QByteArray &file)
     {
@@ -87,15 +85,13 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
         Environment::ends() = 0;
     }
 
     void cleanup()
     {
-        window.reset();
-        dir.reset();
+        endCase();
     }
 
     void menusAsDesigned()
@@ -119,9 +115,12 @@ private slots:
         const Item items[] = {
             {menu(*window, "Menu_Tasks"),
              {action(*window, "menu_new"), action(*window, "menu_modify"), action(*window, "menu_delete"),
-              action(*window, "menu_undo"), action(*window, "menu_sep"), action(*window, "menu_exi")},
-             {"&New Task...", "&Edit...", "&Delete", "&Undo Delete", "", "&Exit"}},
-            {menu(*window, "menu_options"), {action(*window, "menu_manage")}, {"&Colors And Alerts"}},
+              action(*window, "menu_undo"), action(*window, "menu_sep2"), action(*window, "menu_syncnow"),
+              action(*window, "menu_sep"), action(*window, "menu_exi")},
+             {"&New Task...", "&Edit...", "&Delete", "&Undo Delete", "", "&Sync Now", "", "&Exit"}},
+            {menu(*window, "menu_options"),
+             {action(*window, "menu_manage"), action(*window, "menu_sync")},
+             {"&Colors And Alerts", "&Sync With Server..."}},
             {menu(*window, "menu_help"), {action(*window, "menu_about")}, {"&About"}},
             {menu(*window, "menu_short"),
              {action(*window, "menu_modify2"), action(*window, "menu_delete2")},
@@ -130,19 +129,21 @@ private slots:
         const QStringList names = {"Menu_Tasks", "menu_new",     "menu_modify",  "menu_delete",
                                    "menu_undo",  "menu_sep",     "menu_exi",     "menu_options",
                                    "menu_manage", "menu_help",   "menu_about",   "menu_short",
-                                   "menu_modify2", "menu_delete2"};
+                                   "menu_modify2", "menu_delete2", "menu_sep2",  "menu_syncnow", "menu_sync"};
         // Shortcuts beside the access keys; Delete's key works in the list only.
         const QMap<QAction *, QKeySequence> shortcuts = {
             {action(*window, "menu_new"), QKeySequence(Qt::CTRL | Qt::Key_N)},
             {action(*window, "menu_undo"), QKeySequence(Qt::CTRL | Qt::Key_Z)},
-            {action(*window, "menu_exi"), QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+            {action(*window, "menu_exi"), QKeySequence(Qt::CTRL | Qt::Key_Q)},
+            {action(*window, "menu_syncnow"), QKeySequence(Qt::Key_F5)}};
         for (const QString &name : names)
             QVERIFY2(window->findChild<QObject *>(name), qPrintable(name));
         for (const Item &item : items) {
             QCOMPARE(item.menu->actions(), item.actions);
             for (int i = 0; i < item.actions.size(); ++i) {
                 QAction *action = item.actions[i];
-                QCOMPARE(action->isSeparator(), action == mwtest::action(*window, "menu_sep"));
+                QCOMPARE(action->isSeparator(), action == mwtest::action(*window, "menu_sep")
+                                                    || action == mwtest::action(*window, "menu_sep2"));
                 if (!action->isSeparator())
                     QCOMPARE(action->text(), item.captions[i]);
                 QCOMPARE(action->shortcut(), shortcuts.value(action));

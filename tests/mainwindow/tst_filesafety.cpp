@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "taskfilefollower.h"
 #include "tasksync.h"
+#include "ordinaryuser.h"
 #include "testfiles.h"
 
 #include <QLineEdit>
@@ -19,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,39 +116,7 @@ private:
     QTimer timer;
 };
 
-// Permission bits stop root from nothing. As root, the file system treats
-// this process as "nobody" while one of these lives (the file-system user is
-// per thread, and the files are only touched from this one).
-class AsOrdinaryUser {
-public:
-    explicit AsOrdinaryUser(const QString &folder)
-    {
-        if (::geteuid() != 0)
-            return;
-        constexpr uid_t nobody = 65534;
-        QDir dir(folder);
-        const QByteArray native = QFile::encodeName(folder);
-        if (::chown(native.constData(), nobody, nobody) != 0)
-            return;
-        for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden)) {
-            if (::chown(QFile::encodeName(dir.filePath(entry)).constData(), nobody, nobody) != 0)
-                return;
-        }
-        ::setfsgid(nobody);
-        ::setfsuid(nobody);
-        switched = true;
-    }
-    ~AsOrdinaryUser()
-    {
-        if (!switched)
-            return;
-        ::setfsuid(0);
-        ::setfsgid(0);
-    }
-
-private:
-    bool switched = false;
-};
+using testsupport::AsOrdinaryUser;
 
 } // namespace
 
@@ -170,11 +138,18 @@ private:
     QSignalSpy spy;
 };
 
-class tst_FileSafety : public QObject {
+class tst_FileSafety : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
+    // A main window whose follower waits a tenth of its usual times: what
+    // it does once it follows is the same.
+    static std::unique_ptr<frmMain> open(const QByteArray &file)
+    {
+        auto opened = openMainWindow(file);
+        control<TaskFileFollower>(*opened, "follower")->setTimings({20, 100, 10});
+        return opened;
+    }
+
 
     QStringList rowTitles() const
     {
@@ -203,11 +178,8 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
-        resetTaskSync();
+        QVERIFY(beginCase(testsupport::WorkFolder::Store::Fresh));
         reportReload(nullptr, LoadResult()); // a new test starts with nothing told
-        taskStore() = TaskStore();
     }
 
     void cleanup()
@@ -215,7 +187,7 @@ private slots:
         setSettleWait(3000);
         window.reset();
         repairFile();
-        dir.reset();
+        endCase();
     }
 
     // Ok of the task editor, its Cancel and the rule editor's Cancel each
@@ -238,8 +210,8 @@ private slots:
     {
         QFETCH(QString, point);
         QFETCH(QString, how);
-        AsOrdinaryUser ordinary(dir->path());
-        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        AsOrdinaryUser ordinary(work->path());
+        window = open(taskFile(lettered({"A", "B", "C"})));
         selectRow(QStringLiteral("B"));
         Boxes boxes;
         bool broken = false;
@@ -323,7 +295,7 @@ private slots:
         QFETCH(QStringList, theirs);
         QFETCH(QStringList, expected);
         QFETCH(QString, question);
-        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        window = open(taskFile(lettered({"A", "B", "C"})));
         selectRow(QStringLiteral("B"));
         Boxes boxes;
         if (command == QLatin1String("new")) {
@@ -376,7 +348,7 @@ private slots:
     void refusedDeleteIsSavedLater()
     {
         QFETCH(QString, exit);
-        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        window = open(taskFile(lettered({"A", "B", "C"})));
         const QByteArray before = readTaskFile();
         setSettleWait(100);
         auto writer = std::make_unique<QFile>(QString::fromLatin1(TaskFileName));
@@ -399,6 +371,7 @@ private slots:
         // The window tries again while the file is held, and writes nothing.
         auto *retry = window->findChild<QTimer *>(QStringLiteral("saveRetry"));
         QVERIFY(retry && retry->isActive());
+        retry->setInterval(25); // a tenth of the usual: the tries are the same
         QSignalSpy retried(retry, &QTimer::timeout);
         QVERIFY(retried.wait(5000));
         QCOMPARE(readTaskFile(), before); // nothing written while it is held
@@ -431,7 +404,7 @@ private slots:
             more += "ttl=More " + QByteArray::number(i) + "\r\nact=addtask\r\n";
         bytes.insert(bytes.indexOf("[Alerts]"), more);
         Boxes boxes;
-        window = openMainWindow(bytes);
+        window = open(bytes);
         QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("loadWarning")});
         QVERIFY2(boxes.texts[0].contains(QLatin1String("asks before")), qPrintable(boxes.texts[0]));
         boxes.press = press;
@@ -450,7 +423,7 @@ private slots:
     // the selected task stays selected though its row moves.
     void idleWindowFollowsTheFile()
     {
-        window = openMainWindow(taskFile(lettered({"B", "C"})));
+        window = open(taskFile(lettered({"B", "C"})));
         selectRow(QStringLiteral("C"));
         QCOMPARE(taskList(*window)->selectedRow(), qint16(2));
         Boxes boxes;
@@ -469,7 +442,7 @@ private slots:
     // program has deleted.
     void descriptionOfATaskGoneElsewhereGoes()
     {
-        window = openMainWindow(taskFile(lettered({"A", "B", "C"})));
+        window = open(taskFile(lettered({"A", "B", "C"})));
         selectRow(QStringLiteral("B"));
         QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("About B"));
         otherProgramSaves({"A", "C"});
@@ -496,7 +469,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, active);
         QFETCH(QString, next);
-        window = openMainWindow(taskFile(lettered({"A", "B"})));
+        window = open(taskFile(lettered({"A", "B"})));
         QWidget other;
         if (active) {
             window->activateWindow();
@@ -544,7 +517,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(QStringList, rows);
-        window = openMainWindow(taskFile(lettered({"A", "B", "C", "D"})));
+        window = open(taskFile(lettered({"A", "B", "C", "D"})));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QVERIFY(writeTaskFile(QByteArray()));
@@ -576,7 +549,7 @@ private slots:
     void longTitleSurvivesTheEditor()
     {
         const QString title(100000, QLatin1Char('t'));
-        window = openMainWindow(taskFile({{title, QStringLiteral("Lee"), fixedToday(), QTime(9, 0), QString()}}));
+        window = open(taskFile({{title, QStringLiteral("Lee"), fixedToday(), QTime(9, 0), QString()}}));
         taskList(*window)->select(1);
         QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [](frmTask *editor) {
             QTest::keyClick(control<QLineEdit>(*editor, "txtFor"), Qt::Key_End);
@@ -604,7 +577,7 @@ private slots:
         QFETCH(QString, press);
         QFETCH(bool, saved);
         const QByteArray before = taskFile(lettered({"A"}));
-        window = openMainWindow(before);
+        window = open(before);
         Boxes boxes;
         boxes.press = press;
         bool stillOpen = false;
@@ -654,7 +627,7 @@ private slots:
             ::alarm(0);
             window->show();
         } else {
-            window = openMainWindow(bytes);
+            window = open(bytes);
         }
         QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("loadWarning")});
         QVERIFY2(boxes.texts.value(0).contains(says), qPrintable(boxes.texts.value(0)));

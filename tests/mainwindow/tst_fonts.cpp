@@ -53,10 +53,9 @@ void captionsFit(const QWidget *window)
 
 } // namespace
 
-class tst_Fonts : public QObject {
+class tst_Fonts : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
     QFont stock;
 
 private slots:
@@ -68,15 +67,14 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
     }
 
     void cleanup()
     {
         QApplication::setFont(stock);
         twips::fitToApplicationFont();
-        dir.reset();
+        endCase();
     }
 
     void layoutFollowsTheFont_data()

@@ -22,11 +22,9 @@ constexpr double Visible = 3870;
 
 } // namespace
 
-class tst_Keyboard : public QObject {
+class tst_Keyboard : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
     frmMain &open(const QByteArray &file)
     {
@@ -57,15 +55,13 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
         Environment::ends() = 0;
     }
 
     void cleanup()
     {
-        window.reset();
-        dir.reset();
+        endCase();
     }
 
     void keysMoveTheSelection_data()
@@ -329,6 +325,9 @@ private slots:
         QCOMPARE(menu->activeAction(), action(*window, "menu_modify"));
         QTest::keyClick(menu, Qt::Key_E);
         QCOMPARE(menu->activeAction(), action(*window, "menu_exi"));
+        // Sync Now stands between them, and deletes nothing either.
+        QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(menu->activeAction(), action(*window, "menu_syncnow"));
         QTest::keyClick(menu, Qt::Key_Up);
         QCOMPARE(menu->activeAction(), action(*window, "menu_undo"));
         QTest::keyClick(menu, Qt::Key_Return);

@@ -10,11 +10,9 @@
 
 using namespace mwtest;
 
-class tst_Layout : public QObject {
+class tst_Layout : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
     frmMain &open(int tasks)
     {
@@ -41,14 +39,12 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
     }
 
     void cleanup()
     {
-        window.reset();
-        dir.reset();
+        endCase();
     }
 
     void opensAtItsDesignedSizeInTheMiddle()

@@ -54,11 +54,9 @@ bool lastFocusIs(const QString &nameStart, QAccessible::Role role)
 
 } // namespace
 
-class tst_ListAccessible : public QObject {
+class tst_ListAccessible : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
     void open(const QByteArray &file) { window = openMainWindow(file); }
 
@@ -126,16 +124,14 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
         recorded().clear();
     }
 
     void cleanup()
     {
-        listaccessible::announce = &QAccessible::updateAccessibility;
-        window.reset();
-        dir.reset();
+        listaccessible::setAnnounceHook(nullptr);
+        endCase();
     }
 
     void listHasOneItemPerRowBesideTheHeaderButtons()
@@ -274,12 +270,12 @@ private slots:
     void selectionAndRebuildAreAnnounced()
     {
         open(fourTasks());
-        listaccessible::announce = &record;
+        listaccessible::setAnnounceHook(&record);
         press(2);
         press(3);
         press(3); // the same row again: nothing new to say
         window->drawList();
-        listaccessible::announce = &QAccessible::updateAccessibility;
+        listaccessible::setAnnounceHook(nullptr);
 
         std::vector<std::pair<QAccessible::Event, QString>> got;
         for (const Recorded &event : recorded()) {
@@ -309,7 +305,7 @@ private slots:
         // The press has given the list the focus; it comes back to it.
         control<QPlainTextEdit>(*window, "txtDescription")->setFocus();
         QTRY_VERIFY(!control(*window, "lstContainer")->hasFocus());
-        listaccessible::announce = &record;
+        listaccessible::setAnnounceHook(&record);
         control(*window, "lstContainer")->setFocusPolicy(Qt::StrongFocus);
         control(*window, "lstContainer")->setFocus();
         QTRY_VERIFY(control(*window, "lstContainer")->hasFocus());
@@ -357,7 +353,7 @@ private slots:
         QWidget *pane = control(*window, "txtDescription");
         pane->setFocus();
         QTRY_VERIFY(pane->hasFocus());
-        listaccessible::announce = &record;
+        listaccessible::setAnnounceHook(&record);
         QTest::keyClick(pane, Qt::Key_Tab);
         QVERIFY(control(*window, "lstContainer")->hasFocus());
         QTRY_VERIFY(lastFocusIs(focused, role));
@@ -394,7 +390,7 @@ private slots:
         QWidget *panel = control(*window, "lstContainer");
         panel->setFocus();
         taskList(*window)->select(deleted);
-        listaccessible::announce = &record;
+        listaccessible::setAnnounceHook(&record);
         QTest::keyClick(panel, Qt::Key_Delete);
         QCOMPARE(taskStore().taskCount, qint16(3));
         QCOMPARE(taskList(*window)->selectedRow(), qint16(0));
@@ -415,7 +411,7 @@ private slots:
         QWidget *panel = control(*window, "lstContainer");
         panel->setFocus();
         taskList(*window)->select(1);
-        listaccessible::announce = &record;
+        listaccessible::setAnnounceHook(&record);
         QTest::keyClick(panel, Qt::Key_Delete);
         QCOMPARE(taskList(*window)->currentRow(), 0);
         QVERIFY(lastFocusIs(QStringLiteral("Tasks"), QAccessible::List));
@@ -438,7 +434,7 @@ private slots:
         QWidget *panel = control(*window, "lstContainer");
         panel->setFocus();
         taskList(*window)->select(2);
-        listaccessible::announce = &record;
+        listaccessible::setAnnounceHook(&record);
         bool shown = false;
         QVERIFY(withDialog<QDialog>([&] { action(*window, command.toLatin1().constData())->trigger(); },
                                     [&](QDialog *dialog) {

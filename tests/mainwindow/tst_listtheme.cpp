@@ -22,11 +22,9 @@ const QColor White(255, 255, 255);
 const QColor SelectedBackground(0, 0, 100);
 } // namespace
 
-class tst_ListTheme : public QObject {
+class tst_ListTheme : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
     QPalette original;
 
     // Row 1 red by the rule, rows 2 and 3 beyond it; row 3 is selected.
@@ -77,15 +75,14 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
     }
 
     void cleanup()
     {
         window.reset();
         QApplication::setPalette(original);
-        dir.reset();
+        endCase();
     }
 
     void rowsOnEachPalette_data()

@@ -88,11 +88,9 @@ QByteArray overfullFile()
 
 } // namespace
 
-class tst_ListView : public QObject {
+class tst_ListView : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
     frmMain &open(const QByteArray &file)
     {
@@ -140,14 +138,12 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
     }
 
     void cleanup()
     {
-        window.reset();
-        dir.reset();
+        endCase();
     }
 
     void rowsShowTheStoreInDueOrder()
@@ -647,7 +643,7 @@ private slots:
         QVERIFY(midnight->remainingTime() <= toMidnight + 1100);
         QVERIFY(midnight->remainingTime() >= toMidnight - 60000);
 
-        calendar::setClock([] { return fixedToday().addDays(3); });
+        calendar::setClockHook([] { return fixedToday().addDays(3); });
         if (how == "timer") {
             midnight->start(0);
         } else if (how != QLatin1String("activate")) {
@@ -661,7 +657,7 @@ private slots:
         // Armed again for the next midnight.
         QVERIFY(midnight->isActive());
         QVERIFY(midnight->remainingTime() > 1000 || toMidnight < 2000);
-        calendar::setClock(&fixedToday);
+        calendar::setClockHook(&fixedToday);
     }
 
     // A dialog bound to a slot must not see the store reordered under it.
@@ -676,7 +672,7 @@ private slots:
             auto *box = qobject_cast<QMessageBox *>(modal);
             if (!box)
                 return false;
-            calendar::setClock([] { return fixedToday().addDays(3); });
+            calendar::setClockHook([] { return fixedToday().addDays(3); });
             midnight->start(0);
             QTest::qWait(30);
             duringDialog = look(3).color;
@@ -692,7 +688,7 @@ private slots:
         QApplication::sendEvent(window.get(), &activate);
         QCOMPARE(look(3).color, colorFromBgr(Green));
         QCOMPARE(taskList(*window)->selectedRow(), qint16(1));
-        calendar::setClock(&fixedToday);
+        calendar::setClockHook(&fixedToday);
     }
 
     void openingWarnsOnceAboutALossyLoad_data()

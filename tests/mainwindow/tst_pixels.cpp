@@ -58,25 +58,21 @@ QString referencePath(const QString &name)
 
 } // namespace
 
-class tst_Pixels : public QObject {
+class tst_Pixels : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
-    std::unique_ptr<frmMain> window;
 
 private slots:
     void initTestCase() { Environment::init(); }
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
     }
 
     void cleanup()
     {
-        window.reset();
-        dir.reset();
+        endCase();
     }
 
     void windowAsPictured_data()

@@ -110,10 +110,9 @@ QString screenConfig(const QSize &size, const QString &dir)
 
 } // namespace
 
-class tst_ScreenFit : public QObject {
+class tst_ScreenFit : public QObject, protected testsupport::WindowCase<frmMain> {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> dir;
     QFont stock;
 
 private slots:
@@ -125,15 +124,14 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<WorkDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(beginCase());
     }
 
     void cleanup()
     {
         QApplication::setFont(stock);
         twips::fitToApplicationFont();
-        dir.reset();
+        endCase();
     }
 
     void windowsFitTheScreen_data()
@@ -158,7 +156,7 @@ private slots:
             QProcess child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                               QStringLiteral("offscreen:configfile=") + screenConfig(screen, dir->path()));
+                               QStringLiteral("offscreen:configfile=") + screenConfig(screen, work->path()));
             environment.insert(QStringLiteral("TOLVANE_SCREENFIT_CHILD"), QStringLiteral("1"));
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::MergedChannels);

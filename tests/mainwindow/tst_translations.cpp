@@ -69,7 +69,7 @@ private slots:
         installed = installTranslation(locale, dir);
         QCOMPARE(installed != nullptr, found);
 
-        WorkDir work;
+        testsupport::WorkFolder work;
         QVERIFY(work.isValid());
         const std::unique_ptr<frmMain> window = openMainWindow(
             taskFile({{QStringLiteral("Task"), QString(), fixedToday(), QTime(9, 30), QString()}}));

@@ -67,9 +67,9 @@ private slots:
     void mergeNoteTellsTheCounts_data()
     {
         QTest::addColumn<bool>("changesOnTop");
-        QTest::addColumn<int>("keptChanged");
+        QTest::addColumn<int>("keptEditedThere");
         QTest::addColumn<int>("alreadyGone");
-        QTest::addColumn<int>("keptEdited");
+        QTest::addColumn<int>("keptEditedHere");
         QTest::addColumn<QString>("text");
         const QString changed = QStringLiteral("\"tasks.txt\" had been changed by another program.");
         QTest::newRow("one kept, changed there")
@@ -86,17 +86,17 @@ private slots:
     void mergeNoteTellsTheCounts()
     {
         QFETCH(bool, changesOnTop);
-        QFETCH(int, keptChanged);
+        QFETCH(int, keptEditedThere);
         QFETCH(int, alreadyGone);
-        QFETCH(int, keptEdited);
+        QFETCH(int, keptEditedHere);
         QFETCH(QString, text);
         SyncResult result;
         result.save.saved = true;
         result.merged = true;
         result.changesOnTop = changesOnTop;
-        result.keptChanged = keptChanged;
+        result.keptEditedThere = keptEditedThere;
         result.alreadyGone = alreadyGone;
-        result.keptEdited = keptEdited;
+        result.keptEditedHere = keptEditedHere;
         QString told;
         QVERIFY(testsupport::withDialog<QMessageBox>([&] { noteMerged(nullptr, result); },
                                                      [&](QMessageBox *box) { told = box->text(); }));

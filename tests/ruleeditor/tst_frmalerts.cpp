@@ -11,6 +11,7 @@
 #include "controls.h"
 #include "modal.h"
 #include "testfiles.h"
+#include "workfolder.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -100,7 +100,7 @@ Q_DECLARE_METATYPE(QPalette)
 class tst_frmAlerts : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<testsupport::WorkFolder> work;
     std::unique_ptr<frmAlerts> dialog;
     int drawCount = 0;
     bool hiddenWhenDrawn = false;
@@ -131,9 +131,8 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        QVERIFY(QDir::setCurrent(dir->path()));
+        work = std::make_unique<testsupport::WorkFolder>();
+        QVERIFY(work->isValid());
         drawCount = 0;
         hiddenWhenDrawn = false;
         dialog = std::make_unique<frmAlerts>([this] {
@@ -145,9 +144,7 @@ private slots:
     void cleanup()
     {
         dialog.reset();
-        QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner | QFile::WriteOwner);
-        QDir::setCurrent(QDir::tempPath());
-        dir.reset();
+        work.reset();
     }
 
     void window()

@@ -29,7 +29,7 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void cleanup()
     {
-        calendar::setClock(nullptr);
+        calendar::setClockHook(nullptr);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
@@ -161,9 +161,9 @@ private slots:
     void todayFollowsTheClock()
     {
         QCOMPARE(calendar::today(), QDate::currentDate());
-        calendar::setClock([] { return QDate(2003, 5, 7); });
+        calendar::setClockHook([] { return QDate(2003, 5, 7); });
         QCOMPARE(calendar::today(), QDate(2003, 5, 7));
-        calendar::setClock(nullptr);
+        calendar::setClockHook(nullptr);
         QCOMPARE(calendar::today(), QDate::currentDate());
     }
 

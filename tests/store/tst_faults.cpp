@@ -5,6 +5,7 @@
 // case says it needs an ordinary user.
 #include "taskfile.h"
 #include "taskstore.h"
+#include "ordinaryuser.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -159,7 +161,7 @@ private slots:
     }
 
     // Where "tasks.txt" cannot come into being. The permission row needs an
-    // ordinary user; the others hold for anyone.
+    // ordinary user, and runs as one under root; the others hold for anyone.
     void fileCannotBeCreated_data()
     {
         QTest::addColumn<QString>("setup");
@@ -175,6 +177,7 @@ private slots:
         QString target;
         QString watched = dir->path(); // nothing may appear in it
         QStringList before;
+        std::optional<testsupport::AsOrdinaryUser> ordinary;
         if (setup == QLatin1String("parent-file")) {
             QVERIFY(writeFile(dir->filePath(QStringLiteral("plain")), "not a directory\n"));
             target = dir->filePath(QStringLiteral("plain/tasks.txt"));
@@ -186,8 +189,7 @@ private slots:
             target = path;
             watched = path;
         } else {
-            if (isRoot())
-                QSKIP("root creates files in a directory without write permission");
+            ordinary.emplace(dir->path()); // root creates files in a directory without write permission
             QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("locked")));
             target = dir->filePath(QStringLiteral("locked/tasks.txt"));
             watched = dir->filePath(QStringLiteral("locked"));
@@ -358,6 +360,7 @@ private slots:
     void fileCannotBeRead()
     {
         QFETCH(QString, setup);
+        std::optional<testsupport::AsOrdinaryUser> ordinary;
         if (setup == QLatin1String("directory")) {
             QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("tasks.txt")));
         } else if (setup == QLatin1String("io-error")) {
@@ -366,8 +369,7 @@ private slots:
             if (!QFile::link(QStringLiteral("/proc/self/mem"), path))
                 QSKIP("cannot link to /proc/self/mem here");
         } else {
-            if (isRoot())
-                QSKIP("root reads a file with mode 000");
+            ordinary.emplace(dir->path()); // root reads a file with mode 000
             QVERIFY(writeFile(path, previousBytes));
             QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
         }

@@ -2,6 +2,8 @@
 #include "rulematch.h"
 #include "taskstore.h"
 
+#include "builders.h"
+
 #include <QLocale>
 #include <QTest>
 
@@ -14,44 +16,21 @@ Q_DECLARE_METATYPE(QList<AlertRule>)
 Q_DECLARE_METATYPE(RuleMatch::Emphasis)
 
 namespace {
-// Wednesday.
-const QDate fixedToday(2003, 5, 7);
+// The day the rules are matched on, a Wednesday.
+const QDate wednesday(2003, 5, 7);
 
 constexpr qint32 red = 0x0000FF;
 constexpr qint32 green = 0x00FF00;
 constexpr qint32 blue = 0xFF0000;
 
-AlertRule rule(int value, const QString &unit, qint32 color, bool popup = false)
-{
-    AlertRule r;
-    r.value = qint16(value);
-    r.unit = unit;
-    r.color = color;
-    r.popup = popup ? -1 : 0;
-    return r;
-}
+using testsupport::dueOn;
+using testsupport::rule;
 
-Task dueOn(QDate date, int hour = 0, int minute = 0)
-{
-    Task task;
-    task.year = qint16(date.year());
-    task.month = qint16(date.month());
-    task.day = qint16(date.day());
-    task.hour = qint16(hour);
-    task.minute = qint16(minute);
-    return task;
-}
+Task dueOn(QDate date, int hour, int minute = 0) { return dueOn(date, QTime(hour, minute)); }
 
-Task dueIn(int days) { return dueOn(fixedToday.addDays(days)); }
+Task dueIn(int days) { return dueOn(wednesday.addDays(days)); }
 
-Task dueParts(int year, int month, int day)
-{
-    Task task;
-    task.year = qint16(year);
-    task.month = qint16(month);
-    task.day = qint16(day);
-    return task;
-}
+Task dueParts(int year, int month, int day) { return testsupport::taskDue(year, month, day); }
 } // namespace
 
 Q_DECLARE_METATYPE(Task)
@@ -63,9 +42,9 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calendar::setClock([] { return fixedToday; });
+        calendar::setClockHook([] { return wednesday; });
     }
-    void cleanupTestCase() { calendar::setClock(nullptr); }
+    void cleanupTestCase() { calendar::setClockHook(nullptr); }
 
     void matchRules_data()
     {
@@ -104,7 +83,7 @@ private slots:
         QTest::newRow("popup other than -1 is on") << QList{[] { AlertRule r = rule(1, "d", blue); r.popup = 1; return r; }()}
                                                    << dueIn(0) << blue << E::Bold << true << blue;
         QTest::newRow("time of day 23:59 plays no part")
-            << zeroDays << dueOn(fixedToday, 23, 59) << red << E::Bold << false << 0;
+            << zeroDays << dueOn(wednesday, 23, 59) << red << E::Bold << false << 0;
         QTest::newRow("-1 d, due yesterday") << QList{rule(-1, "d", red)} << dueIn(-1) << red << E::Bold << false << 0;
         QTest::newRow("-1 d, due today") << QList{rule(-1, "d", red)} << dueIn(0) << 0 << E::Bold << false << 0;
         QTest::newRow("-2 d, two days overdue") << QList{rule(-2, "d", red)} << dueIn(-2) << red << E::Bold << false << 0;
@@ -181,7 +160,7 @@ private slots:
         static bool moving = false;
         static int calls = 0;
         // A moving clock gives every other rule the next day.
-        calendar::setClock([] {
+        calendar::setClockHook([] {
             const int call = calls++;
             return moving && clockDate.isValid() ? clockDate.addDays(call % 2) : clockDate;
         });
@@ -215,7 +194,7 @@ private slots:
         // A Sunday, a Saturday, the last day of a year, and no date at all;
         // each also with the clock moving on.
         std::vector<std::pair<QDate, bool>> clocks;
-        for (const QDate today : {fixedToday, QDate(2003, 5, 11), QDate(2003, 5, 10), QDate(2003, 12, 31), QDate()}) {
+        for (const QDate today : {wednesday, QDate(2003, 5, 11), QDate(2003, 5, 10), QDate(2003, 12, 31), QDate()}) {
             clocks.emplace_back(today, false);
             clocks.emplace_back(today, true);
         }
@@ -243,7 +222,7 @@ private slots:
             }
         }
         moving = false;
-        calendar::setClock([] { return fixedToday; });
+        calendar::setClockHook([] { return wednesday; });
     }
 
     void theProcessStore()
@@ -262,13 +241,13 @@ private slots:
         // The clock moves on between the two rules: the second sees tomorrow.
         static int calls = 0;
         calls = 0;
-        calendar::setClock([] { return fixedToday.addDays(calls++); });
+        calendar::setClockHook([] { return wednesday.addDays(calls++); });
         auto store = std::make_unique<TaskStore>();
         store->rules[0] = rule(0, "d", red);
         store->rules[1] = rule(-1, "d", green);
         store->ruleCount = 2;
         const RuleMatch match = ::matchRules(*store, dueIn(0));
-        calendar::setClock([] { return fixedToday; });
+        calendar::setClockHook([] { return wednesday; });
         QCOMPARE(calls, 2);
         QCOMPARE(match.listColor, green);
     }

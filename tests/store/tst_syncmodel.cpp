@@ -500,17 +500,17 @@ private:
         } else if (op == QLatin1String("r+")) {
             store.rules[store.ruleCount] = newRule();
             e.added = keyOf(store.rules[store.ruleCount++]);
-            e.change = TaskChange::rulesOf(store);
+            e.change = TaskChange::rulesReplaced();
         } else if (op == QLatin1String("re")) {
             e.gone = keyOf(store.rules[at]);
             store.rules[at] = edited(store.rules[at]);
             e.added = keyOf(store.rules[at]);
-            e.change = TaskChange::rulesOf(store);
+            e.change = TaskChange::rulesReplaced();
         } else if (op == QLatin1String("rd")) {
             e.gone = keyOf(store.rules[at]);
             std::move(store.rules.begin() + at + 1, store.rules.begin() + store.ruleCount, store.rules.begin() + at);
             --store.ruleCount;
-            e.change = TaskChange::rulesOf(store);
+            e.change = TaskChange::rulesReplaced();
         }
         return e;
     }
@@ -597,7 +597,7 @@ private:
                 shrankAsked << q;
                 return takeShrunk ? ConflictChoice::TakeFile : ConflictChoice::WriteBack;
             }
-            if (q.kind == TaskConflict::Kind::TaskChangedElsewhere)
+            if (q.kind == TaskConflict::Kind::TaskEditedElsewhere)
                 tasksAsked << q;
             foreign = foreign || q.kind == TaskConflict::Kind::NotATaskFile;
             return ConflictChoice::KeepBoth;

@@ -2,6 +2,10 @@
 #include "taskfile.h"
 #include "tasksync.h"
 
+#include "builders.h"
+#include "testfiles.h"
+#include "workfolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -48,34 +52,22 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testsupport::writeFile;
 
 Task makeTask(const QString &title, const QString &forName, int year, int month, int day, int hour, int minute,
               int second, const QString &description)
 {
-    Task task;
+    Task task = testsupport::taskDue(year, month, day, hour, minute, second);
     task.title = title;
     task.forName = forName;
-    task.year = qint16(year);
-    task.month = qint16(month);
-    task.day = qint16(day);
-    task.hour = qint16(hour);
-    task.minute = qint16(minute);
-    task.second = qint16(second);
     task.description = description;
     return task;
 }
 
+// `popup` as the file keeps it, whatever the number.
 AlertRule makeRule(int value, const QString &unit, qint32 color, int popup)
 {
-    AlertRule rule;
-    rule.value = qint16(value);
-    rule.unit = unit;
-    rule.color = color;
+    AlertRule rule = testsupport::rule(value, unit, color);
     rule.popup = qint16(popup);
     return rule;
 }
@@ -547,21 +539,23 @@ private slots:
 
     void taskFileInTheCurrentFolder()
     {
-        QTemporaryDir dir;
-        const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir.path()));
         TaskStore &global = taskStore();
-        global.tasks[0] = makeTask("Quarterly report", "Sales team", 2003, 5, 7, 14, 30, 0, "Line one\r\nLine two");
-        global.rules[0] = makeRule(3, "d", 255, -1);
-        global.taskCount = 1;
-        global.ruleCount = 1;
-        resetTaskSync();
-        const SyncResult saved = saveChange(TaskChange());
-        const QByteArray written = fileBytes(dir.filePath("tasks.txt"));
-        global.taskCount = 0;
-        global.ruleCount = 0;
-        const LoadResult loaded = loadTasks();
-        QVERIFY(QDir::setCurrent(previous));
+        SyncResult saved;
+        QByteArray written;
+        LoadResult loaded;
+        {
+            const testsupport::WorkFolder dir(testsupport::WorkFolder::Store::Fresh);
+            QVERIFY(dir.isValid());
+            global.tasks[0] = makeTask("Quarterly report", "Sales team", 2003, 5, 7, 14, 30, 0, "Line one\r\nLine two");
+            global.rules[0] = makeRule(3, "d", 255, -1);
+            global.taskCount = 1;
+            global.ruleCount = 1;
+            saved = saveChange(TaskChange());
+            written = fileBytes(dir.filePath("tasks.txt"));
+            global.taskCount = 0;
+            global.ruleCount = 0;
+            loaded = loadTasks();
+        }
         QVERIFY(saved.save.saved);
         QCOMPARE(written, fixture("golden-one-task.txt"));
         QCOMPARE(loaded.status, LoadResult::Status::Loaded);

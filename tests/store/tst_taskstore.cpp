@@ -1,5 +1,7 @@
 #include "taskstore.h"
 
+#include "builders.h"
+
 #include <QLocale>
 #include <QTest>
 
@@ -9,17 +11,7 @@
 Q_DECLARE_METATYPE(Task)
 
 namespace {
-Task dueTask(int year, int month, int day, int hour, int minute, int second)
-{
-    Task task;
-    task.year = qint16(year);
-    task.month = qint16(month);
-    task.day = qint16(day);
-    task.hour = qint16(hour);
-    task.minute = qint16(minute);
-    task.second = qint16(second);
-    return task;
-}
+using testsupport::taskDue;
 
 // The slots a removal may touch, by name: those below the count, then the
 // one just past it, which must come out of a removal as it went in.
@@ -136,14 +128,14 @@ private slots:
         QTest::addColumn<Task>("task");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("7 May 2003 14:30") << dueTask(2003, 5, 7, 14, 30, 0) << "2003-05 - 07 14:30:00";
-        QTest::newRow("year of three digits") << dueTask(987, 12, 31, 0, 0, 0) << "0987-12 - 31 00:00:00";
-        QTest::newRow("all numbers 0") << dueTask(0, 0, 0, 0, 0, 0) << "0000-00 - 00 00:00:00";
-        QTest::newRow("minus counts towards the width") << dueTask(-5, -1, 3, 9, 5, -7) << "00-5--1 - 03 09:05:-7";
+        QTest::newRow("7 May 2003 14:30") << taskDue(2003, 5, 7, 14, 30, 0) << "2003-05 - 07 14:30:00";
+        QTest::newRow("year of three digits") << taskDue(987, 12, 31, 0, 0, 0) << "0987-12 - 31 00:00:00";
+        QTest::newRow("all numbers 0") << taskDue(0, 0, 0, 0, 0, 0) << "0000-00 - 00 00:00:00";
+        QTest::newRow("minus counts towards the width") << taskDue(-5, -1, 3, 9, 5, -7) << "00-5--1 - 03 09:05:-7";
         QTest::newRow("wider numbers keep every digit")
-            << dueTask(32767, 100, -10, 24, 75, -32768) << "32767-100 - -10 24:75:-32768";
-        QTest::newRow("widest numbers that fit") << dueTask(9999, 99, 10, 10, 99, 9) << "9999-99 - 10 10:99:09";
-        QTest::newRow("one past the width") << dueTask(10000, 100, 100, 0, 1, 1) << "10000-100 - 100 00:01:01";
+            << taskDue(32767, 100, -10, 24, 75, -32768) << "32767-100 - -10 24:75:-32768";
+        QTest::newRow("widest numbers that fit") << taskDue(9999, 99, 10, 10, 99, 9) << "9999-99 - 10 10:99:09";
+        QTest::newRow("one past the width") << taskDue(10000, 100, 100, 0, 1, 1) << "10000-100 - 100 00:01:01";
     }
     void sortKey()
     {
@@ -157,10 +149,10 @@ private slots:
         QTest::addColumn<Task>("task");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("7 May 2003 14:30") << dueTask(2003, 5, 7, 14, 30, 0) << "5/7/2003 at 2:30:00 PM";
-        QTest::newRow("midnight") << dueTask(2003, 5, 7, 0, 0, 0) << "5/7/2003 at 12:00:00 AM";
-        QTest::newRow("numbers roll over") << dueTask(3, 13, 0, 24, 75, 0) << "12/31/2003 at 1:15:00 AM";
-        QTest::newRow("no date keeps the time") << dueTask(10000, 1, 1, 9, 5, 7) << " at 9:05:07 AM";
+        QTest::newRow("7 May 2003 14:30") << taskDue(2003, 5, 7, 14, 30, 0) << "5/7/2003 at 2:30:00 PM";
+        QTest::newRow("midnight") << taskDue(2003, 5, 7, 0, 0, 0) << "5/7/2003 at 12:00:00 AM";
+        QTest::newRow("numbers roll over") << taskDue(3, 13, 0, 24, 75, 0) << "12/31/2003 at 1:15:00 AM";
+        QTest::newRow("no date keeps the time") << taskDue(10000, 1, 1, 9, 5, 7) << " at 9:05:07 AM";
     }
     void dueText()
     {

@@ -6,6 +6,9 @@
 #include "taskstore.h"
 #include "tasksync.h"
 
+#include "builders.h"
+#include "hooks.h"
+#include "ordinaryuser.h"
 #include "testfiles.h"
 #include "workfolder.h"
 
@@ -17,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include <csignal>
 
@@ -29,28 +33,17 @@ namespace {
 
 Task makeTask(const QString &title, qint16 day = 1)
 {
-    Task task;
-    task.title = title;
-    task.forName = QStringLiteral("Someone");
-    task.year = 2030;
-    task.month = 6;
-    task.day = day;
-    task.hour = 9;
-    task.description = QStringLiteral("About ") + title;
-    return task;
+    return testsupport::task(title, QDate(2030, 6, day), QTime(9, 0), QStringLiteral("Someone"),
+                             QStringLiteral("About ") + title);
 }
 
 // A store of tasks with these titles and one rule.
 std::unique_ptr<TaskStore> storeOf(const QStringList &titles)
 {
-    auto store = std::make_unique<TaskStore>();
+    std::vector<Task> tasks;
     for (const QString &title : titles)
-        store->tasks[store->taskCount++] = makeTask(title);
-    store->rules[0].value = 3;
-    store->rules[0].unit = QStringLiteral("d");
-    store->rules[0].color = 255;
-    store->ruleCount = 1;
-    return store;
+        tasks.push_back(makeTask(title));
+    return testsupport::storeOf(tasks, {testsupport::daysRule(3, 255)});
 }
 
 QString path() { return QString::fromLatin1(TaskFileName); }
@@ -153,7 +146,7 @@ TaskChange command(const QString &which)
     }
     if (which == QLatin1String("rules")) {
         store.rules[0].value = 9;
-        return TaskChange::rulesOf(store);
+        return TaskChange::rulesReplaced();
     }
     qFatal("unknown command %s", qPrintable(which));
 }
@@ -224,7 +217,7 @@ private slots:
         QTest::addColumn<QString>("which");
         QTest::addColumn<int>("choice"); // -1: nobody asked
         QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<int>("keptChanged");
+        QTest::addColumn<int>("keptEditedThere");
         QTest::newRow("edit, keep both") << "edit" << int(ConflictChoice::KeepBoth)
                                          << QStringList{"A", "B theirs", "C", "B edited"} << 0;
         QTest::newRow("edit, discard mine") << "edit" << int(ConflictChoice::DiscardMine)
@@ -238,7 +231,7 @@ private slots:
         QFETCH(QString, which);
         QFETCH(int, choice);
         QFETCH(QStringList, expected);
-        QFETCH(int, keptChanged);
+        QFETCH(int, keptEditedThere);
         openWith({"A", "B", "C"});
         const TaskChange change = command(which);
         otherProgramSaves({"A", "B theirs", "C"});
@@ -247,7 +240,7 @@ private slots:
         if (choice >= 0) {
             answer = [&asked, choice](const TaskConflict &conflict) {
                 ++asked;
-                if (conflict.kind != TaskConflict::Kind::TaskChangedElsewhere || conflict.base.title != QLatin1String("B"))
+                if (conflict.kind != TaskConflict::Kind::TaskEditedElsewhere || conflict.base.title != QLatin1String("B"))
                     return ConflictChoice::LeaveFile;
                 return ConflictChoice(choice);
             };
@@ -255,7 +248,7 @@ private slots:
         const SyncResult saved = saveChange(change, answer);
         QVERIFY2(saved, qPrintable(saved.save.errorString));
         QCOMPARE(asked, choice >= 0 ? 1 : 0);
-        QCOMPARE(saved.keptChanged, keptChanged);
+        QCOMPARE(saved.keptEditedThere, keptEditedThere);
         QCOMPARE(titlesOnDisk(), expected);
     }
 
@@ -314,6 +307,7 @@ private slots:
         openWith({"A", "B", "C"});
         const QByteArray held = serializeTasks(taskStore());
         QVERIFY(QFile::remove(path()));
+        std::optional<testsupport::AsOrdinaryUser> ordinary;
         if (setup == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(path()));
         } else if (setup == QLatin1String("fifo")) {
@@ -325,10 +319,9 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(file.write("\x01\x02junk\r\n") > 0);
         } else if (setup == QLatin1String("write-only")) {
-            if (::geteuid() == 0)
-                QSKIP("root reads a file of mode 200");
             QVERIFY(saveTasksTo(*storeOf({"X"}), path()));
             QVERIFY(QFile::setPermissions(path(), QFile::WriteOwner));
+            ordinary.emplace(work->path()); // root reads a file of mode 200
         } else if (setup != QLatin1String("missing")) {
             QFAIL(qPrintable(QStringLiteral("unknown set-up %1").arg(setup)));
         }
@@ -503,12 +496,12 @@ private slots:
         int questions = 0;
         const SyncResult saved = saveChange(change, [&questions](const TaskConflict &conflict) {
             ++questions;
-            return conflict.kind == TaskConflict::Kind::TaskChangedElsewhere ? ConflictChoice::KeepBoth
+            return conflict.kind == TaskConflict::Kind::TaskEditedElsewhere ? ConflictChoice::KeepBoth
                                                                               : ConflictChoice::LeaveFile;
         });
         QVERIFY2(saved, qPrintable(saved.save.errorString));
         QCOMPARE(questions, asked);
-        QCOMPARE(QStringLiteral("%1 %2 %3").arg(saved.keptChanged).arg(saved.alreadyGone).arg(saved.keptEdited), told);
+        QCOMPARE(QStringLiteral("%1 %2 %3").arg(saved.keptEditedThere).arg(saved.alreadyGone).arg(saved.keptEditedHere), told);
         auto disk = std::make_unique<TaskStore>();
         QVERIFY(loadTasksFrom(*disk, path()).loaded());
         QStringList onDisk;
@@ -561,9 +554,9 @@ private slots:
         three->rules[theirsAt].value = qint16(theirsAt == mineAt ? 40 : 20);
         QVERIFY(saveTasksTo(*three, path()));
         int questions = 0;
-        const SyncResult saved = saveChange(TaskChange::rulesOf(store), [&questions](const TaskConflict &conflict) {
+        const SyncResult saved = saveChange(TaskChange::rulesReplaced(), [&questions](const TaskConflict &conflict) {
             ++questions;
-            return conflict.kind == TaskConflict::Kind::RuleChangedElsewhere ? ConflictChoice::KeepBoth
+            return conflict.kind == TaskConflict::Kind::RuleEditedElsewhere ? ConflictChoice::KeepBoth
                                                                               : ConflictChoice::LeaveFile;
         });
         QVERIFY2(saved, qPrintable(saved.save.errorString));
@@ -691,9 +684,21 @@ private slots:
     {
         openWith({"A", "B", "C"});
         otherProgramSaves({"A", "B", "C", "D"});
-        QTest::qWait(1100); // older than a file renamed in just after it was written
         const QByteArray whole = serializeTasks(*storeOf({"A", "B", "C", "D", "E"}));
         QVERIFY(testsupport::writeFile(path(), whole.left(whole.size() / 2)));
+        // As if that write came 1.1 s after the rename: older than a file
+        // renamed in just after it was written, and the save right after it.
+        struct stat written {};
+        QCOMPARE(::stat(TaskFileName, &written), 0);
+        struct timespec times[2] = {written.st_atim, written.st_mtim};
+        times[1].tv_sec += 1;
+        times[1].tv_nsec += 100000000;
+        if (times[1].tv_nsec >= 1000000000) {
+            times[1].tv_nsec -= 1000000000;
+            ++times[1].tv_sec;
+        }
+        QCOMPARE(::utimensat(AT_FDCWD, TaskFileName, times, 0), 0);
+        const testsupport::FileClockAhead later(1100);
         setSettleWait(20);
         const SyncResult early = saveChange(command(QStringLiteral("add")));
         setSettleWait(3000);
@@ -881,7 +886,7 @@ private slots:
             full->taskCount = 10;
             QVERIFY(saveTasksTo(*full, path()));
         }
-        QTest::qWait(60); // written in place: past the quiet time
+        const testsupport::FileClockAhead later(60); // written in place: past the quiet time
         if (answer < 0) {
             const ReloadResult reread = reloadTasks(false, 1000);
             QVERIFY(reread.shrank);
@@ -972,67 +977,100 @@ private slots:
 
     // Another program empties the file and appends its new contents in ten
     // pieces, closing the file in between (a shell's >> in a loop), and an
-    // Ok comes in the middle: whatever the gap, nothing it wrote and nothing
-    // typed here is lost or doubled once the window has followed the file.
+    // Ok comes in the middle: wherever it lands, nothing it wrote and
+    // nothing typed here is lost or doubled once the window has followed
+    // the file. The writer either keeps to its own pace (a gap below the
+    // quiet time: the save waits it out), or waits after its first piece
+    // until this side lets it go on: once the save is done, or in the
+    // instant before the save replaces the file.
     void appendingWriterMeetsASave_data()
     {
         QTest::addColumn<QString>("which");
-        QTest::addColumn<int>("gap"); // milliseconds between pieces
+        QTest::addColumn<QString>("when"); // "20 ms apart", "after the save", "during the save"
         QTest::addColumn<QStringList>("expected");
         const QStringList theirs{"A", "B", "C", "D", "E", "F", "G", "H", "X", "Y"};
-        // Beyond the quiet time and beyond what a save waits, too; the last
-        // only for an edit, the other rows cost a second each.
-        for (const int gap : {20, 80, 500}) {
-            const QString at = QStringLiteral(", %1 ms apart").arg(gap);
+        for (const char *when : {"20 ms apart", "after the save", "during the save"}) {
+            const QString at = QStringLiteral(", ") + QLatin1String(when);
             QTest::newRow(qPrintable(QStringLiteral("edit") + at))
-                << "edit" << gap << QStringList{"A", "B edited", "C", "D", "E", "F", "G", "H", "X", "Y"};
-            if (gap > 100)
-                continue;
+                << "edit" << when << QStringList{"A", "B edited", "C", "D", "E", "F", "G", "H", "X", "Y"};
             QTest::newRow(qPrintable(QStringLiteral("delete") + at))
-                << "delete" << gap << QStringList{"A", "C", "D", "E", "F", "G", "H", "X", "Y"};
-            QTest::newRow(qPrintable(QStringLiteral("add") + at)) << "add" << gap << theirs + QStringList{"Mine"};
+                << "delete" << when << QStringList{"A", "C", "D", "E", "F", "G", "H", "X", "Y"};
+            QTest::newRow(qPrintable(QStringLiteral("add") + at)) << "add" << when << theirs + QStringList{"Mine"};
         }
     }
 
     void appendingWriterMeetsASave()
     {
         QFETCH(QString, which);
-        QFETCH(int, gap);
+        QFETCH(QString, when);
         QFETCH(QStringList, expected);
+        const bool paced = when == QLatin1String("20 ms apart");
         // B is in the second piece, so the Ok after the first meets a file without it.
         openWith({"A", "B", "C", "D", "E", "F", "G", "H"});
         const QByteArray whole = serializeTasks(*storeOf({"A", "B", "C", "D", "E", "F", "G", "H", "X", "Y"}));
         QList<QByteArray> pieces;
         for (int i = 0; i < 10; ++i)
             pieces << whole.mid(whole.size() * i / 10, whole.size() * (i + 1) / 10 - whole.size() * i / 10);
-        int ready[2];
-        QCOMPARE(::pipe(ready), 0);
+        // The writer says when a piece is on disk; unless paced, it waits
+        // for a word before its second piece and before its third.
+        int done[2];
+        int go[2];
+        QCOMPARE(::pipe(done), 0);
+        QCOMPARE(::pipe(go), 0);
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            ::close(ready[0]);
+            ::close(done[0]);
+            ::close(go[1]);
             ::close(::open(TaskFileName, O_WRONLY | O_TRUNC));
+            char word = 0;
             for (int i = 0; i < pieces.size(); ++i) {
+                if (!paced && (i == 1 || i == 2) && ::read(go[0], &word, 1) != 1)
+                    ::_exit(1);
                 const int fd = ::open(TaskFileName, O_WRONLY | O_APPEND);
                 (void)!::write(fd, pieces[i].constData(), size_t(pieces[i].size()));
                 ::close(fd);
-                if (i == 0)
-                    (void)!::write(ready[1], "1", 1);
-                ::usleep(useconds_t(gap) * 1000);
+                (void)!::write(done[1], "1", 1);
+                if (paced)
+                    ::usleep(20000);
             }
             ::_exit(0);
         }
-        ::close(ready[1]);
-        char one = 0;
-        QCOMPARE(::read(ready[0], &one, 1), ssize_t(1));
-        ::close(ready[0]);
-        QTest::qWait(60); // the first piece has settled as far as the quiet time goes
+        ::close(done[1]);
+        ::close(go[0]);
+        const auto pieceWritten = [&] {
+            char word = 0;
+            return ::read(done[0], &word, 1) == 1;
+        };
+        const auto nextPiece = [&] { return ::write(go[1], "1", 1) == 1 && pieceWritten(); };
+        QVERIFY(pieceWritten());
+        if (paced)
+            QTest::qWait(60); // the first piece has settled as far as the quiet time goes
+        // Once: a save that finds the file moved reads it again.
+        bool sent = false;
+        bool written = false;
+        const testsupport::Hooked during(setBeforeReplaceHook, [&] {
+            if (when == QLatin1String("during the save") && !sent) {
+                sent = true;
+                written = nextPiece();
+            }
+        });
+        // Not paced, the save waits for the first piece to settle.
         (void)saveChange(command(which));
+        if (when == QLatin1String("during the save"))
+            QVERIFY(sent && written);
+        if (!paced) {
+            if (when == QLatin1String("after the save"))
+                QVERIFY(nextPiece());
+            QVERIFY(nextPiece());
+        }
+        ::close(go[1]);
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
+        ::close(done[0]);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         // The window follows the file, and saves a change that waits.
         for (int i = 0; i < 100; ++i) {
-            QTest::qWait(60);
             const ReloadResult reread = reloadTasks(false, 1000);
             if (!reread.busy && !taskChangesWaiting())
                 break;
@@ -1057,12 +1095,12 @@ private slots:
         QVERIFY(testsupport::writeFile(path(), QByteArray()));
         const ReloadResult reread = reloadTasks(false, 1000);
         QVERIFY(reread.shrank);
-        QVERIFY(!reread.changed);
+        QVERIFY(!reread.updated);
         QCOMPARE(reread.tasksBefore, 4);
         QCOMPARE(reread.tasksNow, 0);
         QCOMPARE(titlesOf(taskStore()), (QStringList{"A", "B", "C", "D"}));
         QVERIFY(testsupport::readFile(path()).isEmpty());
-        QVERIFY(reloadTasks(true, 1000).changed);
+        QVERIFY(reloadTasks(true, 1000).updated);
         QCOMPARE(taskStore().taskCount, qint16(0));
     }
 
@@ -1110,19 +1148,22 @@ private slots:
         QFETCH(int, parses);
         QFETCH(bool, changed);
         openWith({"A", "B"});
-        // Past the tick of the file's write: once the bytes matched, the
-        // stamp decides alone.
-        QTest::qWait(150);
-        QVERIFY(!taskFileChanged());
+        {
+            // Past the tick of the file's write: once the bytes matched,
+            // the stamp decides alone.
+            const testsupport::FileClockAhead later(150);
+            QVERIFY(!taskFileChanged());
+        }
         if (since != QLatin1String("settled") && since != QLatin1String("theirs"))
             QVERIFY(saveChange(::command(QStringLiteral("edit"))));
         if (since == QLatin1String("theirs"))
             otherProgramSaves({"A", "B", "Theirs"});
+        std::optional<testsupport::FileClockAhead> later;
         if (since == QLatin1String("in place")) {
             QByteArray other = testsupport::readFile(path());
             other.replace("ttl=A\r\n", "ttl=Z\r\n");
             QVERIFY(testsupport::writeFile(path(), other));
-            QTest::qWait(150); // as the follower waits for the writes to stop
+            later.emplace(150); // as the follower waits for the writes to stop
         }
         taskFileCounts() = TaskFileCounts();
         if (command == QLatin1String("save")) {
@@ -1131,7 +1172,7 @@ private slots:
             QCOMPARE(saved.merged, changed);
         } else {
             const bool looked = taskFileChanged();
-            QCOMPARE(looked && reloadTasks().changed, changed);
+            QCOMPARE(looked && reloadTasks().updated, changed);
         }
         QVERIFY2(taskFileCounts().reads <= reads, qPrintable(QString::number(taskFileCounts().reads)));
         QCOMPARE(taskFileCounts().parses, parses);
@@ -1177,7 +1218,7 @@ private slots:
         QCOMPARE(taskFileChanged(), looked);
         const ReloadResult reread = reloadTasks(false, 1000);
         QVERIFY(reread.loaded());
-        QCOMPARE(reread.changed, changed);
+        QCOMPARE(reread.updated, changed);
         QCOMPARE(titlesOf(taskStore()).contains(QStringLiteral("Z")), changed);
     }
 

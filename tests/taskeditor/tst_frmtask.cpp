@@ -8,6 +8,7 @@
 #include "controls.h"
 #include "modal.h"
 #include "testfiles.h"
+#include "workfolder.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -21,7 +22,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -66,7 +66,7 @@ using testsupport::answerModal;
 class tst_frmTask : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<testsupport::WorkFolder> work;
     std::unique_ptr<frmTask> dialog;
     int drawCount = 0;
     bool hiddenWhenDrawn = false;
@@ -105,9 +105,8 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        QVERIFY(QDir::setCurrent(dir->path()));
+        work = std::make_unique<testsupport::WorkFolder>();
+        QVERIFY(work->isValid());
         writeFixture(fixture);
         QVERIFY(loadTasks().loaded());
         QCOMPARE(taskStore().taskCount, 3);
@@ -122,9 +121,7 @@ private slots:
     void cleanup()
     {
         dialog.reset();
-        QFile::setPermissions(QString::fromLatin1(TaskFileName), QFile::ReadOwner | QFile::WriteOwner);
-        QDir::setCurrent(QDir::tempPath());
-        dir.reset();
+        work.reset();
     }
 
     void window()
