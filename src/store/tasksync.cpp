@@ -351,11 +351,11 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, 
     const std::unique_ptr<TaskStore> merged = storeOf(merge.merged, store.sortMode);
 
     const QByteArray bytes = serializeTasks(*merged);
-    result.save = writeFileSafely(path, bytes, stillAsRead(asRead));
+    result.save = writeFileSafely(path, bytes, stillAsRead(asRead), WriteStamp::OwnMtime);
     if (!result.save)
         return;
     written();
-    d->stamp = stampOfWritten(path, bytes);
+    d->stamp = stampOfWritten(path, bytes, result.save.mtime);
     d->beyond = 0;
     d->lastMerge = MergeSides{read, bytes, std::make_unique<TaskStore>(base), std::make_unique<TaskStore>(ours),
                               d->edits};
@@ -473,14 +473,14 @@ SyncResult TaskFileSync::writeBack()
 void TaskFileSync::writeOurs(SyncResult &result, const FileStamp &asRead)
 {
     const QByteArray bytes = serializeTasks(d->ours ? *d->ours : store);
-    result.save = writeFileSafely(path, bytes, stillAsRead(asRead));
+    result.save = writeFileSafely(path, bytes, stillAsRead(asRead), WriteStamp::OwnMtime);
     if (!result.save) {
         if (!d->ours)
             d->ours = std::make_unique<TaskStore>(store);
         return;
     }
     written();
-    d->stamp = stampOfWritten(path, bytes);
+    d->stamp = stampOfWritten(path, bytes, result.save.mtime);
     d->beyond = 0;
     d->lastMerge.reset();
     d->base = d->ours ? std::move(d->ours) : std::make_unique<TaskStore>(store);
