@@ -18,6 +18,7 @@
 #include "keyboard.h"
 #include "labelarray.h"
 #include "mainlayout.h"
+#include "merge.h"
 #include "ordering.h"
 #include "systemcolors.h"
 #include "tasklistaccessible.h"
@@ -251,14 +252,26 @@ void TaskList::scrollByWheel(int angleDelta)
         vscroll->setValue(vscroll->value() - units);
 }
 
-void TaskList::draw()
+void TaskList::draw() { build(false, nullptr); }
+
+void TaskList::drawSelecting(const Task *task) { build(true, task); }
+
+void TaskList::build(bool byTask, const Task *task)
 {
     const qint16 savedRow = selected;
     const qint16 savedCurrent = current;
     clear();
     sortTasks(store);
-    if (savedRow <= store.taskCount)
+    if (byTask) {
+        for (int k = 0; task && k < store.taskCount; ++k) {
+            if (sameTask(store.tasks[k], *task)) {
+                selected = qint16(k + 1);
+                break;
+            }
+        }
+    } else if (savedRow <= store.taskCount) {
         selected = savedRow;
+    }
     if (savedCurrent <= store.taskCount)
         current = savedCurrent;
 
@@ -285,7 +298,9 @@ void TaskList::draw()
     }
 
     if (selected > 0)
-        highlight(selected);
+        highlight(selected, true);
+    else if (byTask)
+        emit selectionChanged(); // gone elsewhere: no row stands for it, nor does the pane
 }
 
 // A new row for the task, coloured by the rules: what it shows is kept and
@@ -359,7 +374,7 @@ void TaskList::setCurrentRow(int row)
     listaccessible::currentChanged(lstContainer);
 }
 
-void TaskList::highlight(int index)
+void TaskList::highlight(int index, bool othersAsDrawn)
 {
     // Only rows that exist can be selected; each row has its own slot.
     if (index < 1 || index >= lblFor->count() || index > MaxTasks)
@@ -367,7 +382,8 @@ void TaskList::highlight(int index)
     selected = qint16(index);
     current = selected;
     const std::shared_ptr<const RuleSet> rules = currentRules();
-    for (int r = 1; r < lblFor->count(); ++r) {
+    // Rows just drawn are plain and evaluated afresh already.
+    for (int r = 1; !othersAsDrawn && r < lblFor->count(); ++r) {
         lblFor->at(r).setOpaque(false);
         lblTitle->at(r).setOpaque(false);
         lblDue->at(r).setOpaque(false);

@@ -40,6 +40,9 @@ public:
     // Orders the store and builds one row per task, keeping the selected
     // row number where it still exists.
     void draw();
+    // The same, with the row of `task` (one the same in every field)
+    // selected, or with none when no row is, or `task` is null.
+    void drawSelecting(const Task *task);
     // Removes every row but the template; nothing is selected.
     void clear();
 
@@ -85,7 +88,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void highlight(int index);
+    // `othersAsDrawn`: every other row is as draw made it, neither
+    // highlighted nor coloured since.
+    void highlight(int index, bool othersAsDrawn = false);
+    void build(bool byTask, const Task *task);
     void updateScrollRange(double listHeight, double panelHeight);
     void vscroll_Change(int value);
     void scrollByWheel(int angleDelta);

@@ -1097,7 +1097,8 @@ private slots:
         QTest::newRow("save over another program's change") << "theirs" << "save" << 1 << 2 << true;
         QTest::newRow("follow, stamp settled, nothing new") << "settled" << "follow" << 0 << 0 << false;
         QTest::newRow("follow right after a save, nothing new") << "saved" << "follow" << 1 << 0 << false;
-        QTest::newRow("follow another program's change") << "theirs" << "follow" << 1 << 2 << true;
+        // Nothing unsaved here: the file is the merge, and only it is parsed.
+        QTest::newRow("follow another program's change") << "theirs" << "follow" << 1 << 1 << true;
         // The base is the store as saved: only theirs is parsed.
         QTest::newRow("follow a write in place right after a save") << "in place" << "follow" << 1 << 1 << true;
     }
