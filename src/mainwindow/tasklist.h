@@ -117,7 +117,12 @@ private:
         qint16 ruleYear = 0, ruleMonth = 0, ruleDay = 0;
         std::shared_ptr<const RuleSet> rules;
         std::optional<RuleMatch> match; // worked out once for the three labels
+        qint64 matchedOn = 0;           // the day it was worked out
+        bool asDrawn = true;            // coloured by nothing but the draw that made it
     };
+    bool showsAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules, qint64 today);
+    void remakeRow(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules);
+    int rowTop(int index) const;
     std::shared_ptr<const RuleSet> currentRules();
     void addRow(const Task &task, const std::shared_ptr<const RuleSet> &rules);
     // Loads a new row's labels, returning its index or 0; the parts given
