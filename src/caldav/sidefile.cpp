@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,6 +22,7 @@ namespace caldav {
 namespace {
 
 const QByteArray magic = "tolvane-sync 1";
+const char *const asideWords[] = {"done", "recurring", "not-task", "unreadable", "no-room"};
 constexpr qsizetype maxSideFile = qsizetype(64) * 1024 * 1024;
 constexpr int taskFields = 1 + 3 + 9 + 9 + 1;
 
@@ -97,6 +99,8 @@ QByteArray serializeSyncState(const SyncState &state)
         line += ' ' + field(task.itemText);
         out += line + '\n';
     }
+    for (const AsideItem &item : state.aside)
+        out += "aside " + field(item.href) + ' ' + field(item.etag) + ' ' + asideWords[int(item.why)] + '\n';
     out += "end " + QByteArray::number(state.tasks.size()) + '\n';
     return out;
 }
@@ -126,6 +130,15 @@ SideFileRead parseSyncState(const QByteArray &bytes)
                 return damaged(QStringLiteral("line %1 of the sync state is damaged").arg(i + 1));
             task.itemText = decodeField(words[22]);
             state.tasks << task;
+        } else if (key == "aside" && words.size() == 4) {
+            AsideItem item;
+            item.href = QString::fromUtf8(decodeField(words[1]));
+            item.etag = QString::fromUtf8(decodeField(words[2]));
+            const auto why = std::find(std::begin(asideWords), std::end(asideWords), words[3]);
+            if (item.href.isEmpty() || why == std::end(asideWords))
+                return damaged(QStringLiteral("line %1 of the sync state is damaged").arg(i + 1));
+            item.why = AsideItem::Why(why - std::begin(asideWords));
+            state.aside << item;
         } else if (words.size() == 2 && (key == "file" || key == "calendar" || key == "token" || key == "ctag")) {
             const QString value = QString::fromUtf8(decodeField(words[1]));
             (key == "file" ? state.taskFile : key == "calendar" ? state.calendar : key == "token" ? state.syncToken : state.ctag) = value;

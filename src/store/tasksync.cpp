@@ -18,11 +18,8 @@ namespace {
 // more likely a writer that is not done, or a mistake, than what anyone meant.
 bool shrankSuspiciously(const TaskStore &base, const TaskStore &now, bool cut)
 {
-    const int lost = base.taskCount - now.taskCount;
-    return cut
-           || (lost > 0
-               && (now.taskCount == 0 || (lost >= 3 && lost * 5 >= base.taskCount * 2)
-                   || (base.ruleCount > 0 && now.ruleCount == 0)));
+    return cut || lostMostTasks(base.taskCount, now.taskCount)
+           || (base.taskCount > now.taskCount && base.ruleCount > 0 && now.ruleCount == 0);
 }
 
 // --- Settings --------------------------------------------------------------
@@ -97,6 +94,12 @@ MergeRecords mergedUnasked(const TaskStore &base, const TaskStore &ours, const T
 }
 
 } // namespace
+
+bool lostMostTasks(int before, int now)
+{
+    const int lost = before - now;
+    return lost > 0 && (now == 0 || (lost >= 3 && lost * 5 >= before * 2));
+}
 
 struct TaskFileSync::State {
     FileStamp stamp;                 // of what was last read or written, with its bytes

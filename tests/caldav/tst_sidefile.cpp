@@ -43,6 +43,9 @@ SyncState sample()
     LinkedTask fresh;
     fresh.uid = QStringLiteral("not-yet-put");
     state.tasks << one << fresh;
+    state.aside << AsideItem{QStringLiteral("/alice/tolvane/done one.ics"), QStringLiteral("\"d\""), AsideItem::Why::done}
+                << AsideItem{QStringLiteral("/alice/tolvane/weekly.ics"), QString(), AsideItem::Why::recurring}
+                << AsideItem{QStringLiteral("/alice/tolvane/late.ics"), QStringLiteral("e"), AsideItem::Why::noRoom};
     return state;
 }
 
@@ -71,14 +74,14 @@ void tst_SideFile::roundTrip_data()
 {
     QTest::addColumn<SyncState>("state");
     QTest::newRow("tasks with every kind of text") << sample();
-    QTest::newRow("no tasks, no token") << SyncState{QStringLiteral("/t.txt"), {}, {}, {}, {}};
+    QTest::newRow("no tasks, no token") << SyncState{QStringLiteral("/t.txt"), {}, {}, {}, {}, {}};
 }
 
 void tst_SideFile::roundTrip()
 {
     QFETCH(SyncState, state);
     const QByteArray bytes = serializeSyncState(state);
-    QCOMPARE(bytes.count('\n'), 6 + state.tasks.size());
+    QCOMPARE(bytes.count('\n'), 6 + state.tasks.size() + state.aside.size());
     const SideFileRead read = parseSyncState(bytes);
     QCOMPARE(int(read.status), int(SideFileRead::Status::ok));
     QCOMPARE(read.state.taskFile, state.taskFile);
@@ -94,6 +97,12 @@ void tst_SideFile::roundTrip()
         QVERIFY(same(b.ours, a.ours));
         QVERIFY(same(b.theirs, a.theirs));
         QCOMPARE(b.itemText, a.itemText);
+    }
+    QCOMPARE(read.state.aside.size(), state.aside.size());
+    for (qsizetype i = 0; i < state.aside.size(); ++i) {
+        QCOMPARE(read.state.aside[i].href, state.aside[i].href);
+        QCOMPARE(read.state.aside[i].etag, state.aside[i].etag);
+        QCOMPARE(int(read.state.aside[i].why), int(state.aside[i].why));
     }
 }
 
@@ -116,6 +125,8 @@ void tst_SideFile::damaged_data()
     QTest::newRow("a due number beyond 16 bits") << QByteArray(good).replace(" 27 13 ", " 27 40000 ");
     QTest::newRow("a task without UID") << QByteArray("tolvane-sync 1\nfile -\ntask - - - - - - 0 0 0 0 0 0 - - - 0 0 0 "
                                                       "0 0 0 -\nend 1\n");
+    QTest::newRow("an item set aside for no known reason") << QByteArray(good).replace(" recurring\n", " weekly\n");
+    QTest::newRow("an item set aside without its href") << QByteArray(good).replace("aside %2Falice%2Ftolvane%2Flate.ics", "aside -");
     QTest::newRow("an unknown line") << QByteArray("tolvane-sync 1\nfile -\nflag 1\nend 0\n");
     QTest::newRow("lines after the end") << good + "ctag x\n";
     QTest::newRow("bytes of the task file") << testsupport::readFile(QStringLiteral(TEST_DATA_DIR "/golden-one-task.txt"));
