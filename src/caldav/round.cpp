@@ -165,7 +165,8 @@ struct SyncRound::State {
     std::unique_ptr<DavClient> client;
     std::unique_ptr<TaskStore> store;
     std::unique_ptr<TaskFileSync> sync;
-    std::vector<Task> fileTasks;
+    std::vector<Task> loadedTasks; // as the file holds them
+    std::vector<Task> fileTasks;   // the file's side of the merge
     QString canonical;
     QString sidePath;
     SyncState state;     // as read
@@ -194,6 +195,7 @@ struct SyncRound::State {
     void finishOne(size_t next, bool retried);
     void recheckFinish(size_t next);
     void saveFile();
+    SyncState finalState() const;
     void writeState();
 
     // --- helpers ----------------------------------------------------------
@@ -310,7 +312,18 @@ void SyncRound::State::start()
                       QStringLiteral("%1 cannot be read whole: %2")
                           .arg(taskFile, loaded.errorString.isEmpty() ? QStringLiteral("it holds more than the list")
                                                                       : loaded.errorString));
-    fileTasks = recordsOf(*store).tasks;
+    loadedTasks = recordsOf(*store).tasks;
+    fileTasks = loadedTasks;
+    if (state.saving) {
+        // The last round was cut off around its save: what it meant to
+        // save, with what the file holds now merged in.
+        std::vector<Task> before(state.fileBefore.begin(), state.fileBefore.end());
+        std::vector<Task> after(state.fileAfter.begin(), state.fileAfter.end());
+        fileTasks = mergeRecords(tasksOnly(before), tasksOnly(after), tasksOnly(loadedTasks)).merged.tasks;
+        if (fileTasks.size() > size_t(MaxTasks))
+            return finish(RoundOutcome::Status::failed,
+                          QStringLiteral("the list would hold more than %1 tasks; nothing was changed").arg(MaxTasks));
+    }
 
     ServerSettings settings = serverSettings(account, password);
     if (timeoutMs > 0)
@@ -359,7 +372,9 @@ void SyncRound::State::askState()
         if (!state.calendar.isEmpty())
             outcome.notes << QStringLiteral("The calendar is not the one of the last sync; "
                                             "its tasks and the list's are joined.");
-        state = SyncState{canonical, calendar.toString(), {}, {}, {}, {}};
+        state = SyncState();
+        state.taskFile = canonical;
+        state.calendar = calendar.toString();
     }
     client->collectionState(calendar, [this](DavResult<CollectionState> result) {
         if (!result) {
@@ -388,7 +403,7 @@ void SyncRound::State::askState()
                                && std::any_of(state.aside.begin(), state.aside.end(), [](const AsideItem &item) {
                                       return item.why == AsideItem::Why::noRoom;
                                   });
-        if (sameThere && !pending && !roomWaits && sameRecords(tasksOnly(linked), tasksOnly(fileTasks)))
+        if (sameThere && !pending && !roomWaits && !state.saving && sameRecords(tasksOnly(linked), tasksOnly(fileTasks)))
             return finish(RoundOutcome::Status::inStep);
         askChanges();
     });
@@ -675,8 +690,8 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
             e.update = true;
     }
     const std::vector<Task> merged = merge.merged.tasks;
-    fileChanged = merged.size() != fileTasks.size()
-                  || !std::equal(merged.begin(), merged.end(), fileTasks.begin(), sameTask);
+    fileChanged = merged.size() != loadedTasks.size()
+                  || !std::equal(merged.begin(), merged.end(), loadedTasks.begin(), sameTask);
     if (fileChanged) {
         // The file's order, what the server added after.
         store->taskCount = qint16(merged.size());
@@ -984,6 +999,16 @@ void SyncRound::State::recheckFinish(size_t next)
 void SyncRound::State::saveFile()
 {
     if (fileChanged) {
+        // The side file first says what the file held and is to hold, so
+        // that a round cut off around the save can tell which it holds.
+        SyncState saving = finalState();
+        saving.saving = true;
+        saving.fileBefore = QList<Task>(loadedTasks.begin(), loadedTasks.end());
+        saving.fileAfter = QList<Task>(store->tasks.begin(), store->tasks.begin() + store->taskCount);
+        const SideFileWrite written = writeSideFile(sidePath, saving);
+        if (!written)
+            return finish(RoundOutcome::Status::failed,
+                          QStringLiteral("the sync state cannot be written: %1").arg(written.error));
         const SyncResult saved = sync->saveChange(TaskChange{});
         if (!saved)
             return finish(RoundOutcome::Status::failed,
@@ -996,7 +1021,7 @@ void SyncRound::State::saveFile()
     writeState();
 }
 
-void SyncRound::State::writeState()
+SyncState SyncRound::State::finalState() const
 {
     SyncState next;
     next.taskFile = canonical;
@@ -1011,6 +1036,12 @@ void SyncRound::State::writeState()
     }
     next.tasks.append(frozen);
     next.aside = aside;
+    return next;
+}
+
+void SyncRound::State::writeState()
+{
+    const SyncState next = finalState();
     if (serializeSyncState(next) != stateRead) {
         const SideFileWrite written = writeSideFile(sidePath, next);
         if (!written)

@@ -101,6 +101,17 @@ QByteArray serializeSyncState(const SyncState &state)
     }
     for (const AsideItem &item : state.aside)
         out += "aside " + field(item.href) + ' ' + field(item.etag) + ' ' + asideWords[int(item.why)] + '\n';
+    if (state.saving) {
+        out += "saving " + QByteArray::number(state.fileBefore.size()) + ' ' + QByteArray::number(state.fileAfter.size())
+               + '\n';
+        for (const auto &[word, list] : {std::pair{"before", &state.fileBefore}, std::pair{"after", &state.fileAfter}}) {
+            for (const Task &task : *list) {
+                QByteArray line = word;
+                appendTask(line, task);
+                out += line + '\n';
+            }
+        }
+    }
     out += "end " + QByteArray::number(state.tasks.size()) + '\n';
     return out;
 }
@@ -116,6 +127,7 @@ SideFileRead parseSyncState(const QByteArray &bytes)
     read.status = SideFileRead::Status::ok;
     SyncState &state = read.state;
     bool ended = false;
+    qsizetype before = 0, after = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> words = lines[i].split(' ');
         const QByteArray &key = words.first();
@@ -142,9 +154,22 @@ SideFileRead parseSyncState(const QByteArray &bytes)
         } else if (words.size() == 2 && (key == "file" || key == "calendar" || key == "token" || key == "ctag")) {
             const QString value = QString::fromUtf8(decodeField(words[1]));
             (key == "file" ? state.taskFile : key == "calendar" ? state.calendar : key == "token" ? state.syncToken : state.ctag) = value;
+        } else if (key == "saving" && words.size() == 3 && !state.saving) {
+            bool ok = false, ok2 = false;
+            before = words[1].toLongLong(&ok);
+            after = words[2].toLongLong(&ok2);
+            if (!ok || !ok2 || before < 0 || after < 0)
+                return damaged(QStringLiteral("line %1 of the sync state is damaged").arg(i + 1));
+            state.saving = true;
+        } else if ((key == "before" || key == "after") && words.size() == 10 && state.saving) {
+            Task task;
+            if (!readTask(words, 1, task))
+                return damaged(QStringLiteral("line %1 of the sync state is damaged").arg(i + 1));
+            (key == "before" ? state.fileBefore : state.fileAfter) << task;
         } else if (key == "end" && words.size() == 2) {
             bool ok = false;
-            if (words[1].toLongLong(&ok) != state.tasks.size() || !ok)
+            if (words[1].toLongLong(&ok) != state.tasks.size() || !ok || state.fileBefore.size() != before
+                || state.fileAfter.size() != after)
                 return damaged(QStringLiteral("the sync state has lost tasks"));
             ended = true;
         } else {

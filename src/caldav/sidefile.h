@@ -22,6 +22,9 @@
 //   ...
 //   aside <href> <etag> <why>
 //   ...
+//   saving <n> <m>                      while tasks.txt is being saved:
+//   before <9 fields>  (n lines)        what it held,
+//   after <9 fields>   (m lines)        and what it is to hold
 //   end <number of task lines>
 //
 // The 9 fields are the title, for, description and the six due numbers;
@@ -56,6 +59,12 @@ struct SyncState {
     QString ctag;
     QList<LinkedTask> tasks;
     QList<AsideItem> aside;
+    // Written before tasks.txt is saved, and gone once it is: the tasks'
+    // lines are then those of what it is to hold. A round that finds it
+    // does the save again, merged with whatever the file holds now.
+    bool saving = false;
+    QList<Task> fileBefore;
+    QList<Task> fileAfter;
 };
 
 struct SideFileRead {

@@ -149,4 +149,35 @@ private:
     }
 };
 
+// A phone's VTODO of these lines besides its UID and DTSTAMP.
+inline QByteArray vtodo(const QByteArray &uid, const QByteArrayList &lines)
+{
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VTODO\r\nUID:" + uid
+                      + "\r\nDTSTAMP:20270101T090000Z\r\n";
+    for (const QByteArray &line : lines)
+        text += line + "\r\n";
+    return text + "END:VTODO\r\nEND:VCALENDAR\r\n";
+}
+
+// The phone changes the property `name` of an item (or adds it) to `line`.
+inline void replaceLine(FakeCalendar &calendar, const QByteArray &at, const QByteArray &name, const QByteArray &line)
+{
+    QByteArrayList lines = calendar.items.value(at).text.split('\n');
+    const QByteArray end = lines.first().endsWith('\r') ? "\r" : "";
+    bool replaced = false;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray &l = lines[i];
+        if (l.startsWith(name + ':') || l.startsWith(name + ';')) {
+            l = line + end;
+            replaced = true;
+        } else if (l.trimmed() == "END:VTODO") {
+            last = i;
+        }
+    }
+    if (!replaced && last >= 0)
+        lines.insert(last, line + end);
+    calendar.put(at.mid(calendar.path.size()), lines.join('\n'));
+}
+
 } // namespace caldavtest

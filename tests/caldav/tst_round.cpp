@@ -39,15 +39,6 @@ Task task(const QString &title, qint16 day = 8, qint16 hour = 17)
     return t;
 }
 
-QByteArray vtodo(const QByteArray &uid, const QByteArrayList &lines)
-{
-    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VTODO\r\nUID:" + uid
-                      + "\r\nDTSTAMP:20270101T090000Z\r\n";
-    for (const QByteArray &line : lines)
-        text += line + "\r\n";
-    return text + "END:VTODO\r\nEND:VCALENDAR\r\n";
-}
-
 // What an item reads as, and whether it is done.
 struct Seen {
     Task task;
@@ -88,23 +79,6 @@ QByteArray itemPath(const FakeCalendar &calendar, const QString &title)
             return it.key();
     }
     return {};
-}
-
-// The phone changes an item's SUMMARY, or another of its lines.
-void replaceLine(FakeCalendar &calendar, const QByteArray &at, const QByteArray &name, const QByteArray &line)
-{
-    QByteArray text = calendar.items.value(at).text;
-    QByteArrayList lines = text.split('\n');
-    bool replaced = false;
-    for (QByteArray &l : lines) {
-        if (l.startsWith(name + ':') || l.startsWith(name + ';')) {
-            l = line + '\r';
-            replaced = true;
-        }
-    }
-    if (!replaced)
-        lines.insert(lines.indexOf("END:VTODO\r"), line + '\r');
-    calendar.put(at.mid(calendar.path.size()), lines.join('\n'));
 }
 
 void rename(FakeCalendar &calendar, const QString &from, const QByteArray &to)
@@ -216,6 +190,7 @@ private slots:
     void aWriteThatMeetsAnother();
     void aRoundCutOffBetweenItsWrites_data();
     void aRoundCutOffBetweenItsWrites();
+    void aSaveCutOffIsDoneAgain();
     void itemsThatAreNoTaskOfTheList();
     void moreOpenTasksThanTheListHolds();
     void cancelledBeforeItStarts();
@@ -576,6 +551,30 @@ void tst_Round::aRoundCutOffBetweenItsWrites()
     QCOMPARE(f.titles(), expected);
     QCOMPARE(openTitles(f.calendar), expected);
     QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    QCOMPARE(f.titles(), expected);
+    QCOMPARE(openTitles(f.calendar), expected);
+}
+
+// Killed between the save of tasks.txt and the side file: the task the
+// server changed, now in the file, must not be taken for a change here of
+// another task alike in all but its title.
+void tst_Round::aSaveCutOffIsDoneAgain()
+{
+    Fixture f;
+    f.writeTasks({task(QStringLiteral("A")), task(QStringLiteral("B")), task(QStringLiteral("C"), 9)});
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    std::vector<Task> tasks = f.tasks();
+    deleteHere(tasks, QStringLiteral("A"));
+    deleteHere(tasks, QStringLiteral("B"));
+    f.writeTasks(tasks);
+    rename(f.calendar, QStringLiteral("B"), "B there");
+    SyncRound::setStopHook([](SyncRound::Stop at) { return at == SyncRound::Stop::afterSave; });
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::failed));
+    SyncRound::setStopHook({});
+    const QStringList expected{QStringLiteral("B there"), QStringLiteral("C")};
+    QCOMPARE(f.titles(), expected);
+    const RoundOutcome again = f.round();
+    QVERIFY2(again.status == RoundOutcome::Status::inStep, qPrintable(show(again)));
     QCOMPARE(f.titles(), expected);
     QCOMPARE(openTitles(f.calendar), expected);
 }
