@@ -352,6 +352,18 @@ void tst_Round::aRoundWithNothingChangedIsOneRequest()
     QVERIFY(f.titles().contains(QStringLiteral("Call ?ukasz")));
     QCOMPARE(openTitles(f.calendar).first(), QStringLiteral("A"));
     QVERIFY(openTitles(f.calendar).contains(QStringLiteral("Call Łukasz")));
+
+    // A due changed here goes up; the server's text stays as it was.
+    std::vector<Task> tasks = f.tasks();
+    for (Task &t : tasks)
+        if (t.title == QLatin1String("Call ?ukasz"))
+            t.day = 20;
+    f.writeTasks(tasks);
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    bool seen = false;
+    for (const Seen &item : itemsOf(f.calendar))
+        seen = seen || (item.task.title == QStringLiteral("Call Łukasz") && item.task.day == 20);
+    QVERIFY(seen);
 }
 
 void tst_Round::neverASilentLoss_data()
