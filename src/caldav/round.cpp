@@ -138,6 +138,7 @@ struct ServerTask {
     Task value;           // what the file holds (or would) for it
     Task server;          // what the item reads as
     bool frozen = false;  // an item left alone this round: its side-file line stays as it is
+    bool fromServer = false; // value is the server's, yet to be made what the file holds
 };
 
 // A task of the file after the merge, and the item it belongs to.
@@ -328,6 +329,9 @@ void SyncRound::State::start()
     ServerSettings settings = serverSettings(account, password);
     if (timeoutMs > 0)
         settings.timeoutMs = timeoutMs;
+    // Fewer, larger fetches: a server that opens the calendar for each
+    // request (Radicale) answers one of 500 items far sooner than five of 100.
+    settings.multigetBatch = std::max(settings.multigetBatch, 500);
     client = std::make_unique<DavClient>(settings);
     findCalendar();
 }
@@ -482,7 +486,7 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
         const LinkedTask &link = state.tasks[k];
         const QString key = pathKey(calendar, link.href);
         seen.insert(key);
-        ServerTask server{k, link.uid, link.href, link.etag, link.itemText, link.ours, link.theirs, false};
+        ServerTask server{k, link.uid, link.href, link.etag, link.itemText, link.ours, link.theirs, false, false};
         const FetchedItem *item = fetched.value(key);
         if (link.etag.isEmpty()) {
             // Named before it was made: made only if the server does not have it.
@@ -519,8 +523,8 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
         server.etag = etagOf(key, item);
         server.text = item->data;
         server.server = *read.value;
-        server.value = sameTask(*read.value, link.theirs) && !link.etag.isEmpty() ? link.ours
-                                                                                 : asFileHolds(*read.value);
+        server.fromServer = !sameTask(*read.value, link.theirs) || link.etag.isEmpty();
+        server.value = server.fromServer ? *read.value : link.ours;
         servers.push_back(server);
     }
 
@@ -564,9 +568,20 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
             setAside(item.href, etag, AsideItem::Why::unreadable);
             continue;
         }
-        fresh.push_back({-1, parsed.object->uid(), item.href, etag, item.data, asFileHolds(*read.value), *read.value,
-                         false});
+        fresh.push_back({-1, parsed.object->uid(), item.href, etag, item.data, *read.value, *read.value, false, true});
     }
+    // What the file holds of the server's values, in one go.
+    std::vector<Task> raw;
+    for (const std::vector<ServerTask> *list : {&servers, &fresh})
+        for (const ServerTask &server : *list)
+            if (server.fromServer)
+                raw.push_back(server.value);
+    const std::vector<Task> held = asFileHolds(raw);
+    auto next = held.begin();
+    for (std::vector<ServerTask> *list : {&servers, &fresh})
+        for (ServerTask &server : *list)
+            if (server.fromServer && next != held.end())
+                server.value = *next++;
     // The soonest due first, so that those beyond the list's room are the latest.
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const ServerTask &a, const ServerTask &b) { return dueOrder(a.value) < dueOrder(b.value); });
@@ -809,7 +824,7 @@ void SyncRound::State::put(size_t index, const QByteArray &text, const QString &
             return fail(result.error);
         }
         if (e.server < 0) {
-            ServerTask made{-1, e.made.uid, href, {}, {}, e.value, e.value, false};
+            ServerTask made{-1, e.made.uid, href, {}, {}, e.value, e.value, false, false};
             linkEntry(e, made, text, result.value->etag);
         } else {
             ServerTask &server = servers[size_t(e.server)];
@@ -842,7 +857,7 @@ void SyncRound::State::recheck(size_t index)
                 return fail({DavError::Kind::preconditionFailed, 412,
                              QStringLiteral("%1 cannot be made on the server").arg(href)});
             if (e.server < 0) {
-                ServerTask made{-1, e.made.uid, href, etag, item.data, e.value, *read.value, false};
+                ServerTask made{-1, e.made.uid, href, etag, item.data, e.value, *read.value, false, false};
                 servers.push_back(made);
                 e.server = int(servers.size()) - 1;
             } else {
