@@ -208,6 +208,7 @@ struct SyncRound::State {
     void put(size_t index, const QByteArray &text, const QString &etag, bool again);
     void recheck(size_t index);
     void linkEntry(Entry &entry, const ServerTask &server, const QByteArray &text, const QString &etag);
+    bool addToFile(const Task &task);
     QUrl itemUrl(const QString &href) const { return client->resolve(href); }
     QString newHref(QString &uid) const;
     template <typename T>
@@ -264,10 +265,12 @@ void SyncRound::State::finish(RoundOutcome::Status status, const QString &messag
     outcome.message = message;
     outcome.error = error;
     outcome.requests = client ? client->requestCount() : 0;
-    // Called last: the caller may delete the round from it.
-    const auto call = std::move(done);
-    if (call)
-        call(outcome);
+    // From the event loop, not from inside a reply: the caller may delete
+    // the round from it.
+    QTimer::singleShot(0, self, [call = std::move(done), result = outcome] {
+        if (call)
+            call(result);
+    });
 }
 
 bool SyncRound::State::stoppedByCancel()
@@ -732,6 +735,20 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
     writeServer(0);
 }
 
+// A task the server changed while this round wrote it joins the list.
+bool SyncRound::State::addToFile(const Task &task)
+{
+    if (store->taskCount >= MaxTasks) {
+        finish(RoundOutcome::Status::failed, QStringLiteral("the list is full; %1 stays on the server").arg(titleOf(task)));
+        return false;
+    }
+    store->tasks[size_t(store->taskCount)] = task;
+    ++store->taskCount;
+    refreshDerived(*store);
+    fileChanged = true;
+    return true;
+}
+
 QString SyncRound::State::newHref(QString &uid) const
 {
     uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -903,14 +920,12 @@ void SyncRound::State::recheck(size_t index)
                                  .arg(titleOf(e.value));
             server.server = *read.value;
             server.value = there;
+            if (!addToFile(there))
+                return;
             Entry theirs;
             theirs.value = there;
             theirs.server = e.server;
             entries.push_back(theirs);
-            fileChanged = true;
-            store->tasks[size_t(store->taskCount)] = there;
-            ++store->taskCount;
-            refreshDerived(*store);
             Entry &mine = entries[index];
             mine.server = -1;
             mine.made = LinkedTask();
@@ -997,15 +1012,13 @@ void SyncRound::State::recheckFinish(size_t next)
             return finishOne(next, true);
         server.server = *read.value;
         server.value = asFileHolds(*read.value);
+        if (!addToFile(server.value))
+            return;
         Entry theirs;
         theirs.value = server.value;
         theirs.server = finishes[next];
         linkEntry(theirs, server, item.data, server.etag);
         entries.push_back(theirs);
-        fileChanged = true;
-        store->tasks[size_t(store->taskCount)] = theirs.value;
-        ++store->taskCount;
-        refreshDerived(*store);
         outcome.notes << QStringLiteral("%1 was deleted here and changed on the server; it stays.").arg(titleOf(theirs.value));
         finishOnServer(next + 1);
     }));

@@ -193,7 +193,9 @@ private slots:
     void aSaveCutOffIsDoneAgain();
     void itemsThatAreNoTaskOfTheList();
     void moreOpenTasksThanTheListHolds();
+    void aLateChangeInAFullList();
     void cancelledBeforeItStarts();
+    void cancelledBetweenItsWrites();
 };
 
 void tst_Round::firstRoundJoinsBothSides()
@@ -648,6 +650,32 @@ void tst_Round::moreOpenTasksThanTheListHolds()
     QCOMPARE(f.calendar.writes, 1);
 }
 
+// Changed here and, in the instant before the upload, there: both are to
+// be kept, and the list has no room for the second.
+void tst_Round::aLateChangeInAFullList()
+{
+    Fixture f;
+    std::vector<Task> tasks;
+    for (int i = 0; i < MaxTasks; ++i)
+        tasks.push_back(task(QStringLiteral("Task %1").arg(i), qint16(1 + i % 28), qint16(i % 24)));
+    f.writeTasks(tasks);
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    tasks = f.tasks();
+    renameHere(tasks, QStringLiteral("Task 7"), QStringLiteral("Task 7 here"));
+    f.writeTasks(tasks);
+    const QByteArray at = itemPath(f.calendar, QStringLiteral("Task 7"));
+    f.calendar.beforeWrite = [&](const HttpRequest &) {
+        f.calendar.beforeWrite = {};
+        replaceLine(f.calendar, at, "SUMMARY", "SUMMARY:Task 7 there");
+    };
+    const QByteArray file = f.fileBytes();
+    const RoundOutcome outcome = f.round();
+    QCOMPARE(int(outcome.status), int(RoundOutcome::Status::failed));
+    QVERIFY2(outcome.message.contains(QLatin1String("full")), qPrintable(show(outcome)));
+    QCOMPARE(f.fileBytes(), file);
+    QVERIFY(openTitles(f.calendar).contains(QStringLiteral("Task 7 there")));
+}
+
 void tst_Round::cancelledBeforeItStarts()
 {
     Fixture f;
@@ -657,6 +685,36 @@ void tst_Round::cancelledBeforeItStarts()
     QCOMPARE(outcome.requests, 0);
     QVERIFY(f.calendar.items.isEmpty());
     QVERIFY(!QFile::exists(f.sidePath()));
+}
+
+void tst_Round::cancelledBetweenItsWrites()
+{
+    Fixture f;
+    f.writeTasks({task(QStringLiteral("A")), task(QStringLiteral("B")), task(QStringLiteral("C"))});
+    std::optional<RoundOutcome> outcome;
+    SyncRound round(f.account, QString(), f.file);
+    SyncRound::setStopHook([&](SyncRound::Stop at) {
+        if (at == SyncRound::Stop::afterPut)
+            round.cancel();
+        return false;
+    });
+    QEventLoop loop;
+    round.run([&](RoundOutcome o) {
+        outcome = o;
+        loop.quit();
+    });
+    loop.exec();
+    QVERIFY(outcome);
+    QCOMPARE(int(outcome->status), int(RoundOutcome::Status::failed));
+    QVERIFY2(outcome->message.contains(QLatin1String("cancelled")), qPrintable(show(*outcome)));
+    // One item made, then the round stopped with its side file whole.
+    QCOMPARE(f.calendar.items.size(), 1);
+    QCOMPARE(int(readSideFile(f.sidePath(), QFileInfo(f.file).canonicalFilePath()).status),
+             int(SideFileRead::Status::ok));
+    SyncRound::setStopHook({});
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    QCOMPARE(openTitles(f.calendar), f.titles());
+    QCOMPARE(f.calendar.items.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_Round)
