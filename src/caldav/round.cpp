@@ -107,7 +107,7 @@ QString pathKey(const QUrl &calendar, const QString &href)
 QString canonicalPath(const QString &file)
 {
     const QFileInfo info(file);
-    const QString existing = info.canonicalFilePath();
+    QString existing = info.canonicalFilePath();
     if (!existing.isEmpty())
         return existing;
     const QString folder = QDir(info.absolutePath()).canonicalPath();
@@ -450,7 +450,7 @@ void SyncRound::State::fetchChanged()
                 hrefs << item.href;
         }
     }
-    client->fetch(calendar, hrefs, then<QList<FetchedItem>>([this](QList<FetchedItem> items) { mergeAll(items); }));
+    client->fetch(calendar, hrefs, then<QList<FetchedItem>>([this](const QList<FetchedItem> &items) { mergeAll(items); }));
 }
 
 void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
@@ -861,7 +861,7 @@ void SyncRound::State::recheck(size_t index)
 {
     Entry &e = entries[index];
     const QString href = e.server < 0 ? e.made.href : servers[size_t(e.server)].href;
-    client->fetch(calendar, {href}, then<QList<FetchedItem>>([this, index, href](QList<FetchedItem> items) {
+    client->fetch(calendar, {href}, then<QList<FetchedItem>>([this, index, href](const QList<FetchedItem> &items) {
         Entry &e = entries[index];
         const FetchedItem item = items.value(0);
         CalendarObject::Parsed parsed = item.status == 200 ? CalendarObject::parse(item.data) : CalendarObject::Parsed{};
@@ -970,7 +970,7 @@ void SyncRound::State::finishOne(size_t next, bool retried)
         fail(error);
     };
     if (account.deleteOnServer) {
-        client->remove(itemUrl(server.href), server.etag, [this, next, failed](DavResult<bool> result) {
+        client->remove(itemUrl(server.href), server.etag, [this, next, failed](const DavResult<bool> &result) {
             if (!result)
                 return failed(result.error);
             if (!stop(Stop::afterPut))
@@ -999,7 +999,7 @@ void SyncRound::State::finishOne(size_t next, bool retried)
 void SyncRound::State::recheckFinish(size_t next)
 {
     const QString href = servers[size_t(finishes[next])].href;
-    client->fetch(calendar, {href}, then<QList<FetchedItem>>([this, next](QList<FetchedItem> items) {
+    client->fetch(calendar, {href}, then<QList<FetchedItem>>([this, next](const QList<FetchedItem> &items) {
         ServerTask &server = servers[size_t(finishes[next])];
         const FetchedItem item = items.value(0);
         CalendarObject::Parsed parsed = item.status == 200 ? CalendarObject::parse(item.data) : CalendarObject::Parsed{};
