@@ -121,6 +121,16 @@ MergeRecords tasksOnly(std::vector<Task> tasks)
     return records;
 }
 
+// What an item reads as; an item that did not parse reads as none.
+Read<Task> taskOf(const CalendarObject::Parsed &parsed)
+{
+    if (parsed)
+        return readTask(*parsed.object);
+    Read<Task> none;
+    none.error = parsed.error.isEmpty() ? QStringLiteral("the item is not there") : parsed.error;
+    return none;
+}
+
 QString titleOf(const Task &task)
 {
     return task.title.isEmpty() ? QStringLiteral("(untitled)") : QLatin1Char('"') + task.title + QLatin1Char('"');
@@ -182,6 +192,7 @@ struct SyncRound::State {
     QList<LinkedTask> frozen;    // side-file lines kept as they are
     QList<AsideItem> aside;
     QList<LinkedTask> making;    // items named in the side file before they are made
+    QSet<int> remade;            // side-file lines whose task is made anew (its item done or gone)
     bool fileChanged = false;
 
     // --- steps ------------------------------------------------------------
@@ -510,7 +521,7 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
             continue;
         }
         CalendarObject::Parsed parsed = CalendarObject::parse(item->data);
-        const Read<Task> read = parsed ? readTask(*parsed.object) : Read<Task>{};
+        const Read<Task> read = taskOf(parsed);
         if (!parsed || !parsed.object->isTodo() || parsed.object->isRecurring() || !read) {
             // Left as the side file has it until it reads as a task again.
             ++(parsed && parsed.object->isRecurring() ? recurring : unreadable);
@@ -678,6 +689,7 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
         case Kind::KeptAgainstDelete:
             if (s < 0) {
                 entry(theirs[size_t(f)], -1, true);
+                remade.insert(change.base);
                 outcome.notes << QStringLiteral("%1 was changed here and done or deleted on the server; it stays.")
                                      .arg(titleOf(theirs[size_t(f)]));
             } else {
@@ -757,7 +769,14 @@ QString SyncRound::State::newHref(QString &uid) const
 
 bool SyncRound::State::writeMaking()
 {
+    // A line whose task is made anew gives way to the new one: kept, the
+    // next round would take its old values for a task of the file still
+    // to pair, and might pair it with another's.
     SyncState intent = state;
+    intent.tasks.clear();
+    for (int k = 0; k < state.tasks.size(); ++k)
+        if (!remade.contains(k))
+            intent.tasks << state.tasks[k];
     intent.tasks.append(making);
     const SideFileWrite written = writeSideFile(sidePath, intent);
     if (!written) {
@@ -776,7 +795,7 @@ void SyncRound::State::linkEntry(Entry &entry, const ServerTask &server, const Q
     link.etag = etag.isEmpty() ? unknownEtag : etag;
     link.ours = entry.value;
     CalendarObject::Parsed parsed = CalendarObject::parse(text);
-    const Read<Task> read = parsed ? readTask(*parsed.object) : Read<Task>{};
+    const Read<Task> read = taskOf(parsed);
     link.theirs = read ? *read.value : server.server;
     link.itemText = text;
     entry.made = link;
@@ -865,7 +884,7 @@ void SyncRound::State::recheck(size_t index)
         Entry &e = entries[index];
         const FetchedItem item = items.value(0);
         CalendarObject::Parsed parsed = item.status == 200 ? CalendarObject::parse(item.data) : CalendarObject::Parsed{};
-        const Read<Task> read = parsed ? readTask(*parsed.object) : Read<Task>{};
+        const Read<Task> read = taskOf(parsed);
         const QString etag = item.etag.isEmpty() ? unknownEtag : item.etag;
         const QDateTime now = QDateTime::currentDateTimeUtc();
         if (e.server < 0 || servers[size_t(e.server)].etag.isEmpty()) {
@@ -892,6 +911,8 @@ void SyncRound::State::recheck(size_t index)
             // Changed here, done or gone there: the change stays, as an item of its own.
             outcome.notes << QStringLiteral("%1 was changed here and done or deleted on the server; it stays.")
                                  .arg(titleOf(e.value));
+            if (server.link >= 0)
+                remade.insert(server.link);
             e.server = -1;
             e.made = LinkedTask();
             e.made.href = newHref(e.made.uid);
@@ -1003,7 +1024,7 @@ void SyncRound::State::recheckFinish(size_t next)
         ServerTask &server = servers[size_t(finishes[next])];
         const FetchedItem item = items.value(0);
         CalendarObject::Parsed parsed = item.status == 200 ? CalendarObject::parse(item.data) : CalendarObject::Parsed{};
-        const Read<Task> read = parsed ? readTask(*parsed.object) : Read<Task>{};
+        const Read<Task> read = taskOf(parsed);
         if (!read || parsed.object->isDone() || parsed.object->isRecurring())
             return finishOnServer(next + 1);
         server.etag = item.etag.isEmpty() ? unknownEtag : item.etag;

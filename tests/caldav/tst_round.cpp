@@ -191,6 +191,7 @@ private slots:
     void aRoundCutOffBetweenItsWrites_data();
     void aRoundCutOffBetweenItsWrites();
     void aSaveCutOffIsDoneAgain();
+    void aTaskMadeAnewIsNotPairedAgain();
     void itemsThatAreNoTaskOfTheList();
     void moreOpenTasksThanTheListHolds();
     void aLateChangeInAFullList();
@@ -482,6 +483,11 @@ void tst_Round::aWriteThatMeetsAnother_data()
         << QStringList{QStringLiteral("A there"), QStringLiteral("B")} << false;
     QTest::newRow("deleted here, another app's property: done again")
         << deleted << QByteArray("CATEGORIES:work") << b << b << false;
+    // DELETE: the phone deletes the item.
+    QTest::newRow("changed here, deleted there: ours made anew")
+        << renamed << QByteArray("DELETE") << QStringList{QStringLiteral("A here"), QStringLiteral("B")}
+        << QStringList{QStringLiteral("A here"), QStringLiteral("B")} << false;
+    QTest::newRow("deleted here, deleted there") << deleted << QByteArray("DELETE") << b << b << false;
 }
 
 void tst_Round::aWriteThatMeetsAnother()
@@ -503,7 +509,10 @@ void tst_Round::aWriteThatMeetsAnother()
         if (met || QByteArray::fromPercentEncoding(request.path) != at)
             return;
         met = true;
-        replaceLine(f.calendar, at, line.left(line.indexOf(':')), line);
+        if (line == "DELETE")
+            f.calendar.remove(at);
+        else
+            replaceLine(f.calendar, at, line.left(line.indexOf(':')), line);
     };
     const RoundOutcome outcome = f.round();
     QVERIFY2(outcome.status == RoundOutcome::Status::inStep, qPrintable(show(outcome)));
@@ -589,6 +598,39 @@ void tst_Round::aSaveCutOffIsDoneAgain()
     QCOMPARE(f.titles(), expected);
     const RoundOutcome again = f.round();
     QVERIFY2(again.status == RoundOutcome::Status::inStep, qPrintable(show(again)));
+    QCOMPARE(f.titles(), expected);
+    QCOMPARE(openTitles(f.calendar), expected);
+}
+
+// A and B changed here; the phone marks A done in the instant before its
+// upload, so A is made anew, and B is uploaded. Cut off there: the next
+// round must not pair A's old values with B's new ones, alike as they are
+// in all but title and due.
+void tst_Round::aTaskMadeAnewIsNotPairedAgain()
+{
+    Fixture f;
+    f.writeTasks({task(QStringLiteral("A"), 8, 17), task(QStringLiteral("B"), 9, 10)});
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    std::vector<Task> tasks = f.tasks();
+    renameHere(tasks, QStringLiteral("A"), QStringLiteral("A here"));
+    renameHere(tasks, QStringLiteral("B"), QStringLiteral("B here"));
+    tasks[1].day = 20;
+    f.writeTasks(tasks);
+    const QByteArray a = itemPath(f.calendar, QStringLiteral("A"));
+    f.calendar.beforeWrite = [&](const HttpRequest &request) {
+        if (QByteArray::fromPercentEncoding(request.path) == a) {
+            f.calendar.beforeWrite = {};
+            complete(f.calendar, QStringLiteral("A"));
+        }
+    };
+    int puts = 0;
+    SyncRound::setStopHook([&](SyncRound::Stop at) { return at == SyncRound::Stop::afterPut && ++puts == 2; });
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::failed));
+    SyncRound::setStopHook({});
+    f.calendar.beforeWrite = {};
+    const RoundOutcome again = f.round();
+    QVERIFY2(again.status == RoundOutcome::Status::inStep, qPrintable(show(again)));
+    const QStringList expected{QStringLiteral("A here"), QStringLiteral("B here")};
     QCOMPARE(f.titles(), expected);
     QCOMPARE(openTitles(f.calendar), expected);
 }

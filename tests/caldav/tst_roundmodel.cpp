@@ -166,8 +166,11 @@ struct World {
         setTasks(list);
     }
 
+    // At most one item deleted a step: more would be a calendar that lost
+    // most of its items, which the round asks about.
     void editThere()
     {
+        bool deleted = false;
         for (int n = int(random.bounded(3)); n > 0; --n) {
             const auto open = openItems();
             const int what = int(random.bounded(4));
@@ -184,8 +187,10 @@ struct World {
                 replaceLine(calendar, at, "SUMMARY", "SUMMARY:" + newTitle("P").toUtf8());
             else if (what == 2)
                 replaceLine(calendar, at, "STATUS", "STATUS:COMPLETED");
-            else
+            else if (!deleted) {
                 calendar.remove(at);
+                deleted = true;
+            }
         }
     }
 
@@ -235,15 +240,42 @@ void tst_RoundModel::bothSidesConverge()
             const QString where = QStringLiteral("seed %1, step %2").arg(seed + quint32(run)).arg(step);
             world.editHere();
             world.editThere();
-            const Bag expected = merged(base, world.fileBag(), world.serverBag());
+            const Bag here = world.fileBag();
+            Bag there = world.serverBag();
+            // Now and then the phone changes an item in the instant before
+            // the round writes it: as if it had done so before the round.
+            if (world.random.bounded(3) == 0) {
+                world.calendar.beforeWrite = [&world, &there](const HttpRequest &request) {
+                    const QByteArray at = QByteArray::fromPercentEncoding(request.path);
+                    const auto item = world.calendar.items.constFind(at);
+                    if (item == world.calendar.items.cend())
+                        return;
+                    CalendarObject::Parsed parsed = CalendarObject::parse(item->text);
+                    const Read<Task> read = parsed ? readTask(*parsed.object) : Read<Task>{};
+                    if (!read || parsed.object->isDone())
+                        return;
+                    world.calendar.beforeWrite = {};
+                    if (--there[keyOf(*read.value)] == 0)
+                        there.erase(keyOf(*read.value));
+                    const int what = int(world.random.bounded(2));
+                    if (what == 0) {
+                        Task changed = *read.value;
+                        changed.title = world.newTitle("R");
+                        ++there[keyOf(changed)];
+                        replaceLine(world.calendar, at, "SUMMARY", "SUMMARY:" + changed.title.toUtf8());
+                    } else {
+                        replaceLine(world.calendar, at, "STATUS", "STATUS:COMPLETED");
+                    }
+                };
+            }
             if (qEnvironmentVariableIsSet("TOLVANE_ROUNDMODEL_TRACE")) {
-                QStringList here, there;
-                for (const auto &[key, n] : world.fileBag())
-                    here << key;
-                for (const auto &[key, n] : world.serverBag())
-                    there << key;
-                qDebug("%s here: %s -- there: %s", qPrintable(where), qPrintable(here.join(QLatin1String(", "))),
-                       qPrintable(there.join(QLatin1String(", "))));
+                QStringList inFile, onServer;
+                for (const auto &[key, n] : here)
+                    inFile << key;
+                for (const auto &[key, n] : there)
+                    onServer << key;
+                qDebug("%s here: %s -- there: %s", qPrintable(where), qPrintable(inFile.join(QLatin1String(", "))),
+                       qPrintable(onServer.join(QLatin1String(", "))));
             }
             // Rounds cut off at random points until one gets through.
             RoundOutcome outcome;
@@ -263,7 +295,9 @@ void tst_RoundModel::bothSidesConverge()
                 if (outcome.status != RoundOutcome::Status::failed || !stop)
                     break;
             }
+            world.calendar.beforeWrite = {};
             QVERIFY2(outcome.status == RoundOutcome::Status::inStep, qPrintable(where + QLatin1String(": ") + outcome.message));
+            const Bag expected = merged(base, here, there);
             const Bag file = world.fileBag(), server = world.serverBag();
             QVERIFY2(file == expected, qPrintable(where + QLatin1String(", the file: ") + differences(expected, file)));
             QVERIFY2(server == expected,
