@@ -192,7 +192,6 @@ struct SyncRound::State {
     QList<LinkedTask> frozen;    // side-file lines kept as they are
     QList<AsideItem> aside;
     QList<LinkedTask> making;    // items named in the side file before they are made
-    QSet<int> remade;            // side-file lines whose task is made anew (its item done or gone)
     bool fileChanged = false;
 
     // --- steps ------------------------------------------------------------
@@ -220,6 +219,7 @@ struct SyncRound::State {
     void recheck(size_t index);
     void linkEntry(Entry &entry, const ServerTask &server, const QByteArray &text, const QString &etag);
     bool addToFile(const Task &task);
+
     QUrl itemUrl(const QString &href) const { return client->resolve(href); }
     QString newHref(QString &uid) const;
     template <typename T>
@@ -490,6 +490,7 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
     };
 
     int recurring = 0, unreadable = 0, lost = 0, onServer = 0;
+    std::vector<Task> stillHeld = fileTasks;
     QSet<QString> seen;
     const auto setAside = [&](const QString &href, const QString &etag, AsideItem::Why why) {
         aside << AsideItem{href, etag, why};
@@ -512,7 +513,15 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
         } else {
             ++onServer;
             if (isGone(key)) {
-                ++lost;
+                // Lost to the list only if the file still holds it: one
+                // deleted here too (as the account may have it deleted
+                // there by a round cut off since) costs nothing.
+                const auto held = std::find_if(stillHeld.begin(), stillHeld.end(),
+                                               [&](const Task &t) { return sameTask(t, link.ours); });
+                if (held != stillHeld.end()) {
+                    stillHeld.erase(held);
+                    ++lost;
+                }
                 continue;
             }
         }
@@ -689,7 +698,6 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
         case Kind::KeptAgainstDelete:
             if (s < 0) {
                 entry(theirs[size_t(f)], -1, true);
-                remade.insert(change.base);
                 outcome.notes << QStringLiteral("%1 was changed here and done or deleted on the server; it stays.")
                                      .arg(titleOf(theirs[size_t(f)]));
             } else {
@@ -767,17 +775,59 @@ QString SyncRound::State::newHref(QString &uid) const
     return calendar.resolved(QUrl(uid + QStringLiteral(".ics"))).path();
 }
 
+// Before an item is made, the side file names it. The other lines are as
+// this round leaves them where nothing is to be written for them (the
+// server's version is what the file is to hold, and the file is saved
+// again by a round that finds it not saved), and as they were where the
+// server is still to be written: the next round, cut off from this one,
+// pairs the file's tasks with no other line than this one did.
 bool SyncRound::State::writeMaking()
 {
-    // A line whose task is made anew gives way to the new one: kept, the
-    // next round would take its old values for a task of the file still
-    // to pair, and might pair it with another's.
-    SyncState intent = state;
-    intent.tasks.clear();
-    for (int k = 0; k < state.tasks.size(); ++k)
-        if (!remade.contains(k))
-            intent.tasks << state.tasks[k];
-    intent.tasks.append(making);
+    SyncState intent;
+    intent.taskFile = state.taskFile;
+    intent.calendar = state.calendar;
+    intent.syncToken = state.syncToken;
+    intent.ctag = state.ctag;
+    intent.aside = state.aside;
+    const auto before = [&](int s) {
+        const int link = servers[size_t(s)].link;
+        if (link >= 0)
+            intent.tasks << state.tasks[link];
+    };
+    for (const Entry &e : entries) {
+        if (e.linked) {
+            intent.tasks << e.made;
+            continue;
+        }
+        if (e.server < 0) {
+            intent.tasks << e.made;
+            continue;
+        }
+        const ServerTask &server = servers[size_t(e.server)];
+        if (server.frozen)
+            continue;
+        if (e.update || server.etag.isEmpty()) {
+            before(e.server);
+            continue;
+        }
+        LinkedTask link;
+        link.uid = server.uid;
+        link.href = server.href;
+        link.etag = server.etag;
+        link.ours = e.value;
+        link.theirs = server.server;
+        link.itemText = server.text;
+        intent.tasks << link;
+    }
+    for (const int s : finishes)
+        if (!servers[size_t(s)].frozen)
+            before(s);
+    intent.tasks.append(frozen);
+    if (fileChanged) {
+        intent.saving = true;
+        intent.fileBefore = QList<Task>(loadedTasks.begin(), loadedTasks.end());
+        intent.fileAfter = QList<Task>(store->tasks.begin(), store->tasks.begin() + store->taskCount);
+    }
     const SideFileWrite written = writeSideFile(sidePath, intent);
     if (!written) {
         finish(RoundOutcome::Status::failed,
@@ -911,8 +961,6 @@ void SyncRound::State::recheck(size_t index)
             // Changed here, done or gone there: the change stays, as an item of its own.
             outcome.notes << QStringLiteral("%1 was changed here and done or deleted on the server; it stays.")
                                  .arg(titleOf(e.value));
-            if (server.link >= 0)
-                remade.insert(server.link);
             e.server = -1;
             e.made = LinkedTask();
             e.made.href = newHref(e.made.uid);

@@ -192,6 +192,8 @@ private slots:
     void aRoundCutOffBetweenItsWrites();
     void aSaveCutOffIsDoneAgain();
     void aTaskMadeAnewIsNotPairedAgain();
+    void aRoundCutOffAfterBothWereKept_data();
+    void aRoundCutOffAfterBothWereKept();
     void itemsThatAreNoTaskOfTheList();
     void moreOpenTasksThanTheListHolds();
     void aLateChangeInAFullList();
@@ -376,7 +378,7 @@ void tst_Round::neverASilentLoss_data()
     QTest::addColumn<QString>("message");
     const int needsUser = int(RoundOutcome::Status::needsUser), failed = int(RoundOutcome::Status::failed);
     QTest::newRow("emptied") << EditThere([](FakeCalendar &c) { c.emptyIt(); }) << needsUser
-                             << QStringLiteral("lost 5 of its 5");
+                             << QStringLiteral("lost 4 of its 5");
     QTest::newRow("most items deleted") << EditThere([](FakeCalendar &c) {
         for (const char *t : {"T1", "T2", "T3"})
             c.remove(itemPath(c, QString::fromLatin1(t)));
@@ -386,12 +388,12 @@ void tst_Round::neverASilentLoss_data()
                c.emptyIt();
                c.refuseToken = true;
            })
-        << needsUser << QStringLiteral("lost 5 of its 5");
+        << needsUser << QStringLiteral("lost 4 of its 5");
     QTest::newRow("listed without its items") << EditThere([](FakeCalendar &c) {
         c.refuseToken = true;
         for (const QByteArray &at : c.items.keys())
             c.unlisted.insert(at);
-    }) << needsUser << QStringLiteral("lost 5 of its 5");
+    }) << needsUser << QStringLiteral("lost 4 of its 5");
     QTest::newRow("the calendar gone") << EditThere([](FakeCalendar &c) { c.gone = true; }) << needsUser
                                        << QStringLiteral("gone");
     QTest::newRow("a server error") << EditThere([](FakeCalendar &c) { c.failWith = 503; }) << failed
@@ -410,9 +412,10 @@ void tst_Round::neverASilentLoss()
                   task(QStringLiteral("T4")), task(QStringLiteral("T5"))});
     QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
     QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
-    // A change here that must wait too.
+    // A change here that must wait too; a task changed here is no loss to
+    // the list whatever the server did to it.
     std::vector<Task> tasks = f.tasks();
-    tasks[0].title = QStringLiteral("T1 changed");
+    renameHere(tasks, QStringLiteral("T5"), QStringLiteral("T5 changed"));
     f.writeTasks(tasks);
     there(f.calendar);
     const QByteArray file = f.fileBytes(), side = f.sideBytes();
@@ -632,6 +635,55 @@ void tst_Round::aTaskMadeAnewIsNotPairedAgain()
     QVERIFY2(again.status == RoundOutcome::Status::inStep, qPrintable(show(again)));
     const QStringList expected{QStringLiteral("A here"), QStringLiteral("B here")};
     QCOMPARE(f.titles(), expected);
+    QCOMPARE(openTitles(f.calendar), expected);
+}
+
+// The phone renames D in the instant before its upload: both are kept, the
+// file's made anew. Done and added on the phone too, and the round cut off
+// at one of its writes: the next must pair every task of the file as this
+// one did, though the tasks alike in all but title and due are many.
+void tst_Round::aRoundCutOffAfterBothWereKept_data()
+{
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<int>("nth");
+    QTest::newRow("after the new item's PUT") << int(SyncRound::Stop::afterPut) << 1;
+    QTest::newRow("after the next PUT") << int(SyncRound::Stop::afterPut) << 2;
+    QTest::newRow("after the save") << int(SyncRound::Stop::afterSave) << 1;
+}
+
+void tst_Round::aRoundCutOffAfterBothWereKept()
+{
+    QFETCH(int, stopAt);
+    QFETCH(int, nth);
+    Fixture f;
+    f.writeTasks({task(QStringLiteral("D"), 11, 3), task(QStringLiteral("A"), 16, 9), task(QStringLiteral("B"), 18, 9),
+                  task(QStringLiteral("C"), 20, 5)});
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    std::vector<Task> tasks = f.tasks();
+    renameHere(tasks, QStringLiteral("D"), QStringLiteral("D here"));
+    renameHere(tasks, QStringLiteral("A"), QStringLiteral("A here"));
+    tasks[1].day = 14;
+    f.writeTasks(tasks);
+    complete(f.calendar, QStringLiteral("C"));
+    f.calendar.put("new.ics", vtodo("new", {"SUMMARY:New there", "DUE;TZID=Europe/Berlin:20270114T090000"}));
+    const QByteArray d = itemPath(f.calendar, QStringLiteral("D"));
+    f.calendar.beforeWrite = [&](const HttpRequest &request) {
+        if (QByteArray::fromPercentEncoding(request.path) == d) {
+            f.calendar.beforeWrite = {};
+            rename(f.calendar, QStringLiteral("D"), "D there");
+        }
+    };
+    int seen = 0;
+    SyncRound::setStopHook([&](SyncRound::Stop at) { return int(at) == stopAt && ++seen == nth; });
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::failed));
+    SyncRound::setStopHook({});
+    // The phone's rename comes before D's first upload, in whichever round.
+    const RoundOutcome again = f.round();
+    QVERIFY2(again.status == RoundOutcome::Status::inStep, qPrintable(show(again)));
+    const QStringList expected{QStringLiteral("A here"), QStringLiteral("B"), QStringLiteral("D here"),
+                               QStringLiteral("D there"), QStringLiteral("New there")};
+    QVERIFY2(f.titles() == expected, qPrintable(f.titles().join(QLatin1String(", ")) + QLatin1String(" | ")
+                                                + openTitles(f.calendar).join(QLatin1String(", "))));
     QCOMPARE(openTitles(f.calendar), expected);
 }
 

@@ -86,6 +86,8 @@ struct World {
     {
         account.url = QUrl(QString::fromLatin1(calendar.server.url("/")));
         account.calendar = QUrl(QString::fromLatin1(calendar.url()));
+        // Tasks deleted here are done there, or deleted there.
+        account.deleteOnServer = random.bounded(2);
     }
 
     std::vector<Task> tasks() const
@@ -120,6 +122,9 @@ struct World {
             if (read)
                 out.emplace_back(it.key(), *read.value);
         }
+        // By value, not by path: the paths the round makes are random, and
+        // a seed must pick the same items again.
+        std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return keyOf(a.second) < keyOf(b.second); });
         return out;
     }
     Bag serverBag() const
@@ -197,6 +202,8 @@ struct World {
     RoundOutcome round(std::function<bool(SyncRound::Stop)> stop = {})
     {
         SyncRound::setStopHook(std::move(stop));
+        // Now and then the token is refused, and everything listed.
+        calendar.refuseToken = random.bounded(4) == 0;
         SyncRound round(account, QString(), file);
         std::optional<RoundOutcome> outcome;
         QEventLoop loop;
