@@ -9,11 +9,14 @@
 # discovery, MKCALENDAR, PUT new / If-Match / 412, sync-collection from a
 # token and from a refused one, multiget, DELETE, a wrong password, the
 # pages that are no calendar, a time-out, and the certificate refused,
-# then taken once its fingerprint is pinned. Then the window's dialog,
-# offscreen, against Radicale: the calendars listed, "Tolvane" made, a
-# wrong password, the certificate refused and then pinned in sync.conf.
-# Every wait is bounded and
-# every server ends with the stage.
+# then taken once its fingerprint is pinned; then the sync round with the
+# phone on the other side (a first upload, a round that writes nothing,
+# each DUE form, edits on both sides, done there, deleted here, text
+# beyond Windows-1252, other apps' properties, 1100 items, a calendar
+# emptied, a broken item in Radicale's storage, and the failures). Then the
+# window's dialog, offscreen, against Radicale: the calendars listed,
+# "Tolvane" made, a wrong password, the certificate refused and then pinned
+# in sync.conf. Every wait is bounded and every server ends with the stage.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 . "$root/scripts/lib.sh"
@@ -116,7 +119,8 @@ conform() { # name, then the server's variables
     fi
 }
 conform Radicale DAV_URL="http://127.0.0.1:$radicale_port/" DAV_USER=alice DAV_PASSWORD=secret \
-    DAV_TLS_URL="https://127.0.0.1:$tls_port/" DAV_TLS_FINGERPRINT="$fingerprint"
+    DAV_TLS_URL="https://127.0.0.1:$tls_port/" DAV_TLS_FINGERPRINT="$fingerprint" \
+    DAV_STORAGE="$tmp/radicale/collection-root"
 conform Xandikos DAV_URL="http://127.0.0.1:$xandikos_port/" DAV_USER= DAV_PASSWORD=
 
 # --- the window's dialog, offscreen -------------------------------------------------

@@ -19,11 +19,8 @@ namespace {
 // more likely a writer that is not done, or a mistake, than what anyone meant.
 bool shrankSuspiciously(int baseTasks, int baseRules, const TaskStore &now, bool cut)
 {
-    const int lost = baseTasks - now.taskCount;
-    return cut
-           || (lost > 0
-               && (now.taskCount == 0 || (lost >= 3 && lost * 5 >= baseTasks * 2)
-                   || (baseRules > 0 && now.ruleCount == 0)));
+    return cut || lostMostTasks(baseTasks, now.taskCount)
+           || (baseTasks > now.taskCount && baseRules > 0 && now.ruleCount == 0);
 }
 
 bool shrankSuspiciously(const TaskStore &base, const TaskStore &now, bool cut)
@@ -103,6 +100,12 @@ MergeRecords mergedUnasked(const TaskStore &base, const TaskStore &ours, const T
 }
 
 } // namespace
+
+bool lostMostTasks(int before, int now)
+{
+    const int lost = before - now;
+    return lost > 0 && (now == 0 || (lost >= 3 && lost * 5 >= before * 2));
+}
 
 struct TaskFileSync::State {
     FileStamp stamp;                 // of what was last read or written, with its bytes
