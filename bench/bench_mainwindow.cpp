@@ -17,8 +17,14 @@
 //     instructions: the self child's start to its first paint run under
 //                 valgrind's callgrind, full against empty, where the
 //                 times are within the noise of process starts.
+//   following:    another program replaces the file with one task changed,
+//                 and the shown window follows it (reload, list drawn, the
+//                 selected task selected again), against a load of the same
+//                 file; timed in-process and counted under callgrind (the
+//                 window's follow and one load, each in a child of its own).
 //   Goals: full / empty <= 1.05 (in time and in instructions), full / bare
-//   <= 1.6, and no more than linear growth from 10 to 1001 tasks; the
+//   <= 1.6, one followed change <= 2 loads, and no more than linear growth
+//   from 10 to 1001 tasks; the
 //   summary at the end says which were met, and the exit status is 1 when
 //   one was not.
 //
@@ -28,6 +34,7 @@
 #include "commandline.h"
 #include "desktopidentity.h"
 #include "frmmain.h"
+#include "taskfilefollower.h"
 #include "tasklist.h"
 #include "taskfile.h"
 #include "taskstore.h"
@@ -148,11 +155,53 @@ private:
     bool painted = false;
 };
 
+// Another program's save of the file in the current folder with the task
+// in `slot` changed, by rename, as careful programs save.
+void changeOneTask(int slot, int version)
+{
+    auto other = std::make_unique<TaskStore>();
+    if (!loadTasksFrom(*other, QString::fromLatin1(TaskFileName)).loaded())
+        std::exit(2);
+    other->tasks[slot].title = QStringLiteral("Changed elsewhere %1").arg(version);
+    if (!saveTasksTo(*other, QStringLiteral("incoming")) || ::rename("incoming", TaskFileName) != 0)
+        std::exit(2);
+}
+
+TaskFileFollower *followerOf(frmMain &window)
+{
+    auto *follower = window.findChild<TaskFileFollower *>(QStringLiteral("follower"));
+    if (!follower)
+        std::exit(2);
+    return follower;
+}
+
+// The follow a window does when its follower says the file changed.
+void follow(frmMain &window) { emit followerOf(window)->changed(); }
+
 int runChild(char **argv)
 {
     const QByteArray kind = argv[2];
     const QSize size(std::atoi(argv[3]), std::atoi(argv[4]));
     int qtArgc = 1;
+    if (kind == "load") {
+        auto store = std::make_unique<TaskStore>();
+        return loadTasksFrom(*store, QString::fromLatin1(TaskFileName)).loaded() ? 0 : 1;
+    }
+    if (kind == "follow") {
+        QApplication app(qtArgc, argv);
+        frmMain window;
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        auto *list = window.findChild<TaskList *>(QStringLiteral("pctContainer"));
+        list->select(MaxTasks * 9 / 10);
+        QApplication::processEvents();
+        const QString selected = list->selectedTask() ? list->selectedTask()->title : QString();
+        changeOneTask(MaxTasks / 2, 1);
+        follow(window);
+        const bool followed = taskStore().taskCount == MaxTasks && list->selectedTask()
+                              && list->selectedTask()->title == selected;
+        _exit(followed ? 0 : 1);
+    }
     if (kind == "main") {
         // As tolvane_main.cpp starts, after its command line is read.
         const ProgramInfo program{QStringLiteral("tolvane"), QString()};
@@ -310,6 +359,37 @@ int main(int argc, char *argv[])
                         QByteArray::number(m / tasks / perTaskAtTen, 'f', 3) + " (goal <= 1)");
         }
     }
+    // One outside change followed by a shown window, against a load of the
+    // same file; the file is replaced by rename, which settles at once.
+    {
+        std::vector<double> follows, loads;
+        writeFile(QString::fromLatin1(TaskFileName), MaxTasks, MaxRules);
+        frmMain window;
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        auto *list = window.findChild<TaskList *>(QStringLiteral("pctContainer"));
+        list->select(MaxTasks * 9 / 10);
+        const QString selected = list->selectedTask()->title;
+        auto store = std::make_unique<TaskStore>();
+        bool followed = true;
+        for (int i = 0; i < runs; ++i) {
+            changeOneTask(MaxTasks / 2, i);
+            follows.push_back(timeOnce([&] { follow(window); }));
+            followed = followed && list->selectedTask() && list->selectedTask()->title == selected
+                       && taskStore().tasks[MaxTasks / 2].title != QLatin1String("Task number 501");
+            loads.push_back(timeOnce([&] { (void)loadTasksFrom(*store, QString::fromLatin1(TaskFileName)); }));
+            QApplication::processEvents();
+        }
+        if (!followed) {
+            std::fprintf(stderr, "the window did not follow the change\n");
+            return 2;
+        }
+        const double f = median(follows), l = median(loads);
+        std::printf("one outside change followed at %d tasks, in-process, %d runs:\n", MaxTasks, runs);
+        std::printf("  follow (reload, list drawn, selection kept): median %.3f ms\n", f);
+        std::printf("  load of the same file:                       median %.3f ms\n", l);
+        std::printf("  follow / load %.2f (goal <= 2 in instructions, below)\n", f / l);
+    }
     QDir::setCurrent(work.path());
 
     const QString self = QCoreApplication::applicationFilePath();
@@ -373,6 +453,21 @@ int main(int argc, char *argv[])
                             .constData());
             std::printf("  full / text window  %.3f (for comparison)\n", double(*counts[Full]) / double(*counts[Text]));
         }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        const QString full = root.filePath(QStringLiteral("full"));
+        const auto followed = bench::instructionsIn("frmMain::followOutsideChange*", self, full, child("follow"));
+        const auto loaded = bench::instructionsIn("loadTasksFrom*", self, full, child("load"));
+        writeFile(root.filePath(QStringLiteral("full/tasks.txt")), MaxTasks, MaxRules);
+        if (!followed || !loaded) {
+            std::fprintf(stderr, "the follow or the load did not run under callgrind\n");
+            return 2;
+        }
+        const double ratio = double(*followed) / double(*loaded);
+        std::printf("instructions of one outside change followed at %d tasks, under callgrind:\n", MaxTasks);
+        std::printf("  follow (reload, list drawn, selection kept) %13llu\n", static_cast<unsigned long long>(*followed));
+        std::printf("  load of the same file                       %13llu\n", static_cast<unsigned long long>(*loaded));
+        std::printf("  follow / load       %.3f %s\n", ratio,
+                    goals.atMost("one outside change followed / load, in instructions", ratio, 2).constData());
     }
 
 #ifdef TOLVANE_BENCH_XCB

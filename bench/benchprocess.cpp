@@ -101,16 +101,19 @@ constexpr char ToParent[] = "TOLVANE_BENCH_GOALS_TO_PARENT";
 
 bool haveValgrind() { return !valgrindPath().isEmpty(); }
 
-std::optional<std::uint64_t> instructions(const QString &program, const QString &directory,
-                                          const QList<QByteArray> &arguments)
+namespace {
+
+std::optional<std::uint64_t> countInstructions(const QList<QByteArray> &options, const QString &program,
+                                               const QString &directory, const QList<QByteArray> &arguments)
 {
     const QString valgrind = valgrindPath();
     QTemporaryDir out;
     if (valgrind.isEmpty() || !out.isValid())
         return std::nullopt;
     const QString profile = out.filePath(QStringLiteral("callgrind.out"));
-    QList<QByteArray> line{"--tool=callgrind", "--callgrind-out-file=" + QFile::encodeName(profile),
-                           QFile::encodeName(program)};
+    QList<QByteArray> line{"--tool=callgrind", "--callgrind-out-file=" + QFile::encodeName(profile)};
+    line += options;
+    line += QFile::encodeName(program);
     line += arguments;
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t pid = spawn(valgrind, directory, line, null, true);
@@ -135,6 +138,20 @@ std::optional<std::uint64_t> instructions(const QString &program, const QString 
         }
     }
     return total;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> instructions(const QString &program, const QString &directory,
+                                          const QList<QByteArray> &arguments)
+{
+    return countInstructions({}, program, directory, arguments);
+}
+
+std::optional<std::uint64_t> instructionsIn(const QByteArray &function, const QString &program,
+                                            const QString &directory, const QList<QByteArray> &arguments)
+{
+    return countInstructions({"--collect-atstart=no", "--toggle-collect=" + function}, program, directory, arguments);
 }
 
 QByteArray Goals::atMost(const QByteArray &name, double value, double limit)

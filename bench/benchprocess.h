@@ -45,6 +45,10 @@ bool haveValgrind();
 // of the machine.
 std::optional<std::uint64_t> instructions(const QString &program, const QString &directory,
                                           const QList<QByteArray> &arguments = {});
+// The same counted only inside the function `function` (callgrind's
+// --toggle-collect pattern, e.g. "loadTasksFrom*") and what it calls.
+std::optional<std::uint64_t> instructionsIn(const QByteArray &function, const QString &program,
+                                            const QString &directory, const QList<QByteArray> &arguments = {});
 
 // The goals a bench checks. Each figure is kept as its line is printed;
 // at the end the summary says pass or fail for each, and the bench exits

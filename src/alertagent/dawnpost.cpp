@@ -80,6 +80,14 @@ void loadWholeForAgent()
     sortTasks();
 }
 
+// The same, left in the file's order: each task in the slot its due
+// numbers were parsed into.
+void loadWholeUnsorted()
+{
+    (void)agentFile.parseInto(taskStore());
+    agentFile = TaskFileRead();
+}
+
 } // namespace
 
 AlertReport prepareAlertReport(LoadResult *loaded)
@@ -342,21 +350,25 @@ int runReminder(int &argc, char **argv)
         std::fflush(nullptr);
         std::_Exit(1);
     }
-    if (markedTasks(taskStore()).isEmpty()) {
+    const QList<int> marked = markedTasks(taskStore());
+    if (marked.isEmpty()) {
         // The common hourly run: nothing is marked, so there is nothing to
         // remind of and no state to look at; as cheap as a quiet logon.
         std::fflush(nullptr);
         std::_Exit(0);
     }
-    loadWholeForAgent();
+    // The tasks' values for the first look, in the slots they were marked
+    // in; ordered only for a reminder.
+    loadWholeUnsorted();
     pending.today = calendar::today();
     pending.now = QDateTime::currentDateTime();
     RemindKeeper keeper;
     // A first look, without the turn: all reminded of today already.
-    if (tasksToRemind(taskStore(), keeper.read().state, pending.today).isEmpty()) {
+    if (tasksToRemind(taskStore(), keeper.read().state, pending.today, marked).isEmpty()) {
         std::fflush(nullptr);
         std::_Exit(0);
     }
+    sortTasks();
 
     // Before the desktop is up (the timer's catch-up at the start of the
     // user manager), or with no desktop at all: not a failure, and nothing

@@ -86,7 +86,12 @@ QByteArray taskFingerprint(const Task &task)
     for (const qint16 part : {task.year, task.month, task.day, task.hour, task.minute, task.second})
         hash.add(part);
     hash.add(task.description);
-    return QByteArray::number(hash.result(), 16).rightJustified(FingerprintHexLength, '0');
+    // Sixteen lower-case hex digits, written straight into the one text.
+    QByteArray hex(FingerprintHexLength, Qt::Uninitialized);
+    quint64 value = hash.result();
+    for (int i = FingerprintHexLength - 1; i >= 0; --i, value >>= 4)
+        hex[i] = "0123456789abcdef"[value & 0xf];
+    return hex;
 }
 
 QByteArray legacyTaskFingerprint(const Task &task)
@@ -115,7 +120,12 @@ QList<int> markedTasks(const TaskStore &store)
 
 QList<int> tasksToRemind(const TaskStore &store, const RemindState &state, QDate today)
 {
-    QList<int> due = markedTasks(store);
+    return tasksToRemind(store, state, today, markedTasks(store));
+}
+
+QList<int> tasksToRemind(const TaskStore &store, const RemindState &state, QDate today, QList<int> marked)
+{
+    QList<int> due = std::move(marked);
     if (state.day != today)
         return due;
     // The first version's digests cost a hash each; they only matter on the

@@ -32,6 +32,8 @@ QList<int> markedTasks(const TaskStore &store);
 // Of the marked tasks, those not reminded of on `today`. A state of another
 // day reminds of nothing, so the first run of a day reminds of them all.
 QList<int> tasksToRemind(const TaskStore &store, const RemindState &state, QDate today);
+// The same of `marked`, the store's markedTasks found before.
+QList<int> tasksToRemind(const TaskStore &store, const RemindState &state, QDate today, QList<int> marked);
 
 // The state once `tasks` have reached the user on `today`.
 RemindState withReminded(const RemindState &state, const TaskStore &store, const QList<int> &tasks, QDate today);

@@ -142,6 +142,7 @@ void DavClient::send(Request request, std::function<void(Reply)> done)
         http.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
     for (const auto &[name, value] : request.headers)
         http.setRawHeader(name, value);
+    ++requests;
     QNetworkReply *reply = network->sendCustomRequest(http, request.method, request.body);
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, request = std::move(request), done = std::move(done)] {

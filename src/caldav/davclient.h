@@ -141,6 +141,9 @@ public:
     // An href of an answer as a URL.
     QUrl resolve(const QString &href) const;
 
+    // The HTTP requests sent so far, a redirect's repeat included.
+    int requestCount() const { return requests; }
+
     // Hex of SHA-256, upper case with colons, as the account and errors show it.
     static QString formatFingerprint(const QByteArray &digest);
     static QByteArray normalizeFingerprint(const QString &text);
@@ -161,6 +164,7 @@ private:
     ServerSettings settings;
     QNetworkAccessManager *network;
     QByteArray refused;
+    int requests = 0;
 };
 
 } // namespace caldav

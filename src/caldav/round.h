@@ -47,6 +47,22 @@ public:
     // is then called with failed.
     void cancel();
 
+    // The user has said that the items the calendar lost since the last
+    // round are meant to be gone; without it such a round needs the user.
+    void setTakeShrunk(bool take);
+    // How long a request may go unanswered (the account's default: 30 s).
+    void setTimeout(int milliseconds);
+
+    // Where a round may be cut off as if the program were killed there,
+    // for tests: the hook is asked at each, and a true ends the round on
+    // the spot (failed, nothing more written on either side).
+    enum class Stop {
+        beforeWrites, // the side file names the items about to be made
+        afterPut,     // an item was written to the server
+        afterSave,    // tasks.txt was saved, the side file not yet
+    };
+    static void setStopHook(std::function<bool(Stop)> hook);
+
 private:
     struct State;
     std::unique_ptr<State> d;

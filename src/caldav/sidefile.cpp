@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,6 +22,7 @@ namespace caldav {
 namespace {
 
 const QByteArray magic = "tolvane-sync 1";
+const char *const asideWords[] = {"done", "recurring", "not-task", "unreadable", "no-room"};
 constexpr qsizetype maxSideFile = qsizetype(64) * 1024 * 1024;
 constexpr int taskFields = 1 + 3 + 9 + 9 + 1;
 
@@ -97,6 +99,19 @@ QByteArray serializeSyncState(const SyncState &state)
         line += ' ' + field(task.itemText);
         out += line + '\n';
     }
+    for (const AsideItem &item : state.aside)
+        out += "aside " + field(item.href) + ' ' + field(item.etag) + ' ' + asideWords[int(item.why)] + '\n';
+    if (state.saving) {
+        out += "saving " + QByteArray::number(state.fileBefore.size()) + ' ' + QByteArray::number(state.fileAfter.size())
+               + '\n';
+        for (const auto &[word, list] : {std::pair{"before", &state.fileBefore}, std::pair{"after", &state.fileAfter}}) {
+            for (const Task &task : *list) {
+                QByteArray line = word;
+                appendTask(line, task);
+                out += line + '\n';
+            }
+        }
+    }
     out += "end " + QByteArray::number(state.tasks.size()) + '\n';
     return out;
 }
@@ -112,6 +127,7 @@ SideFileRead parseSyncState(const QByteArray &bytes)
     read.status = SideFileRead::Status::ok;
     SyncState &state = read.state;
     bool ended = false;
+    qsizetype before = 0, after = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> words = lines[i].split(' ');
         const QByteArray &key = words.first();
@@ -126,12 +142,34 @@ SideFileRead parseSyncState(const QByteArray &bytes)
                 return damaged(QStringLiteral("line %1 of the sync state is damaged").arg(i + 1));
             task.itemText = decodeField(words[22]);
             state.tasks << task;
+        } else if (key == "aside" && words.size() == 4) {
+            AsideItem item;
+            item.href = QString::fromUtf8(decodeField(words[1]));
+            item.etag = QString::fromUtf8(decodeField(words[2]));
+            const auto why = std::find(std::begin(asideWords), std::end(asideWords), words[3]);
+            if (item.href.isEmpty() || why == std::end(asideWords))
+                return damaged(QStringLiteral("line %1 of the sync state is damaged").arg(i + 1));
+            item.why = AsideItem::Why(why - std::begin(asideWords));
+            state.aside << item;
         } else if (words.size() == 2 && (key == "file" || key == "calendar" || key == "token" || key == "ctag")) {
             const QString value = QString::fromUtf8(decodeField(words[1]));
             (key == "file" ? state.taskFile : key == "calendar" ? state.calendar : key == "token" ? state.syncToken : state.ctag) = value;
+        } else if (key == "saving" && words.size() == 3 && !state.saving) {
+            bool ok = false, ok2 = false;
+            before = words[1].toLongLong(&ok);
+            after = words[2].toLongLong(&ok2);
+            if (!ok || !ok2 || before < 0 || after < 0)
+                return damaged(QStringLiteral("line %1 of the sync state is damaged").arg(i + 1));
+            state.saving = true;
+        } else if ((key == "before" || key == "after") && words.size() == 10 && state.saving) {
+            Task task;
+            if (!readTask(words, 1, task))
+                return damaged(QStringLiteral("line %1 of the sync state is damaged").arg(i + 1));
+            (key == "before" ? state.fileBefore : state.fileAfter) << task;
         } else if (key == "end" && words.size() == 2) {
             bool ok = false;
-            if (words[1].toLongLong(&ok) != state.tasks.size() || !ok)
+            if (words[1].toLongLong(&ok) != state.tasks.size() || !ok || state.fileBefore.size() != before
+                || state.fileAfter.size() != after)
                 return damaged(QStringLiteral("the sync state has lost tasks"));
             ended = true;
         } else {

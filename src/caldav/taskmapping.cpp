@@ -44,7 +44,13 @@ std::optional<QDateTime> momentOf(const Numbers &n)
     const std::optional<QDate> date = calendar::dateFromParts(n[0], n[1], n[2]);
     if (!date)
         return std::nullopt;
-    return QDateTime(*date, calendar::timeFromParts(n[3], n[4], n[5]), Qt::LocalTime);
+    const QTime time = calendar::timeFromParts(n[3], n[4], n[5]);
+    const QDateTime moment(*date, time, Qt::LocalTime);
+    if (moment.isValid())
+        return moment;
+    // A wall clock the zone skips (the hour the clocks go forward): the
+    // moment it rolls over to, as that much time after midnight.
+    return QDateTime(*date, QTime(0, 0), Qt::LocalTime).addSecs(QTime(0, 0).secsTo(time));
 }
 
 std::optional<Numbers> parseNumbers(const QString &text)

@@ -73,8 +73,8 @@ void frmMain::followOutsideChange()
     const bool saved = taskChangesWaiting() && saveWaiting();
     if (!reread.updated && !saved)
         return;
-    drawList();
-    selectTask(selected);
+    // The same task selected again, in the one draw.
+    pctContainer->drawSelecting(selected ? &*selected : nullptr);
 }
 
 void frmMain::keepTryingToSave()

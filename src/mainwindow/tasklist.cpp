@@ -15,9 +15,11 @@
 #include "tasklist.h"
 
 #include "accessiblerole.h"
+#include "calendar.h"
 #include "keyboard.h"
 #include "labelarray.h"
 #include "mainlayout.h"
+#include "merge.h"
 #include "ordering.h"
 #include "systemcolors.h"
 #include "tasklistaccessible.h"
@@ -251,28 +253,57 @@ void TaskList::scrollByWheel(int angleDelta)
         vscroll->setValue(vscroll->value() - units);
 }
 
-void TaskList::draw()
+void TaskList::draw() { build(false, nullptr); }
+
+void TaskList::drawSelecting(const Task *task) { build(true, task); }
+
+void TaskList::build(bool byTask, const Task *task)
 {
     const qint16 savedRow = selected;
     const qint16 savedCurrent = current;
-    clear();
+    selected = 0;
+    current = 0;
     sortTasks(store);
-    if (savedRow <= store.taskCount)
+    if (byTask) {
+        for (int k = 0; task && k < store.taskCount; ++k) {
+            if (sameTask(store.tasks[k], *task)) {
+                selected = qint16(k + 1);
+                break;
+            }
+        }
+    } else if (savedRow <= store.taskCount) {
         selected = savedRow;
+    }
     if (savedCurrent <= store.taskCount)
         current = savedCurrent;
 
     const std::shared_ptr<const RuleSet> rules = currentRules();
     const int count = std::min<int>(store.taskCount, MaxTasks);
+    // The rows there are already show what they would show drawn afresh,
+    // unless their task, the rules or the day moved on, or one is
+    // highlighted: only the others are made again, and only those repaint.
+    for (int i = lblFor->count() - 1; i > count; --i) {
+        lblFor->unload(i);
+        lblTitle->unload(i);
+        lblDue->unload(i);
+    }
+    rows.resize(std::min<size_t>(rows.size(), size_t(lblFor->count())));
     rows.reserve(size_t(count) + 1);
+    const qint64 today = calendar::today().toJulianDay();
     // In slot order: the rows slotOf takes back to their slots.
-    for (int k = 0; k < count; ++k)
-        addRow(store.tasks[k], rules);
+    for (int k = 0; k < count; ++k) {
+        const int index = k + 1;
+        if (index >= lblFor->count())
+            addRow(store.tasks[k], rules);
+        else if (!showsAsDrawn(index, store.tasks[k], rules, today))
+            remakeRow(index, store.tasks[k], rules);
+    }
 
     // In the form's single precision and 16-bit sizes, as in layOut.
     const double rowHeight = twips::height(lblFor->at(0));
-    twips::setHeight(lstContainer, qint16(store.taskCount + 2) * float(rowHeight));
-    const double listHeight = twips::height(lstContainer);
+    // The height the list would take, as set and read back, without
+    // setting it: a resize repaints the whole list.
+    const double listHeight = twips::fromPixels(twips::toPixels(qint16(store.taskCount + 2) * float(rowHeight)));
     const double panelHeight = twips::height(this);
     updateScrollRange(listHeight, panelHeight);
     twips::setHeight(lstContainer, listHeight + panelHeight);
@@ -285,7 +316,9 @@ void TaskList::draw()
     }
 
     if (selected > 0)
-        highlight(selected);
+        highlight(selected, true);
+    else if (byTask)
+        emit selectionChanged(); // gone elsewhere: no row stands for it, nor does the pane
 }
 
 // A new row for the task, coloured by the rules: what it shows is kept and
@@ -300,6 +333,49 @@ void TaskList::addRow(const Task &task, const std::shared_ptr<const RuleSet> &ru
                              task.year, task.month, task.day, rules, std::nullopt};
 }
 
+// Whether the row at `index` shows what a new row of the task would: made
+// by a draw (not coloured since by other rules or dates), not highlighted,
+// at its place, with the task's texts and due moment, the same rules and,
+// once its colour is worked out, today's.
+bool TaskList::showsAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules,
+                            qint64 today)
+{
+    if (size_t(index) >= rows.size())
+        return false;
+    const ListRow &row = rows[size_t(index)];
+    if (!row.asDrawn || row.rules != rules || (row.match && row.matchedOn != today) || row.year != task.year
+        || row.month != task.month || row.day != task.day || row.hour != task.hour || row.minute != task.minute
+        || row.second != task.second || row.ruleYear != task.year || row.ruleMonth != task.month
+        || row.ruleDay != task.day)
+        return false;
+    const int top = rowTop(index);
+    for (LabelArray *array : {lblFor, lblTitle, lblDue}) {
+        ArrayLabel label = array->at(index);
+        QRect place = array->at(0).geometry();
+        place.moveTop(top);
+        if (label.isOpaque() || !label.isVisible() || label.geometry() != place)
+            return false;
+    }
+    return lblTitle->at(index).text() == task.title && lblFor->at(index).text() == task.forName;
+}
+
+// The row at `index` made again for the task, as addRow makes a new one.
+void TaskList::remakeRow(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules)
+{
+    constexpr quint8 style = LabelArray::TextColor | LabelArray::Weight;
+    const int top = rowTop(index);
+    (void)lblFor->reloadVisible(index, top, task.forName, style);
+    (void)lblDue->reloadVisible(index, top, QString(), style | LabelArray::Text);
+    (void)lblTitle->reloadVisible(index, top, task.title, style);
+    listRow(index) = ListRow{task.year, task.month, task.day, task.hour, task.minute, task.second,
+                             task.year, task.month, task.day, rules, std::nullopt};
+}
+
+int TaskList::rowTop(int index) const
+{
+    return twips::toPixels((index - 1) * twips::height(lblFor->at(0)) + twips::height(cmdFor));
+}
+
 // Each label of the new row is a copy of its template, shown at the row's
 // top with its caption.
 int TaskList::addLabels(const QString &wtitle, const QString &wfor, const QString &wdue, quint8 dueDeferred,
@@ -308,7 +384,7 @@ int TaskList::addLabels(const QString &wtitle, const QString &wfor, const QStrin
     const int index = lblFor->count();
     if (lblTitle->count() != index || lblDue->count() != index)
         return 0;
-    const int top = twips::toPixels((index - 1) * twips::height(lblFor->at(0)) + twips::height(cmdFor));
+    const int top = rowTop(index);
     (void)lblFor->loadVisible(index, top, wfor, deferred);
     (void)lblDue->loadVisible(index, top, wdue, dueDeferred);
     (void)lblTitle->loadVisible(index, top, wtitle, deferred);
@@ -359,7 +435,7 @@ void TaskList::setCurrentRow(int row)
     listaccessible::currentChanged(lstContainer);
 }
 
-void TaskList::highlight(int index)
+void TaskList::highlight(int index, bool othersAsDrawn)
 {
     // Only rows that exist can be selected; each row has its own slot.
     if (index < 1 || index >= lblFor->count() || index > MaxTasks)
@@ -367,7 +443,8 @@ void TaskList::highlight(int index)
     selected = qint16(index);
     current = selected;
     const std::shared_ptr<const RuleSet> rules = currentRules();
-    for (int r = 1; r < lblFor->count(); ++r) {
+    // Rows just drawn are plain and evaluated afresh already.
+    for (int r = 1; !othersAsDrawn && r < lblFor->count(); ++r) {
         lblFor->at(r).setOpaque(false);
         lblTitle->at(r).setOpaque(false);
         lblDue->at(r).setOpaque(false);
@@ -401,6 +478,7 @@ void TaskList::setColorFrom(int index, const std::shared_ptr<const RuleSet> &rul
         row.ruleYear = task.year;
         row.ruleMonth = task.month;
         row.ruleDay = task.day;
+        row.asDrawn = false; // a weight owed by the earlier colouring may stand
     }
     // Evaluated afresh, as today may have moved on.
     row.match.reset();
@@ -454,6 +532,7 @@ void TaskList::resolveRow(ArrayLabel label, quint8 parts)
         task.month = row.ruleMonth;
         task.day = row.ruleDay;
         row.match = matchRules(row.rules->data(), int(row.rules->size()), task);
+        row.matchedOn = calendar::today().toJulianDay();
     }
     if (parts & LabelArray::TextColor)
         label.setTextColor(rowTextColor(row.match->listColor, lstContainer->palette()));

@@ -40,6 +40,9 @@ public:
     // Orders the store and builds one row per task, keeping the selected
     // row number where it still exists.
     void draw();
+    // The same, with the row of `task` (one the same in every field)
+    // selected, or with none when no row is, or `task` is null.
+    void drawSelecting(const Task *task);
     // Removes every row but the template; nothing is selected.
     void clear();
 
@@ -85,7 +88,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void highlight(int index);
+    // `othersAsDrawn`: every other row is as draw made it, neither
+    // highlighted nor coloured since.
+    void highlight(int index, bool othersAsDrawn = false);
+    void build(bool byTask, const Task *task);
     void updateScrollRange(double listHeight, double panelHeight);
     void vscroll_Change(int value);
     void scrollByWheel(int angleDelta);
@@ -111,7 +117,12 @@ private:
         qint16 ruleYear = 0, ruleMonth = 0, ruleDay = 0;
         std::shared_ptr<const RuleSet> rules;
         std::optional<RuleMatch> match; // worked out once for the three labels
+        qint64 matchedOn = 0;           // the day it was worked out
+        bool asDrawn = true;            // coloured by nothing but the draw that made it
     };
+    bool showsAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules, qint64 today);
+    void remakeRow(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules);
+    int rowTop(int index) const;
     std::shared_ptr<const RuleSet> currentRules();
     void addRow(const Task &task, const std::shared_ptr<const RuleSet> &rules);
     // Loads a new row's labels, returning its index or 0; the parts given

@@ -255,6 +255,22 @@ ArrayLabel LabelArray::loadVisible(int index, int top, const QString &text, quin
     return ArrayLabel(this, index);
 }
 
+ArrayLabel LabelArray::reloadVisible(int index, int top, const QString &text, quint8 deferred)
+{
+    if (index < 1 || index >= count())
+        return ArrayLabel();
+    Element copy = copyOfTemplate();
+    copy.rect.moveTop(top);
+    copy.text = text;
+    copy.visible = true;
+    copy.deferred = deferred & AllParts;
+    Element &e = elements[size_t(index)];
+    changed(e);
+    e = std::move(copy);
+    changed(e);
+    return ArrayLabel(this, index);
+}
+
 void LabelArray::setColumn(int count, std::optional<int> left, int width)
 {
     const size_t end = std::min(elements.size(), size_t(std::max(0, count)));

@@ -120,6 +120,9 @@ public:
     // (pixels) and caption, leaving `deferred` parts to the resolver: what a
     // list does for each new row, in one step.
     [[nodiscard]] ArrayLabel loadVisible(int index, int top, const QString &text, quint8 deferred = 0);
+    // Element `index`, one that exists and not the template, made again as
+    // loadVisible makes a new one; repainted where it was and where it is.
+    [[nodiscard]] ArrayLabel reloadVisible(int index, int top, const QString &text, quint8 deferred = 0);
     // Removes element `index`: only the last one, and never the template.
     bool unload(int index);
 

@@ -151,6 +151,21 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
     std::optional<calendar::DayParts> dueParts;
     thread_local calendar::DayParts todayParts;
     thread_local bool todayKnown = false;
+    // And the units passed once for each unit and today, however many
+    // rules count in that unit.
+    struct Passed {
+        bool known = false;
+        qint64 today = 0;
+        std::optional<qint64> units;
+    };
+    std::array<Passed, size_t(calendar::Unit::second) + 1> byUnit{};
+    const auto partsOfToday = [&](QDate today) -> const calendar::DayParts & {
+        if (!todayKnown || todayParts.valid != today.isValid() || todayParts.julian != today.toJulianDay()) {
+            todayParts = calendar::partsOf(today);
+            todayKnown = true;
+        }
+        return todayParts;
+    };
     const auto weighRule = [&](const CompiledRules::Rule &rule, QDate today) {
         qint64 passed = 0;
         // Whole days' worth by the day numbers; what needs the calendar, or
@@ -158,16 +173,15 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
         if (rule.perDay != 0 && today.isValid()) {
             passed = (today.toJulianDay() - dueDay) * rule.perDay;
         } else {
-            if (!dueParts)
-                dueParts = calendar::partsOf(*dueDate);
-            if (!todayKnown || todayParts.valid != today.isValid() || todayParts.julian != today.toJulianDay()) {
-                todayParts = calendar::partsOf(today);
-                todayKnown = true;
+            Passed &known = byUnit[size_t(rule.unit)];
+            if (!known.known || known.today != today.toJulianDay()) {
+                if (!dueParts)
+                    dueParts = calendar::partsOf(*dueDate);
+                known = {true, today.toJulianDay(), calendar::difference(rule.unit, *dueParts, partsOfToday(today))};
             }
-            const auto difference = calendar::difference(rule.unit, *dueParts, todayParts);
-            if (!difference)
+            if (!known.units)
                 return;
-            passed = *difference;
+            passed = *known.units;
         }
         weigh(match, best, -passed, rule.value, rule.color, rule.popup);
     };
@@ -189,10 +203,31 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
         todays[i] = calendar::today().toJulianDay();
         same = same && todays[i] == todays[0];
     }
-    if (count > 0 && same && compiled.wholeDays && QDate::fromJulianDay(todays[0]).isValid()) {
+    if (count > 0 && same && QDate::fromJulianDay(todays[0]).isValid()) {
         const qint64 days = dueDay - todays[0];
-        const auto &bounds = compiled.dayBounds;
-        return compiled.byDays[size_t(std::upper_bound(bounds.begin(), bounds.end(), days) - bounds.begin())];
+        if (compiled.wholeDays) {
+            const auto &bounds = compiled.dayBounds;
+            return compiled.byDays[size_t(std::upper_bound(bounds.begin(), bounds.end(), days) - bounds.begin())];
+        }
+        // One today for all: the calendar's units passed are worked out
+        // once for each unit, and whole days' worth from the days left.
+        const QDate today = QDate::fromJulianDay(todays[0]);
+        for (const CompiledRules::Rule &rule : compiled.rules) {
+            qint64 passed = -days * rule.perDay;
+            if (rule.perDay == 0) {
+                Passed &known = byUnit[size_t(rule.unit)];
+                if (!known.known) {
+                    if (!dueParts)
+                        dueParts = calendar::partsOf(*dueDate);
+                    known = {true, todays[0], calendar::difference(rule.unit, *dueParts, partsOfToday(today))};
+                }
+                if (!known.units)
+                    continue;
+                passed = *known.units;
+            }
+            weigh(match, best, -passed, rule.value, rule.color, rule.popup);
+        }
+        return match;
     }
     for (size_t i = 0; i < count; ++i)
         weighRule(compiled.rules[i], QDate::fromJulianDay(todays[i]));

@@ -41,9 +41,23 @@ SaveResult moved()
     return result;
 }
 
+qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// The mtime set, or 0.
+qint64 setMtimeBeforeLastWrite(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return 0;
+    const qint64 mtime = nanoseconds(st.st_mtim) - 1;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(mtime / 1000000000), long(mtime % 1000000000)}};
+    return mtime > 0 && ::futimens(fd, times) == 0 ? mtime : 0;
+}
+
 } // namespace
 
-SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &unchanged)
+SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const std::function<bool()> &unchanged,
+                           WriteStamp stamp)
 {
     const QFileInfo info(path);
     // Replacing the file by rename would go straight past a read-only mark.
@@ -112,6 +126,13 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
         }
         done += written;
     }
+    // A write gives the file the clock's time, at best its tick: one that
+    // lands in the tick of this save would leave the stamp as this save
+    // left it. An mtime a nanosecond before this write's own is one that no
+    // later write gives, so the writer of the file can tell it is still
+    // what it wrote from the stamp alone.
+    // Set before the sync to disk, which then takes it along.
+    const qint64 mtime = stamp == WriteStamp::OwnMtime ? setMtimeBeforeLastWrite(file.handle()) : 0;
     if (unchanged && !inPlace) {
         // On disk first, so that only the rename is left after the look.
         (void)::fdatasync(file.handle());
@@ -128,6 +149,7 @@ SaveResult writeFileSafely(const QString &path, const QByteArray &bytes, const s
         previous->done();
     SaveResult result;
     result.saved = true;
+    result.mtime = mtime;
     return result;
 }
 

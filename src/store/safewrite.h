@@ -13,6 +13,10 @@ struct SaveResult {
     bool moved = false;
     FileProblem problem = FileProblem::None;
     QString errorString; // in English
+    // The mtime the file was given, nanoseconds since the epoch: one just
+    // before that of its own last write, which no later write can give it
+    // (see FileStamp::ownMtime); 0 when it could not be set.
+    qint64 mtime = 0;
     explicit operator bool() const { return saved; }
 };
 
@@ -28,9 +32,12 @@ SaveResult saveFailed(FileProblem problem, const QString &why);
 // mode when the writer may set them (root saving in a user's folder).
 // `unchanged`, when given, is asked at the last moment before the file is
 // replaced (after the new bytes are on disk, before the rename); false
-// leaves the file as it is, and the result says it moved.
+// leaves the file as it is, and the result says it moved. With OwnMtime the
+// file gets an mtime by which its writer knows it later (SaveResult::mtime).
+enum class WriteStamp { Plain, OwnMtime };
 [[nodiscard]] SaveResult writeFileSafely(const QString &path, const QByteArray &bytes,
-                                         const std::function<bool()> &unchanged = {});
+                                         const std::function<bool()> &unchanged = {},
+                                         WriteStamp stamp = WriteStamp::Plain);
 
 // Whether writeFileSafely could write `path` as it is now: not a folder, not
 // a file it may not write, not missing in a folder it may not write.

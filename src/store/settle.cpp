@@ -19,7 +19,7 @@ constexpr qint64 WrittenWhenMadeNs = 1'000'000'000;
 
 bool FileStamp::racilyClean() const
 {
-    if (!exists)
+    if (!exists || ownMtime)
         return false;
     // Kernels stamp files from a clock that ticks every few milliseconds;
     // file systems that keep whole seconds round to one or two. The window

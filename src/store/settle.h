@@ -26,6 +26,11 @@ struct FileStamp {
     qint64 takenAt = 0; // when the stamp was taken, nanoseconds since the epoch
     QByteArray bytes;   // the whole contents, up to KeptBytesLimit; implicitly shared
     QByteArray hash;    // of larger contents; both empty when not read
+    // The mtime is the one this program's writer set, a nanosecond before
+    // that of its own write (checked to be kept whole): a later write, even
+    // in the same clock tick, gives the file another, so the stamp needs no
+    // look at the bytes to tell it.
+    bool ownMtime = false;
 
     bool sameContents(const FileStamp &other) const
     {
@@ -39,7 +44,8 @@ struct FileStamp {
     }
     // A write in the same clock tick as the stamp leaves the inode looking
     // the same, so such a stamp proves nothing until the contents are
-    // compared (git's "racily clean" index entries).
+    // compared (git's "racily clean" index entries); one with its own
+    // mtime is never racily clean.
     bool racilyClean() const;
 };
 

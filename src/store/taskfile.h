@@ -69,8 +69,10 @@ struct TaskFileRead {
 // The stamp of the file as it is now, from its inode alone; exists and the
 // cheap fields only, never the contents.
 FileStamp currentStamp(const QString &path);
-// The stamp of bytes just written to `path`.
-FileStamp stampOfWritten(const QString &path, const QByteArray &bytes);
+// The stamp of bytes just written to `path`, which gave it `mtime`
+// (SaveResult::mtime): while the file still has that mtime, no one has
+// written it since.
+FileStamp stampOfWritten(const QString &path, const QByteArray &bytes, qint64 mtime = 0);
 
 // The clock that stamps take their time by (nanoseconds since the epoch),
 // which the settle rule and "racily clean" measure a file's age against;

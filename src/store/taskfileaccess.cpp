@@ -366,9 +366,13 @@ FileStamp currentStamp(const QString &path)
     return stampOf(st, bornNs(AT_FDCWD, QFile::encodeName(path).constData(), 0));
 }
 
-FileStamp stampOfWritten(const QString &path, const QByteArray &bytes)
+FileStamp stampOfWritten(const QString &path, const QByteArray &bytes, qint64 mtime)
 {
     FileStamp stamp = currentStamp(path);
+    // Another write since, or a file system that keeps coarser times, leaves
+    // another mtime: then the bytes decide, as for any racily clean stamp.
+    stamp.ownMtime = mtime != 0 && stamp.exists && stamp.mtime == mtime && stamp.ctime > mtime
+                     && stamp.size == bytes.size();
     stamp.exists = true;
     stamp.size = bytes.size();
     if (bytes.size() <= KeptBytesLimit)

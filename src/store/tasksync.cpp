@@ -17,13 +17,15 @@ namespace {
 // A file that lost much of its tasks at once (all, or three and some two
 // fifths of them), or its rules with tasks, or that ends inside a record, is
 // more likely a writer that is not done, or a mistake, than what anyone meant.
+bool shrankSuspiciously(int baseTasks, int baseRules, const TaskStore &now, bool cut)
+{
+    return cut || lostMostTasks(baseTasks, now.taskCount)
+           || (baseTasks > now.taskCount && baseRules > 0 && now.ruleCount == 0);
+}
+
 bool shrankSuspiciously(const TaskStore &base, const TaskStore &now, bool cut)
 {
-    const int lost = base.taskCount - now.taskCount;
-    return cut
-           || (lost > 0
-               && (now.taskCount == 0 || (lost >= 3 && lost * 5 >= base.taskCount * 2)
-                   || (base.ruleCount > 0 && now.ruleCount == 0)));
+    return shrankSuspiciously(base.taskCount, base.ruleCount, now, cut);
 }
 
 // --- Settings --------------------------------------------------------------
@@ -99,9 +101,17 @@ MergeRecords mergedUnasked(const TaskStore &base, const TaskStore &ours, const T
 
 } // namespace
 
+bool lostMostTasks(int before, int now)
+{
+    const int lost = before - now;
+    return lost > 0 && (now == 0 || (lost >= 3 && lost * 5 >= before * 2));
+}
+
 struct TaskFileSync::State {
     FileStamp stamp;                 // of what was last read or written, with its bytes
     std::unique_ptr<TaskStore> base; // the records then; null: those of stamp.bytes, parsed when needed
+    int baseTasks = 0; // how many records the base holds, also while it is not parsed
+    int baseRules = 0;
     std::unique_ptr<TaskStore> ours; // the store the last command left; null when saved
     std::vector<std::pair<Task, Task>> edits; // which task became which, until saved
     FileStamp seen; // what a look at the file read that differs from stamp, for the read that follows
@@ -118,6 +128,15 @@ struct TaskFileSync::State {
         }
         return *base;
     }
+    // The base is the records of stamp.bytes, which hold these many.
+    void baseFromBytes(const TaskStore &records)
+    {
+        base.reset();
+        baseTasks = records.taskCount;
+        baseRules = records.ruleCount;
+    }
+    int tasksInBase() const { return base ? base->taskCount : baseTasks; }
+    int rulesInBase() const { return base ? base->ruleCount : baseRules; }
 };
 
 TaskFileSync::TaskFileSync(TaskStore &store, QString path) : store(store), path(std::move(path)), d(std::make_unique<State>()) {}
@@ -180,6 +199,8 @@ LoadResult TaskFileSync::load()
         result = read.parseInto(store);
     }
     d->base = std::move(records);
+    d->baseTasks = store.taskCount;
+    d->baseRules = store.ruleCount;
     d->ours.reset();
     d->edits.clear();
     d->stamp = result.stamp;
@@ -352,11 +373,11 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, 
     const std::unique_ptr<TaskStore> merged = storeOf(merge.merged, store.sortMode);
 
     const QByteArray bytes = serializeTasks(*merged);
-    result.save = writeFileSafely(path, bytes, stillAsRead(asRead));
+    result.save = writeFileSafely(path, bytes, stillAsRead(asRead), WriteStamp::OwnMtime);
     if (!result.save)
         return;
     written();
-    d->stamp = stampOfWritten(path, bytes);
+    d->stamp = stampOfWritten(path, bytes, result.save.mtime);
     d->beyond = 0;
     d->lastMerge = MergeSides{read, bytes, std::make_unique<TaskStore>(base), std::make_unique<TaskStore>(ours),
                               d->edits};
@@ -413,14 +434,28 @@ ReloadResult TaskFileSync::reload(bool takeShrunk, int wait)
         d->stamp = result.stamp; // no longer racily clean
         return result;
     }
-    const TaskStore &base = d->baseRecords();
-    if (!takeShrunk && shrankSuspiciously(base, *disk, parsed.cutShort)) {
+    if (!takeShrunk && shrankSuspiciously(d->tasksInBase(), d->rulesInBase(), *disk, parsed.cutShort)) {
         result.shrank = true;
-        result.tasksBefore = base.taskCount;
+        result.tasksBefore = d->tasksInBase();
         result.tasksNow = disk->taskCount;
         result.cut = parsed.cutShort;
         return result;
     }
+    if (!d->ours && resumed == Resumed::No) {
+        // Nothing here to go on top: the merge would be the file as it
+        // stands, which becomes the base as its bytes, parsed again only
+        // for a merge that needs it.
+        d->stamp = result.stamp;
+        d->beyond = 0;
+        if (result.stamp.bytes.size() == result.stamp.size)
+            d->baseFromBytes(*disk);
+        else
+            d->base = std::make_unique<TaskStore>(*disk); // too large to keep its bytes
+        adoptRecords(store, *disk);
+        result.updated = true;
+        return result;
+    }
+    const TaskStore &base = d->baseRecords();
     // Nobody is asked here: a task changed on both sides keeps both versions.
     const TaskStore &ours = d->ours ? *d->ours : base;
     const MergeRecords records = mergedUnasked(base, ours, *disk, d->edits);
@@ -474,14 +509,14 @@ SyncResult TaskFileSync::writeBack()
 void TaskFileSync::writeOurs(SyncResult &result, const FileStamp &asRead)
 {
     const QByteArray bytes = serializeTasks(d->ours ? *d->ours : store);
-    result.save = writeFileSafely(path, bytes, stillAsRead(asRead));
+    result.save = writeFileSafely(path, bytes, stillAsRead(asRead), WriteStamp::OwnMtime);
     if (!result.save) {
         if (!d->ours)
             d->ours = std::make_unique<TaskStore>(store);
         return;
     }
     written();
-    d->stamp = stampOfWritten(path, bytes);
+    d->stamp = stampOfWritten(path, bytes, result.save.mtime);
     d->beyond = 0;
     d->lastMerge.reset();
     d->base = d->ours ? std::move(d->ours) : std::make_unique<TaskStore>(store);

@@ -174,6 +174,11 @@ private:
     std::unique_ptr<State> d;
 };
 
+// Whether going from `before` tasks to `now` lost most of them (all, or
+// three and at least two fifths): more likely a mistake or a writer not
+// done than what anyone meant, so it is asked about first.
+[[nodiscard]] bool lostMostTasks(int before, int now);
+
 // The sort key of a task from its numbers, as a load gives it; the due text
 // is left to where the task is shown (dueText), as after a load.
 void refreshDerived(Task &task);

@@ -8,7 +8,10 @@ phone.py SERVER USER PASSWORD CALENDAR ACTION ARGS...
   complete UID
   delete UID
   show UID                   its summary, categories, colour and alarms
+  addmany N                  N tasks "Many <i>", due an hour apart
+  empty                      every item deleted
 """
+import datetime
 import sys
 
 import caldav
@@ -70,6 +73,15 @@ def main():
         print("colour=" + colour)
         print("priority=" + (vtodo.priority.value if "priority" in vtodo.contents else ""))
         print("alarms=" + str(len(vtodo.contents.get("valarm", []))))
+    elif action == "addmany":
+        for i in range(int(args[0])):
+            due = datetime.datetime(2027, 3, 1) + datetime.timedelta(hours=i)
+            calendar.save_todo("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Scripted Phone//Tasks 1.0//EN\n"
+                               "BEGIN:VTODO\nUID:many-%d\nDTSTAMP:20270101T090000Z\nSUMMARY:Many %d\n"
+                               "DUE:%s\nEND:VTODO\nEND:VCALENDAR\n" % (i, i, due.strftime("%Y%m%dT%H%M%SZ")))
+    elif action == "empty":
+        for item in calendar.objects():
+            item.delete()
     else:
         sys.exit("phone: no action " + action)
 

@@ -43,6 +43,18 @@ SyncState sample()
     LinkedTask fresh;
     fresh.uid = QStringLiteral("not-yet-put");
     state.tasks << one << fresh;
+    state.aside << AsideItem{QStringLiteral("/alice/tolvane/done one.ics"), QStringLiteral("\"d\""), AsideItem::Why::done}
+                << AsideItem{QStringLiteral("/alice/tolvane/weekly.ics"), QString(), AsideItem::Why::recurring}
+                << AsideItem{QStringLiteral("/alice/tolvane/late.ics"), QStringLiteral("e"), AsideItem::Why::noRoom};
+    return state;
+}
+
+SyncState whileSaving()
+{
+    SyncState state = sample();
+    state.saving = true;
+    state.fileBefore << state.tasks.first().ours;
+    state.fileAfter << state.tasks.first().theirs << state.tasks.first().ours;
     return state;
 }
 
@@ -71,14 +83,16 @@ void tst_SideFile::roundTrip_data()
 {
     QTest::addColumn<SyncState>("state");
     QTest::newRow("tasks with every kind of text") << sample();
-    QTest::newRow("no tasks, no token") << SyncState{QStringLiteral("/t.txt"), {}, {}, {}, {}};
+    QTest::newRow("while tasks.txt is saved") << whileSaving();
+    QTest::newRow("no tasks, no token") << SyncState{QStringLiteral("/t.txt"), {}, {}, {}, {}, {}, false, {}, {}};
 }
 
 void tst_SideFile::roundTrip()
 {
     QFETCH(SyncState, state);
     const QByteArray bytes = serializeSyncState(state);
-    QCOMPARE(bytes.count('\n'), 6 + state.tasks.size());
+    QCOMPARE(bytes.count('\n'), 6 + state.tasks.size() + state.aside.size()
+                                     + (state.saving ? 1 + state.fileBefore.size() + state.fileAfter.size() : 0));
     const SideFileRead read = parseSyncState(bytes);
     QCOMPARE(int(read.status), int(SideFileRead::Status::ok));
     QCOMPARE(read.state.taskFile, state.taskFile);
@@ -95,6 +109,17 @@ void tst_SideFile::roundTrip()
         QVERIFY(same(b.theirs, a.theirs));
         QCOMPARE(b.itemText, a.itemText);
     }
+    QCOMPARE(read.state.aside.size(), state.aside.size());
+    for (qsizetype i = 0; i < state.aside.size(); ++i) {
+        QCOMPARE(read.state.aside[i].href, state.aside[i].href);
+        QCOMPARE(read.state.aside[i].etag, state.aside[i].etag);
+        QCOMPARE(int(read.state.aside[i].why), int(state.aside[i].why));
+    }
+    QCOMPARE(read.state.saving, state.saving);
+    QCOMPARE(read.state.fileBefore.size(), state.fileBefore.size());
+    QCOMPARE(read.state.fileAfter.size(), state.fileAfter.size());
+    for (qsizetype i = 0; i < state.fileAfter.size(); ++i)
+        QVERIFY(same(read.state.fileAfter[i], state.fileAfter[i]));
 }
 
 void tst_SideFile::damaged_data()
@@ -116,6 +141,12 @@ void tst_SideFile::damaged_data()
     QTest::newRow("a due number beyond 16 bits") << QByteArray(good).replace(" 27 13 ", " 27 40000 ");
     QTest::newRow("a task without UID") << QByteArray("tolvane-sync 1\nfile -\ntask - - - - - - 0 0 0 0 0 0 - - - 0 0 0 "
                                                       "0 0 0 -\nend 1\n");
+    QTest::newRow("an item set aside for no known reason") << QByteArray(good).replace(" recurring\n", " weekly\n");
+    QTest::newRow("an item set aside without its href") << QByteArray(good).replace("aside %2Falice%2Ftolvane%2Flate.ics", "aside -");
+    const QByteArray saving = serializeSyncState(whileSaving());
+    QTest::newRow("a line of what the file is to hold lost")
+        << saving.left(saving.lastIndexOf("\nafter ") + 1) + saving.mid(saving.indexOf("\nend "));
+    QTest::newRow("what the file held without saving") << QByteArray(saving).replace("saving 1 2\n", "");
     QTest::newRow("an unknown line") << QByteArray("tolvane-sync 1\nfile -\nflag 1\nend 0\n");
     QTest::newRow("lines after the end") << good + "ctag x\n";
     QTest::newRow("bytes of the task file") << testsupport::readFile(QStringLiteral(TEST_DATA_DIR "/golden-one-task.txt"));

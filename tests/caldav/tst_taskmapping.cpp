@@ -192,6 +192,10 @@ void tst_TaskMapping::patch_data()
         << utc << taskDue(QStringLiteral("Old"), 27, 1, 9, 17, 0, 0)
         << QByteArrayList{"DUE;TZID=Europe/Berlin:20270109T170000", "X-TOLVANE-DUE:27 1 9 17 0 0"}
         << QByteArrayList{};
+    QTest::newRow("a wall clock the clocks skip keeps its numbers")
+        << utc << taskDue(QStringLiteral("Old"), 2027, 3, 28, 2, 30, 0)
+        << QByteArrayList{"DUE;TZID=Europe/Berlin:20270328T033000", "X-TOLVANE-DUE:2027 3 28 2 30 0"}
+        << QByteArrayList{};
     QTest::newRow("numbers of no date drop DUE and are kept")
         << utc << taskDue(QStringLiteral("Old"), -5, 1, 1, 9, 0, 0) << QByteArrayList{"X-TOLVANE-DUE:-5 1 1 9 0 0"}
         << QByteArrayList{"DUE"};

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -76,6 +77,21 @@ void changeStore(const QString &change)
         qFatal("unknown change of the store: %s", qPrintable(change));
     }
 }
+
+// What a widget was painted since: the union of its paint events' regions.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // More task records than the store has slots for.
 QByteArray overfullFile()
@@ -437,6 +453,53 @@ private slots:
         QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(), QStringLiteral("Cake text"));
         for (int row : {1, 2, 4})
             QCOMPARE(look(row).opaque, false);
+    }
+
+    // A redraw makes again only the rows that would show something else,
+    // and only those are painted again: a task changed, or every row
+    // already coloured on a day that has passed.
+    void redrawRepaintsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<int>>("repainted");
+        QTest::newRow("nothing") << "nothing" << QList<int>{};
+        QTest::newRow("one title") << "title" << QList<int>{2};
+        QTest::newRow("a new day") << "day" << QList<int>{1, 2, 3, 4};
+    }
+
+    void redrawRepaintsOnlyWhatChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(QList<int>, repainted);
+        open(fourTasks());
+        QWidget *list = control(*window, "lstContainer");
+        PaintSpy paints(list);
+        list->update();
+        QTRY_VERIFY(!paints.region.isEmpty()); // painted whole, so coloured today
+        QApplication::processEvents();
+        paints.region = QRegion();
+        if (change == QLatin1String("title"))
+            taskStore().tasks[TaskList::slotOf(2)].title = QStringLiteral("Audit again");
+        calendar::Clock before;
+        if (change == QLatin1String("day"))
+            before = calendar::setClockHook([] { return fixedToday().addDays(3); });
+        window->drawList();
+        // The labels' repaints are gathered into one update, which the
+        // next rounds of events paint.
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+        if (before)
+            calendar::setClockHook(std::move(before));
+        for (int row = 1; row <= 4; ++row) {
+            bool painted = false;
+            for (LabelArray *array : {labels(*window, "lblTitle"), labels(*window, "lblFor"), labels(*window, "lblDue")})
+                painted = painted || paints.region.intersects(array->at(row).geometry());
+            QVERIFY2(painted == repainted.contains(row), qPrintable(QStringLiteral("row %1").arg(row)));
+        }
+        QCOMPARE(labels(*window, "lblTitle")->at(2).text(),
+                 change == QLatin1String("title") ? QStringLiteral("Audit again") : QStringLiteral("Audit"));
     }
 
     void redrawWithFewerRowsDropsTheSelection()

@@ -1135,7 +1135,8 @@ private slots:
         QTest::newRow("save over another program's change") << "theirs" << "save" << 1 << 2 << true;
         QTest::newRow("follow, stamp settled, nothing new") << "settled" << "follow" << 0 << 0 << false;
         QTest::newRow("follow right after a save, nothing new") << "saved" << "follow" << 1 << 0 << false;
-        QTest::newRow("follow another program's change") << "theirs" << "follow" << 1 << 2 << true;
+        // Nothing unsaved here: the file is the merge, and only it is parsed.
+        QTest::newRow("follow another program's change") << "theirs" << "follow" << 1 << 1 << true;
         // The base is the store as saved: only theirs is parsed.
         QTest::newRow("follow a write in place right after a save") << "in place" << "follow" << 1 << 1 << true;
     }
@@ -1218,6 +1219,57 @@ private slots:
         QCOMPARE(taskFileChanged(), looked);
         const ReloadResult reread = reloadTasks(false, 1000);
         QVERIFY(reread.loaded());
+        QCOMPARE(reread.updated, changed);
+        QCOMPARE(titlesOf(taskStore()).contains(QStringLiteral("Z")), changed);
+    }
+
+    // The window's own save is known by the mtime it gave the file, a
+    // nanosecond before its write's: the look that follows it reads
+    // nothing, and another program's write right after it, in the same
+    // clock tick or not, gives another mtime and is read.
+    void ownSaveIsKnownWithoutReading_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("read"); // a write in place is read again once it has settled
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("nothing written since") << "nothing" << false << false;
+        QTest::newRow("same size written in place right after") << "other" << true << true;
+        QTest::newRow("same bytes written in place right after") << "same" << true << false;
+        QTest::newRow("replaced by rename right after") << "rename" << true << true;
+    }
+
+    void ownSaveIsKnownWithoutReading()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, read);
+        QFETCH(bool, changed);
+        openWith({"A", "B"});
+        {
+            // Where times are kept coarser, the bytes decide, as for any
+            // stamp within a tick of the file's last change.
+            const struct timespec odd[2] = {{0, UTIME_OMIT}, {1700000000, 123456789}};
+            struct stat st {};
+            QCOMPARE(::utimensat(AT_FDCWD, TaskFileName, odd, 0), 0);
+            QCOMPARE(::stat(TaskFileName, &st), 0);
+            if (st.st_mtim.tv_nsec != odd[1].tv_nsec)
+                QSKIP("this file system keeps coarser times than nanoseconds");
+        }
+        QVERIFY(saveChange(command(QStringLiteral("edit"))));
+        const QByteArray mine = testsupport::readFile(path());
+        QByteArray other = mine;
+        if (then == QLatin1String("other") || then == QLatin1String("rename"))
+            other.replace("ttl=A\r\n", "ttl=Z\r\n");
+        QCOMPARE(other.size(), mine.size());
+        if (then == QLatin1String("other") || then == QLatin1String("same"))
+            QVERIFY(testsupport::writeFile(path(), other));
+        if (then == QLatin1String("rename")) {
+            QVERIFY(testsupport::writeFile(QStringLiteral("incoming"), other));
+            QCOMPARE(::rename("incoming", TaskFileName), 0);
+        }
+        taskFileCounts() = TaskFileCounts();
+        QCOMPARE(taskFileChanged(), then != QLatin1String("nothing"));
+        const ReloadResult reread = reloadTasks(false, 1000);
+        QCOMPARE(taskFileCounts().reads > 0, read);
         QCOMPARE(reread.updated, changed);
         QCOMPARE(titlesOf(taskStore()).contains(QStringLiteral("Z")), changed);
     }
