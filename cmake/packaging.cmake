@@ -68,8 +68,10 @@ if(TOLVANE_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    # The last four for the modules: the reminder's notification and the sync.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libstdc++6, libc6, qt6-qpa-plugins")
+        "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libstdc++6, libc6, qt6-qpa-plugins, "
+        "libqt6dbus6 (>= 6.4), libqt6network6 (>= 6.4), libqt6keychain1, libical3")
 endif()
 
 # The dialogs were laid out for a narrow face and their captions measured

@@ -101,7 +101,9 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
                  usr/share/doc/tolvane/changelog.Debian.gz \
                  "usr/share/metainfo/$component.metainfo.xml" \
                  etc/xdg/autostart/org.tolvane.Dawnpost.desktop \
-                 usr/lib/systemd/user/dawnpost-remind.service usr/lib/systemd/user/dawnpost-remind.timer; do
+                 usr/libexec/tolvane/tolvane_sync.so \
+                 usr/lib/systemd/user/dawnpost-remind.service usr/lib/systemd/user/dawnpost-remind.timer \
+                 usr/lib/systemd/user/tolvane-sync.service; do
             [ -e "$stage/$f" ] || missing+="missing /$f"$'\n'
         done
         for lang in $shipped; do
@@ -121,18 +123,20 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
         # The maintainer scripts enable the timer, not the installation.
         [ -e "$stage/etc/systemd" ] && missing+="something was installed in /etc/systemd"$'\n'
         if [ -z "$missing" ]; then pass "installation layout"; else fail "installation layout" "$missing"; fi
-        # The user units as installed; verify looks for the program and the
-        # manual page, so it is shown the staged ones: the service's copy
-        # differs only by the stage's folder in front of ExecStart=.
+        # The user units as installed; verify looks for the programs and the
+        # manual pages, so it is shown the staged ones: the services' copies
+        # differ only by the stage's folder in front of ExecStart=.
         units="$tmp/units"
         mkdir -p "$units" "$tmp/units-runtime"
         chmod 700 "$tmp/units-runtime"
         cp "$stage/usr/lib/systemd/user/dawnpost-remind.timer" "$units/"
-        sed "s|^ExecStart=/|ExecStart=$stage/|" "$stage/usr/lib/systemd/user/dawnpost-remind.service" \
-            >"$units/dawnpost-remind.service"
+        for unit in dawnpost-remind.service tolvane-sync.service; do
+            sed "s|^ExecStart=/|ExecStart=$stage/|" "$stage/usr/lib/systemd/user/$unit" >"$units/$unit"
+        done
         check "user units pass systemd-analyze verify" quiet \
             env XDG_RUNTIME_DIR="$tmp/units-runtime" MANPATH="$stage/usr/share/man" \
-            systemd-analyze --user verify "$units/dawnpost-remind.timer" "$units/dawnpost-remind.service"
+            systemd-analyze --user verify "$units/dawnpost-remind.timer" "$units/dawnpost-remind.service" \
+            "$units/tolvane-sync.service"
         check "installed tree is valid for AppStream" any appstreamcli validate-tree --no-net "$stage"
         # What a software centre's catalogue makes of the tree: the component
         # must find its launcher through the desktop id, and the icon with it.
@@ -159,7 +163,8 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
             && deb=$(ls "$debs"/tolvane_*.deb 2>/dev/null) && [ -n "$deb" ]; then
         contents=$(dpkg-deb -c "$deb")
         in_deb=""
-        for f in ./usr/lib/systemd/user/dawnpost-remind.service ./usr/lib/systemd/user/dawnpost-remind.timer; do
+        for f in ./usr/lib/systemd/user/dawnpost-remind.service ./usr/lib/systemd/user/dawnpost-remind.timer \
+                ./usr/lib/systemd/user/tolvane-sync.service; do
             grep -qF -- " $f" <<<"$contents" || in_deb+="the package lacks $f"$'\n'
         done
         grep -q " \./etc/systemd" <<<"$contents" && in_deb+="the package ships $(grep " \./etc/systemd" <<<"$contents")"$'\n'
@@ -220,6 +225,20 @@ if [ -x "$build/bin/tolvane" ] && [ -x "$build/bin/dawnpost" ]; then
             pass "the package depends on the font its captions are measured in"
         else
             fail "the package depends on the font its captions are measured in" "Depends: $depends"
+        fi
+        # The sync's module is loaded at run time, but it is in the package:
+        # what it links must come with it.
+        needs=""
+        for lib in libQt6Network:libqt6network6 libqt6keychain:libqt6keychain1 libical:libical3; do
+            if ldd "$build/bin/tolvane_sync.so" | grep -q "${lib%%:*}" \
+                    && ! grep -qE "(^|, )${lib#*:}(,|$| )" <<<"$depends"; then
+                needs+="${lib#*:} "
+            fi
+        done
+        if [ -z "$needs" ]; then
+            pass "the package depends on what the sync module links"
+        else
+            fail "the package depends on what the sync module links" "missing $needs in Depends: $depends"
         fi
         # lintian's own remarks (running as root) go to stderr, apart from the tags.
         tags=$(timeout 300 lintian --display-info --pedantic --show-overrides --tag-display-limit 0 "$deb" \

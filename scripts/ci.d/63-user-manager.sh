@@ -9,6 +9,9 @@
 #      active without a new logon;
 #   b) Show opens the popup as a unit of its own: the reminder's service
 #      ends, and the timer starts it again while the popup is open;
+#   e) without an account the reminder's sync is skipped: no process;
+#   f) with an account whose server is down the sync runs first, fails,
+#      and the reminder still notifies;
 #   c) systemctl --user mask --now stops the timer: it has no next elapse;
 #   d) removal (prerm, the files gone, postrm) leaves no active timer and
 #      no failed unit.
@@ -141,7 +144,8 @@ chown "$user" "$HOME/tasks.txt"
 
 # --- a) install while the manager runs ------------------------------------------------
 units=/usr/lib/systemd/user
-cp "$prefix/lib/systemd/user/dawnpost-remind.service" "$prefix/lib/systemd/user/dawnpost-remind.timer" "$units/"
+cp "$prefix/lib/systemd/user/dawnpost-remind.service" "$prefix/lib/systemd/user/dawnpost-remind.timer" \
+    "$prefix/lib/systemd/user/tolvane-sync.service" "$units/"
 # Every ten seconds here, for b); hourly as shipped.
 mkdir -p /etc/systemd/user/dawnpost-remind.timer.d
 printf '[Timer]\nOnCalendar=\nOnCalendar=*:*:0/10\nAccuracySec=1s\n' \
@@ -181,6 +185,52 @@ else
     fail "b) the timer's run shows a notification" "$(as systemctl --user status dawnpost-remind.service 2>&1 | tail -n 8)"
 fi
 
+# --- e) no account: the sync is skipped ---------------------------------------------------
+sync_show() { as systemctl --user show -p "$1" --value tolvane-sync.service; }
+if [ "$(sync_show ConditionResult)" = no ] && [ "$(sync_show ConditionTimestampMonotonic)" != 0 ] \
+        && [ "$(sync_show ExecMainStartTimestampMonotonic)" = 0 ]; then
+    pass "e) without an account the reminder's sync is skipped, and nothing is started"
+else
+    fail "e) without an account the reminder's sync is skipped, and nothing is started" \
+        "$(as systemctl --user show -p ConditionResult -p ConditionTimestampMonotonic \
+               -p ExecMainStartTimestampMonotonic tolvane-sync.service)"
+fi
+
+# --- f) an account whose server is down --------------------------------------------------
+# The reminder alone, started by hand; nothing listens at the port.
+as systemctl --user stop dawnpost-remind.timer
+within 30 sh -c "[ \"\$(runuser -u $user -- env XDG_RUNTIME_DIR=$runtime systemctl --user is-active dawnpost-remind.service)\" != activating ]"
+as dunstctl close-all
+as mkdir -p "$HOME/.config/tolvane"
+as sh -c "umask 077; printf '[Server]\nUrl=http://127.0.0.1:9/\n' >'$HOME/.config/tolvane/sync.conf'"
+{
+    tasks_head
+    task_entry 1 "Rent" Home 9 0 ""
+    task_entry 2 "Gas" Home 9 0 ""
+    task_entry 1 "Call the bank" Home 10 0 ""
+    alerts_head
+    rule_entry 3 255 on
+    tasks_end
+} >"$HOME/tasks.txt"
+as systemctl --user start --no-block dawnpost-remind.service
+if within 30 displayed && [ "$(sync_show Result)" = exit-code ] && [ "$(sync_show ExecMainStatus)" = 1 ]; then
+    sync_end=$(sync_show ExecMainExitTimestampMonotonic)
+    remind_start=$(as systemctl --user show -p ExecMainStartTimestampMonotonic --value dawnpost-remind.service)
+    if [ "$sync_end" -gt 0 ] && [ "$remind_start" -ge "$sync_end" ]; then
+        pass "f) with an account the sync runs first, fails (status 1), and the reminder still notifies"
+    else
+        fail "f) the sync ends before the reminder starts" "sync ended at $sync_end, the reminder started at $remind_start"
+    fi
+else
+    fail "f) with an account the sync runs first, fails (status 1), and the reminder still notifies" \
+        "$(as systemctl --user status tolvane-sync.service dawnpost-remind.service 2>&1 | tail -n 20)"
+fi
+as dunstctl close-all
+within 30 sh -c "[ \"\$(runuser -u $user -- env XDG_RUNTIME_DIR=$runtime systemctl --user is-active dawnpost-remind.service)\" != activating ]"
+rm -f "$HOME/.config/tolvane/sync.conf"
+as systemctl --user reset-failed tolvane-sync.service
+as systemctl --user start dawnpost-remind.timer
+
 # --- c) mask --now -----------------------------------------------------------------------------
 if as systemctl --user mask --now dawnpost-remind.timer >>"$tmp/scripts.log" 2>&1 \
         && [ "$(as systemctl --user is-active dawnpost-remind.timer)" != active ] \
@@ -196,7 +246,8 @@ as systemctl --user start dawnpost-remind.timer >>"$tmp/scripts.log" 2>&1
 
 # --- d) removal -----------------------------------------------------------------------------
 if [ "$(as systemctl --user is-active dawnpost-remind.timer)" = active ] && maintainer prerm remove \
-        && rm -f "$units/dawnpost-remind.service" "$units/dawnpost-remind.timer" && maintainer postrm remove \
+        && rm -f "$units/dawnpost-remind.service" "$units/dawnpost-remind.timer" "$units/tolvane-sync.service" \
+        && maintainer postrm remove \
         && [ "$(as systemctl --user is-active dawnpost-remind.timer)" != active ] \
         && [ -z "$(as systemctl --user list-units --failed --no-legend)" ]; then
     pass "d) removal leaves no active timer and no failed unit"

@@ -200,6 +200,13 @@ void PasswordCommand::run(const std::function<void(Result)> &done)
         wipe(*output);
         done(std::move(result));
     };
+    // Given up before it answered (a run stopped): it ends with its owner,
+    // quietly, and says nothing more.
+    connect(this, &QObject::destroyed, process, [process] {
+        process->disconnect();
+        process->kill();
+        process->waitForFinished(1000);
+    });
     process->setStandardErrorFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::SeparateChannels);
     connect(process, &QProcess::readyReadStandardOutput, this, [process, output] {

@@ -61,6 +61,13 @@ public:
     PlatformStartGuard &operator=(const PlatformStartGuard &) = delete;
 };
 
-// A module of the programs, beside the program's own resolved path
-// (/proc/self/exe), so that a link in bin/ to a program elsewhere works.
+// A module of the programs, NAME.so, which they load only when a run needs
+// what it links. It lies beside the program's own resolved path
+// (/proc/self/exe), so that a link in bin/ to a program elsewhere works,
+// or, for tolvane in bin/, in the private folder beside dawnpost.
+// The first of those places that holds it, or the first looked at.
 [[nodiscard]] QString modulePath(const char *name);
+// The places looked at for a program in `programDir`, in turn.
+[[nodiscard]] QStringList modulePlaces(const QString &programDir, const char *name);
+// The folder of the program's own resolved path.
+[[nodiscard]] QString programDir();

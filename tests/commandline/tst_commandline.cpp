@@ -204,6 +204,17 @@ private slots:
             QCOMPARE(why, QStringLiteral("cannot open a window: ") + missing);
     }
 
+    void modulesBesideTheProgramThenInThePrivateFolder()
+    {
+        // dawnpost in libexec/tolvane/ has its modules beside it; tolvane in
+        // bin/ finds them there too.
+        QCOMPARE(modulePlaces(QStringLiteral("/usr/libexec/tolvane"), "dawnpost_notify").constFirst(),
+                 QStringLiteral("/usr/libexec/tolvane/dawnpost_notify.so"));
+        QCOMPARE(modulePlaces(QStringLiteral("/usr/bin"), "tolvane_sync"),
+                 (QStringList{QStringLiteral("/usr/bin/tolvane_sync.so"),
+                              QStringLiteral("/usr/libexec/tolvane/tolvane_sync.so")}));
+    }
+
     void waylandFallsBackToItsDefaultSocket()
     {
         // libwayland looks for wayland-0 in the runtime directory when

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -7,7 +8,11 @@
 // The real programs, started as from a terminal without any display: no
 // DISPLAY, no WAYLAND_DISPLAY and no QT_QPA_PLATFORM.
 namespace {
-QString program(const QString &name) { return QStringLiteral(TOLVANE_BIN_DIR "/") + name; }
+// A program of the build by its name, or any by its path.
+QString program(const QString &name)
+{
+    return QDir::isAbsolutePath(name) ? name : QStringLiteral(TOLVANE_BIN_DIR "/") + name;
+}
 
 // `extra` holds NAME=value assignments, and -NAME for a variable unset.
 void startBare(QProcess &process, const QString &name, const QStringList &arguments, const QString &directory,
@@ -111,6 +116,165 @@ private slots:
             QCOMPARE(out, QByteArray());
         else
             QVERIFY2(out.startsWith(outStarts), out.constData());
+    }
+
+    void helpIsAsBefore()
+    {
+        // The lines that were there before --sync came, byte for byte, and
+        // the new one in their columns.
+        QTemporaryDir work;
+        QProcess process;
+        startBare(process, QStringLiteral("tolvane"), {QStringLiteral("--help")}, work.path());
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(),
+                 QByteArray("Usage: tolvane [options]\n"
+                            "Keeps the tasks and deadlines of tasks.txt in the current directory, coloured by\n"
+                            "the alert rules, in a window where they are added, edited and deleted.\n"
+                            "\n"
+                            "Options:\n"
+                            "  -h, --help     Show this help and exit.\n"
+                            "  --help-all     Show this help with Qt's options and exit.\n"
+                            "  -v, --version  Show the version and exit.\n"
+                            "  --sync         Sync tasks.txt once with the account's calendar, then exit.\n"
+                            "\n"
+                            "Qt's options, such as -platform, -display and -style, are accepted too; --help-all "
+                            "lists them.\n"));
+    }
+
+    void syncWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("account"); // sync.conf, or none when null
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error"); // %1 is sync.conf's path
+
+        const QStringList sync{QStringLiteral("--sync")};
+        QTest::newRow("no account") << sync << QByteArray() << 1
+                                    << QStringLiteral("tolvane: no account: %1 does not exist\n");
+        QTest::newRow("an account without a server")
+            << sync << QByteArray("[Server]\nUser=alice\n") << 1
+            << QStringLiteral("tolvane: invalid account: %1 names no server (Url= in [Server])\n");
+        QTest::newRow("a password in clear")
+            << sync << QByteArray("[Server]\nUrl=https://dav.example.org/\nUser=alice\nPassword=secret\n") << 1
+            << QStringLiteral("tolvane: invalid account: %1 holds a password in clear; use PasswordCommand= or "
+                              "the desktop's keyring instead\n");
+        // The command is run, and the secret service is not asked instead.
+        QTest::newRow("a password command that fails")
+            << sync << QByteArray("[Server]\nUrl=https://dav.example.org/\nUser=alice\nPasswordCommand=false\n")
+            << 1 << QStringLiteral("tolvane: no password: the password command failed (exit status 1)\n");
+        QTest::newRow("a password command that prints nothing")
+            << sync << QByteArray("[Server]\nUrl=https://dav.example.org/\nUser=alice\nPasswordCommand=true\n")
+            << 1 << QStringLiteral("tolvane: no password: the password command printed no password\n");
+        QTest::newRow("--sync takes no value")
+            << QStringList{QStringLiteral("--sync=now")} << QByteArray() << 1
+            << QStringLiteral("tolvane: Unexpected value after '--sync'.\nTry 'tolvane --help' for more "
+                              "information.\n");
+        QTest::newRow("--sync takes no file")
+            << QStringList{QStringLiteral("--sync"), QStringLiteral("tasks.txt")} << QByteArray() << 1
+            << QStringLiteral("tolvane: unexpected argument 'tasks.txt': the program takes none.\nTry 'tolvane "
+                              "--help' for more information.\n");
+    }
+
+    void syncWithoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, account);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QTemporaryDir work;
+        const QString config = work.filePath(QStringLiteral("config"));
+        const QString path = config + QStringLiteral("/tolvane/sync.conf");
+        if (!account.isNull()) {
+            QVERIFY(QDir().mkpath(config + QStringLiteral("/tolvane")));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(account), account.size());
+        }
+        QProcess process;
+        startBare(process, QStringLiteral("tolvane"), arguments, work.path(),
+                  {QStringLiteral("XDG_CONFIG_HOME=") + config});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.readAllStandardError(), error.replace(QLatin1String("%1"), path).toLocal8Bit());
+        QCOMPARE(process.exitCode(), status);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    }
+
+    void syncStoppedWhileAskingForThePassword()
+    {
+        // As the service's time limit stops it: at once, with one line, and
+        // the password command goes with it. The platform is one that needs
+        // no display, so that nothing but the run itself keeps it from
+        // loading a plugin.
+        QTemporaryDir work;
+        const QString config = work.filePath(QStringLiteral("config"));
+        const QString asked = work.filePath(QStringLiteral("asked"));
+        const QString script = work.filePath(QStringLiteral("password.sh"));
+        QVERIFY(QDir().mkpath(config + QStringLiteral("/tolvane")));
+        QFile command(script);
+        QVERIFY(command.open(QIODevice::WriteOnly));
+        command.write("#!/bin/sh\necho $$ >'" + asked.toLocal8Bit() + "'\nexec sleep 60\n");
+        command.close();
+        QVERIFY(command.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile account(config + QStringLiteral("/tolvane/sync.conf"));
+        QVERIFY(account.open(QIODevice::WriteOnly));
+        account.write("[Server]\nUrl=https://dav.example.org/\nUser=alice\nPasswordCommand=" + script.toLocal8Bit()
+                      + "\n");
+        account.close();
+        QProcess process;
+        startBare(process, QStringLiteral("tolvane"), {QStringLiteral("--sync")}, work.path(),
+                  {QStringLiteral("XDG_CONFIG_HOME=") + config, QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(asked).size() > 0, 30000);
+        // Headless as --help: no platform plugin was loaded for it.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("tolvane_sync.so"));
+        QVERIFY2(!mapped.contains("/platforms/"), mapped.constData());
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.readAllStandardError(), QByteArray("tolvane: stopped before the round began\n"));
+        QCOMPARE(process.exitCode(), 1);
+        QFile pid(asked);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const QByteArray sleeper = pid.readAll().trimmed();
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(sleeper)));
+    }
+
+    void syncModuleThatCannotBeLoaded_data()
+    {
+        QTest::addColumn<QString>("module"); // copied beside the program as its sync module, or none
+        QTest::addColumn<QString>("error");  // %1 is the program's folder
+
+        QTest::newRow("none") << QString()
+                              << QStringLiteral("tolvane: cannot sync: tolvane_sync.so is not installed (looked "
+                                                "for %1/tolvane_sync.so and %2/libexec/tolvane/tolvane_sync.so)\n");
+        QTest::newRow("a module without the entry")
+            << program(QStringLiteral("dawnpost_notify.so"))
+            << QStringLiteral("tolvane: cannot sync: %1/tolvane_sync.so has no tolvaneSync()\n");
+    }
+
+    void syncModuleThatCannotBeLoaded()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, error);
+        // A copy of the program alone, where no module lies beside it.
+        QTemporaryDir work;
+        const QString dir = work.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(QFile::copy(program(QStringLiteral("tolvane")), dir + QStringLiteral("/tolvane")));
+        if (!module.isEmpty())
+            QVERIFY(QFile::copy(module, dir + QStringLiteral("/tolvane_sync.so")));
+        QProcess process;
+        startBare(process, dir + QStringLiteral("/tolvane"), {QStringLiteral("--sync")}, work.path());
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        error.replace(QLatin1String("%1"), QFileInfo(dir).canonicalFilePath())
+            .replace(QLatin1String("%2"), QFileInfo(work.path()).canonicalFilePath());
+        QCOMPARE(process.readAllStandardError(), error.toLocal8Bit());
+        QCOMPARE(process.exitCode(), 1);
     }
 
     void unreachablePlatformEndsWithOneLine_data()
