@@ -319,19 +319,13 @@ else
     fail "tolvane --sync, a calendar emptied there: status 2, nothing written on either side" \
         "status $status: $said"$'\n'"$(diff "$tmp/emptied-before.txt" "$tmp/work-first/tasks.txt" | head)"
 fi
-# Emptied right after the round that uploaded: the round keeps the ctag it
-# read before its own writes, and Radicale's ctag is a digest of what the
-# calendar holds, so the empty calendar has it again and reads as unchanged.
-# A known fault of the round: said here, and a failure once it is mended,
-# so that this becomes an ordinary check.
+# Emptied right after the round that uploaded: Radicale's ctag is a digest
+# of what the calendar holds, so the empty calendar has the ctag it had
+# before the upload, which must not read as unchanged.
 password_command lantern
 account "Url=$plain" "User=carol" "PasswordCommand=$tmp/password.sh"
 if emptied carol lantern "$tmp/work-keyring"; then
-    fail "tolvane --sync, a calendar emptied right after the first upload: status 2" \
-        "it passes now: make it an ordinary check"
-elif [ "$status" -eq 0 ] && [ -z "$said" ]; then
-    skip "tolvane --sync, a calendar emptied right after the first upload: status 2" \
-        "known fault of the round: it took the emptied calendar for unchanged (status 0)"
+    pass "tolvane --sync, a calendar emptied right after the first upload: status 2"
 else
     fail "tolvane --sync, a calendar emptied right after the first upload: status 2" "status $status: $said"
 fi

@@ -193,6 +193,7 @@ struct SyncRound::State {
     QList<AsideItem> aside;
     QList<LinkedTask> making;    // items named in the side file before they are made
     bool fileChanged = false;
+    bool wroteThere = false; // a PUT or DELETE was sent, whatever came of it
 
     // --- steps ------------------------------------------------------------
     void start();
@@ -902,6 +903,7 @@ void SyncRound::State::put(size_t index, const QByteArray &text, const QString &
 {
     Entry &e = entries[index];
     const QString href = e.server < 0 ? e.made.href : servers[size_t(e.server)].href;
+    wroteThere = true;
     client->put(itemUrl(href), text, etag, [this, index, text, href, again](DavResult<Written> result) {
         Entry &e = entries[index];
         if (!result) {
@@ -1039,6 +1041,7 @@ void SyncRound::State::finishOne(size_t next, bool retried)
         fail(error);
     };
     if (account.deleteOnServer) {
+        wroteThere = true;
         client->remove(itemUrl(server.href), server.etag, [this, next, failed](const DavResult<bool> &result) {
             if (!result)
                 return failed(result.error);
@@ -1051,6 +1054,7 @@ void SyncRound::State::finishOne(size_t next, bool retried)
     if (!parsed)
         return finishOnServer(next + 1);
     markDone(*parsed.object, QDateTime::currentDateTimeUtc());
+    wroteThere = true;
     client->put(itemUrl(server.href), parsed.object->text(), server.etag,
                 [this, next, failed](DavResult<Written> result) {
                     if (!result)
@@ -1126,7 +1130,10 @@ SyncState SyncRound::State::finalState() const
     // A full listing has no token of its own: the state's, asked before it,
     // at worst tells again what the listing saw.
     next.syncToken = changes.syncToken.isEmpty() ? collection.syncToken : changes.syncToken;
-    next.ctag = collection.ctag;
+    // The ctag was asked before this round's own writes. Where it is a
+    // digest of the contents, a calendar emptied again would have it back
+    // and read as unchanged: after a write, the next round looks.
+    next.ctag = wroteThere ? QString() : collection.ctag;
     for (const Entry &e : entries) {
         if (e.linked)
             next.tasks << e.made;

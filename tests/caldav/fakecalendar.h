@@ -8,6 +8,7 @@
 
 #include "fakeserver.h"
 
+#include <QCryptographicHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -32,6 +33,9 @@ public:
     int failWith = 0;           // every request answers this status
     bool htmlPage = false;      // every request answers a login page with 200
     QSet<QByteArray> unlisted;  // items the listing and the changes leave out
+    // The ctag a digest of what the calendar holds, as some servers make it:
+    // a calendar emptied again has the ctag it had when it was empty.
+    bool ctagOfContents = false;
     // Called before a write is answered, to change the item in that instant.
     std::function<void(const HttpRequest &)> beforeWrite;
     int writes = 0; // PUTs and DELETEs that changed something
@@ -67,6 +71,15 @@ private:
         changedAt[at] = version;
     }
 
+    QByteArray ctag() const
+    {
+        if (!ctagOfContents)
+            return QByteArray::number(version);
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        for (auto it = items.cbegin(); it != items.cend(); ++it)
+            digest.addData(it.key() + it->etag);
+        return digest.result().toHex();
+    }
     QByteArray token() const { return "http://fake.invalid/sync/" + QByteArray::number(version); }
 
     static QByteArray statusLine(int status) { return "HTTP/1.1 " + QByteArray::number(status) + " X"; }
@@ -88,7 +101,7 @@ private:
         const QByteArray calendarType = "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>";
         if (request.method == "PROPFIND" && at == path) {
             QByteArray body = okProps(path, calendarType + "<d:sync-token>" + token() + "</d:sync-token><cs:getctag>c"
-                                                + QByteArray::number(version) + "</cs:getctag>");
+                                                + ctag() + "</cs:getctag>");
             if (request.headers.value("depth") == "1") {
                 for (auto it = items.cbegin(); it != items.cend(); ++it)
                     if (!unlisted.contains(it.key()))

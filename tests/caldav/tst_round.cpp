@@ -184,6 +184,7 @@ private slots:
     void aRoundWithNothingChangedIsOneRequest();
     void neverASilentLoss_data();
     void neverASilentLoss();
+    void aCalendarEmptiedRightAfterTheUpload();
     void aLossTakenWhenTheUserSaysSo();
     void aDamagedSideFileChangesNothing();
     void aWriteThatMeetsAnother_data();
@@ -427,6 +428,22 @@ void tst_Round::neverASilentLoss()
     QCOMPARE(f.fileBytes(), file);
     QCOMPARE(f.sideBytes(), side);
     QCOMPARE(f.calendar.writes, writes);
+}
+
+// Where the ctag is a digest of the contents, the calendar emptied right
+// after the round that filled it has the ctag it had before that round.
+void tst_Round::aCalendarEmptiedRightAfterTheUpload()
+{
+    Fixture f;
+    f.calendar.ctagOfContents = true;
+    f.writeTasks({task(QStringLiteral("T1")), task(QStringLiteral("T2"))});
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    QCOMPARE(openTitles(f.calendar).size(), 2);
+    f.calendar.emptyIt();
+    const QByteArray file = f.fileBytes();
+    const RoundOutcome outcome = f.round();
+    QCOMPARE(int(outcome.status), int(RoundOutcome::Status::needsUser));
+    QCOMPARE(f.fileBytes(), file);
 }
 
 void tst_Round::aLossTakenWhenTheUserSaysSo()
