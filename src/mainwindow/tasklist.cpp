@@ -290,12 +290,14 @@ void TaskList::build(bool byTask, const Task *task)
     rows.resize(std::min<size_t>(rows.size(), size_t(lblFor->count())));
     rows.reserve(size_t(count) + 1);
     const qint64 today = calendar::today().toJulianDay();
+    const std::array<QRect, 3> templates{lblFor->at(0).geometry(), lblTitle->at(0).geometry(),
+                                         lblDue->at(0).geometry()};
     // In slot order: the rows slotOf takes back to their slots.
     for (int k = 0; k < count; ++k) {
         const int index = k + 1;
         if (index >= lblFor->count())
             addRow(store.tasks[k], rules);
-        else if (!showsAsDrawn(index, store.tasks[k], rules, today))
+        else if (!showsAsDrawn(index, store.tasks[k], rules, today, templates))
             remakeRow(index, store.tasks[k], rules);
     }
 
@@ -338,7 +340,7 @@ void TaskList::addRow(const Task &task, const std::shared_ptr<const RuleSet> &ru
 // at its place, with the task's texts and due moment, the same rules and,
 // once its colour is worked out, today's.
 bool TaskList::showsAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules,
-                            qint64 today)
+                            qint64 today, const std::array<QRect, 3> &templates)
 {
     if (size_t(index) >= rows.size())
         return false;
@@ -349,9 +351,10 @@ bool TaskList::showsAsDrawn(int index, const Task &task, const std::shared_ptr<c
         || row.ruleDay != task.day)
         return false;
     const int top = rowTop(index);
-    for (LabelArray *array : {lblFor, lblTitle, lblDue}) {
-        ArrayLabel label = array->at(index);
-        QRect place = array->at(0).geometry();
+    const std::array<LabelArray *, 3> arrays{lblFor, lblTitle, lblDue};
+    for (size_t a = 0; a < arrays.size(); ++a) {
+        ArrayLabel label = arrays[a]->at(index);
+        QRect place = templates[a];
         place.moveTop(top);
         if (label.isOpaque() || !label.isVisible() || label.geometry() != place)
             return false;

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QtGlobal>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -120,7 +121,9 @@ private:
         qint64 matchedOn = 0;           // the day it was worked out
         bool asDrawn = true;            // coloured by nothing but the draw that made it
     };
-    bool showsAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules, qint64 today);
+    // `templates`: the first labels' places of lblFor, lblTitle and lblDue.
+    bool showsAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules, qint64 today,
+                      const std::array<QRect, 3> &templates);
     void remakeRow(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules);
     int rowTop(int index) const;
     std::shared_ptr<const RuleSet> currentRules();
