@@ -103,7 +103,7 @@ private:
     quint64 value = 0xcbf29ce484222325ULL;
 };
 
-bool isDigest(const QByteArray &line)
+bool isDigest(QByteArrayView line)
 {
     if (line.size() != FingerprintHexLength && line.size() != LegacyDigestHexLength)
         return false;
@@ -274,19 +274,30 @@ RemindStateRead parseRemindState(const QByteArray &bytes)
     };
     if (!bytes.endsWith('\n'))
         return corrupt("it is cut short");
-    QList<QByteArray> lines = bytes.split('\n');
-    lines.removeLast();
-    if (lines.isEmpty() || (lines.first() != Header && lines.first() != LegacyHeader))
+    // Line by line in place: a list of the lines would copy each digest
+    // once more than the set does.
+    qsizetype at = 0;
+    const auto nextLine = [&] {
+        const qsizetype end = bytes.indexOf('\n', at);
+        const QByteArrayView line(bytes.constData() + at, end - at);
+        at = end + 1;
+        return line;
+    };
+    const QByteArrayView header = nextLine();
+    if (header != QByteArrayView(Header) && header != QByteArrayView(LegacyHeader))
         return corrupt("it is not a state file of this version");
-    if (lines.size() < 2 || !lines.at(1).startsWith("day "))
+    const QByteArrayView dayLine = at < bytes.size() ? nextLine() : QByteArrayView();
+    if (!dayLine.startsWith("day "))
         return corrupt("its day is missing");
-    read.state.day = QDate::fromString(QString::fromLatin1(lines.at(1).mid(4)), Qt::ISODate);
+    read.state.day = QDate::fromString(QString::fromLatin1(dayLine.sliced(4)), Qt::ISODate);
     if (!read.state.day.isValid())
         return corrupt("its day is not a date");
-    for (qsizetype i = 2; i < lines.size(); ++i) {
-        if (!isDigest(lines.at(i)))
+    read.state.reminded.reserve((bytes.size() - at) / (FingerprintHexLength + 1));
+    while (at < bytes.size()) {
+        const QByteArrayView line = nextLine();
+        if (!isDigest(line))
             return corrupt("it holds a line that is not a task's digest");
-        read.state.reminded.insert(lines.at(i));
+        read.state.reminded.insert(line.toByteArray());
     }
     return read;
 }

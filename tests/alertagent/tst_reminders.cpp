@@ -284,6 +284,12 @@ private slots:
         QTest::newRow("another version") << QByteArray("tolvane-reminded 3\nday 2024-03-10\n");
         QTest::newRow("cut short") << QByteArray("tolvane-reminded 1\nday 2024-03-10\n" + digest.left(30));
         QTest::newRow("no day") << QByteArray("tolvane-reminded 1\n" + digest + "\n");
+        QTest::newRow("header alone") << QByteArray("tolvane-reminded 2\n");
+        QTest::newRow("a line break alone") << QByteArray("\n");
+        QTest::newRow("an empty line among the digests")
+            << QByteArray("tolvane-reminded 2\nday 2024-03-10\n0123456789abcdef\n\n0123456789abcdee\n");
+        QTest::newRow("a digest one digit short")
+            << QByteArray("tolvane-reminded 2\nday 2024-03-10\n0123456789abcde\n");
         QTest::newRow("day not a date") << QByteArray("tolvane-reminded 1\nday 2024-02-30\n");
         QTest::newRow("digest with upper case") << QByteArray("tolvane-reminded 1\nday 2024-03-10\n" + digest.toUpper() + "\n");
         QTest::newRow("too large") << QByteArray("tolvane-reminded 1\nday 2024-03-10\n" + (digest + "\n").repeated(5000));
