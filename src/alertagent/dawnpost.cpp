@@ -51,7 +51,8 @@ TaskFileRead agentFile;
 // What both runs need first: the due days and the rules, which decide
 // whether anything is marked; the texts wait for loadWholeForAgent. A load
 // that is not clean is said on standard error.
-LoadResult loadForAgent()
+// `texts`, when asked for, the tasks' text bytes, kept while agentFile is.
+LoadResult loadForAgent(QList<TaskTextBytes> *texts = nullptr)
 {
     TaskStore &store = taskStore();
     store.sortMode = SortMode::DueAscending;
@@ -60,7 +61,7 @@ LoadResult loadForAgent()
     // Read only: the agent writes nothing back, so it keeps no base to
     // merge with and needs no settled file.
     agentFile = readTaskFileToShow(QString::fromLatin1(TaskFileName));
-    LoadResult result = agentFile.parseDueDaysInto(store);
+    LoadResult result = agentFile.parseDueDaysInto(store, texts);
     if (!result.nothingLost()) {
         const QString why = result.tooManyRecords ? QStringLiteral("it holds more records than Tolvane can keep")
                                                   : result.errorString;
@@ -78,14 +79,6 @@ void loadWholeForAgent()
     (void)agentFile.parseInto(taskStore());
     agentFile = TaskFileRead();
     sortTasks();
-}
-
-// The same, left in the file's order: each task in the slot its due
-// numbers were parsed into.
-void loadWholeUnsorted()
-{
-    (void)agentFile.parseInto(taskStore());
-    agentFile = TaskFileRead();
 }
 
 } // namespace
@@ -345,7 +338,10 @@ void recordShown()
 
 int runReminder(int &argc, char **argv)
 {
-    const LoadResult loaded = loadForAgent();
+    // The text bytes, so that the first look below knows each task without
+    // decoding the file.
+    QList<TaskTextBytes> texts;
+    const LoadResult loaded = loadForAgent(&texts);
     if (loaded.status == LoadResult::Status::Unreadable) {
         std::fflush(nullptr);
         std::_Exit(1);
@@ -357,18 +353,18 @@ int runReminder(int &argc, char **argv)
         std::fflush(nullptr);
         std::_Exit(0);
     }
-    // The tasks' values for the first look, in the slots they were marked
-    // in; ordered only for a reminder.
-    loadWholeUnsorted();
     pending.today = calendar::today();
     pending.now = QDateTime::currentDateTime();
     RemindKeeper keeper;
-    // A first look, without the turn: all reminded of today already.
-    if (tasksToRemind(taskStore(), keeper.read().state, pending.today, marked).isEmpty()) {
+    // A first look, without the turn: all reminded of today already. The
+    // tasks are known by their bytes in the slots they were marked in, and
+    // decoded and ordered only for a reminder.
+    if (tasksToRemind(taskStore(), texts, keeper.read().state, pending.today, marked).isEmpty()) {
         std::fflush(nullptr);
         std::_Exit(0);
     }
-    sortTasks();
+    texts.clear(); // they point into the bytes the whole parse lets go
+    loadWholeForAgent();
 
     // Before the desktop is up (the timer's catch-up at the start of the
     // user manager), or with no desktop at all: not a failure, and nothing

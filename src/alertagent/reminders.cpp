@@ -1,8 +1,10 @@
 #include "reminders.h"
 
 #include "calendar.h"
+#include "codepage.h"
 #include "rulematch.h"
 #include "savestate.h"
+#include "taskformat.h"
 #include "taskstore.h"
 
 #include <QCoreApplication>
@@ -46,26 +48,62 @@ class Fnv {
 public:
     void add(quint16 unit)
     {
+        // A high byte of zero leaves the second step a bare multiply, and
+        // two multiplies by the prime are one by its square.
+        if (unit < 0x100) {
+            value = (value ^ unit) * PrimeSquared;
+            return;
+        }
         value = (value ^ (unit & 0xff)) * Prime;
         value = (value ^ (unit >> 8)) * Prime;
     }
     void add(const QString &text)
     {
-        const auto length = quint32(text.size());
-        add(quint16(length & 0xffff));
-        add(quint16(length >> 16));
+        addLength(text.size());
         for (const QChar c : text)
             add(quint16(c.unicode()));
     }
     void add(qint16 number) { add(quint16(number)); }
+    // The bytes as fromCodePage reads them, which are as many characters.
+    void addCodePage(QByteArrayView bytes)
+    {
+        addLength(bytes.size());
+        for (const char c : bytes)
+            add(quint16(fromCodePage(static_cast<unsigned char>(c))));
+    }
+    // A description's bytes, each "|~" the CR LF it stands for: two bytes,
+    // two characters, as the reader changes them.
+    void addDescription(QByteArrayView bytes)
+    {
+        addLength(bytes.size());
+        const char *at = bytes.data();
+        const char *const end = at + bytes.size();
+        while (at != end) {
+            if (at[0] == '|' && at + 1 != end && at[1] == '~') {
+                add(quint16(u'\r'));
+                add(quint16(u'\n'));
+                at += 2;
+            } else {
+                add(quint16(fromCodePage(static_cast<unsigned char>(*at++))));
+            }
+        }
+    }
     quint64 result() const { return value; }
 
 private:
+    void addLength(qsizetype size)
+    {
+        const auto length = quint32(size);
+        add(quint16(length & 0xffff));
+        add(quint16(length >> 16));
+    }
+
     static constexpr quint64 Prime = 0x100000001b3ULL;
+    static constexpr quint64 PrimeSquared = Prime * Prime;
     quint64 value = 0xcbf29ce484222325ULL;
 };
 
-bool isDigest(const QByteArray &line)
+bool isDigest(QByteArrayView line)
 {
     if (line.size() != FingerprintHexLength && line.size() != LegacyDigestHexLength)
         return false;
@@ -76,6 +114,29 @@ bool isDigest(const QByteArray &line)
     return true;
 }
 
+// Sixteen lower-case hex digits.
+void writeHex(quint64 value, char *hex)
+{
+    for (int i = FingerprintHexLength - 1; i >= 0; --i, value >>= 4)
+        hex[i] = "0123456789abcdef"[value & 0xf];
+}
+
+void addDue(Fnv &hash, const Task &task)
+{
+    for (const qint16 part : {task.year, task.month, task.day, task.hour, task.minute, task.second})
+        hash.add(part);
+}
+
+quint64 fingerprintValue(const TaskTextBytes &texts, const Task &task)
+{
+    Fnv hash;
+    hash.addCodePage(texts.title);
+    hash.addCodePage(texts.forName);
+    addDue(hash, task);
+    hash.addDescription(texts.description);
+    return hash.result();
+}
+
 } // namespace
 
 QByteArray taskFingerprint(const Task &task)
@@ -83,14 +144,17 @@ QByteArray taskFingerprint(const Task &task)
     Fnv hash;
     hash.add(task.title);
     hash.add(task.forName);
-    for (const qint16 part : {task.year, task.month, task.day, task.hour, task.minute, task.second})
-        hash.add(part);
+    addDue(hash, task);
     hash.add(task.description);
-    // Sixteen lower-case hex digits, written straight into the one text.
     QByteArray hex(FingerprintHexLength, Qt::Uninitialized);
-    quint64 value = hash.result();
-    for (int i = FingerprintHexLength - 1; i >= 0; --i, value >>= 4)
-        hex[i] = "0123456789abcdef"[value & 0xf];
+    writeHex(hash.result(), hex.data());
+    return hex;
+}
+
+QByteArray taskFingerprint(const TaskTextBytes &texts, const Task &task)
+{
+    QByteArray hex(FingerprintHexLength, Qt::Uninitialized);
+    writeHex(fingerprintValue(texts, task), hex.data());
     return hex;
 }
 
@@ -140,6 +204,35 @@ QList<int> tasksToRemind(const TaskStore &store, const RemindState &state, QDate
     return due;
 }
 
+QList<int> tasksToRemind(const TaskStore &store, const QList<TaskTextBytes> &texts, const RemindState &state,
+                         QDate today, QList<int> marked)
+{
+    if (texts.size() != store.taskCount)
+        return tasksToRemind(store, state, today, std::move(marked));
+    QList<int> due = std::move(marked);
+    if (state.day != today)
+        return due;
+    const bool legacy = std::any_of(state.reminded.cbegin(), state.reminded.cend(), [](const QByteArray &digest) {
+        return digest.size() == LegacyDigestHexLength;
+    });
+    due.removeIf([&](int i) {
+        // Looked up in place: a digest of its own for each task would cost
+        // as much as the rest of the look.
+        char hex[FingerprintHexLength];
+        writeHex(fingerprintValue(texts[i], store.tasks[i]), hex);
+        if (state.reminded.contains(QByteArray::fromRawData(hex, FingerprintHexLength)))
+            return true;
+        if (!legacy)
+            return false;
+        Task task = store.tasks[i];
+        task.title = fromCodePage(texts[i].title.data(), texts[i].title.size());
+        task.forName = fromCodePage(texts[i].forName.data(), texts[i].forName.size());
+        task.description = decodeBreaks(fromCodePage(texts[i].description.data(), texts[i].description.size()));
+        return state.reminded.contains(legacyTaskFingerprint(task));
+    });
+    return due;
+}
+
 RemindState withReminded(const RemindState &state, const TaskStore &store, const QList<int> &tasks, QDate today)
 {
     RemindState next;
@@ -181,19 +274,30 @@ RemindStateRead parseRemindState(const QByteArray &bytes)
     };
     if (!bytes.endsWith('\n'))
         return corrupt("it is cut short");
-    QList<QByteArray> lines = bytes.split('\n');
-    lines.removeLast();
-    if (lines.isEmpty() || (lines.first() != Header && lines.first() != LegacyHeader))
+    // Line by line in place: a list of the lines would copy each digest
+    // once more than the set does.
+    qsizetype at = 0;
+    const auto nextLine = [&] {
+        const qsizetype end = bytes.indexOf('\n', at);
+        const QByteArrayView line(bytes.constData() + at, end - at);
+        at = end + 1;
+        return line;
+    };
+    const QByteArrayView header = nextLine();
+    if (header != QByteArrayView(Header) && header != QByteArrayView(LegacyHeader))
         return corrupt("it is not a state file of this version");
-    if (lines.size() < 2 || !lines.at(1).startsWith("day "))
+    const QByteArrayView dayLine = at < bytes.size() ? nextLine() : QByteArrayView();
+    if (!dayLine.startsWith("day "))
         return corrupt("its day is missing");
-    read.state.day = QDate::fromString(QString::fromLatin1(lines.at(1).mid(4)), Qt::ISODate);
+    read.state.day = QDate::fromString(QString::fromLatin1(dayLine.sliced(4)), Qt::ISODate);
     if (!read.state.day.isValid())
         return corrupt("its day is not a date");
-    for (qsizetype i = 2; i < lines.size(); ++i) {
-        if (!isDigest(lines.at(i)))
+    read.state.reminded.reserve((bytes.size() - at) / (FingerprintHexLength + 1));
+    while (at < bytes.size()) {
+        const QByteArrayView line = nextLine();
+        if (!isDigest(line))
             return corrupt("it holds a line that is not a task's digest");
-        read.state.reminded.insert(lines.at(i));
+        read.state.reminded.insert(line.toByteArray());
     }
     return read;
 }

@@ -11,6 +11,7 @@
 
 struct Task;
 struct TaskStore;
+struct TaskTextBytes;
 
 // What the reminder run has told the user today. A task is known by its
 // values, as the merge knows it: an edit makes it another task, and one
@@ -25,6 +26,10 @@ struct RemindState {
 // which a state of today may still hold.
 QByteArray taskFingerprint(const Task &task);
 QByteArray legacyTaskFingerprint(const Task &task);
+// The same fingerprint from the bytes the task's texts are read from and its
+// due numbers, without decoding them: equal to taskFingerprint of the task
+// those bytes read as.
+QByteArray taskFingerprint(const TaskTextBytes &texts, const Task &task);
 
 // The tasks the rules mark for the popup, in store order: the page's tasks.
 QList<int> markedTasks(const TaskStore &store);
@@ -34,6 +39,10 @@ QList<int> markedTasks(const TaskStore &store);
 QList<int> tasksToRemind(const TaskStore &store, const RemindState &state, QDate today);
 // The same of `marked`, the store's markedTasks found before.
 QList<int> tasksToRemind(const TaskStore &store, const RemindState &state, QDate today, QList<int> marked);
+// The same for a store of due numbers alone (parseDueDays), its tasks known
+// by `texts`, their text bytes slot by slot.
+QList<int> tasksToRemind(const TaskStore &store, const QList<TaskTextBytes> &texts, const RemindState &state,
+                         QDate today, QList<int> marked);
 
 // The state once `tasks` have reached the user on `today`.
 RemindState withReminded(const RemindState &state, const TaskStore &store, const QList<int> &tasks, QDate today);

@@ -290,12 +290,15 @@ void TaskList::build(bool byTask, const Task *task)
     rows.resize(std::min<size_t>(rows.size(), size_t(lblFor->count())));
     rows.reserve(size_t(count) + 1);
     const qint64 today = calendar::today().toJulianDay();
+    const RowPlaces places{{lblFor->at(0).geometry(), lblTitle->at(0).geometry(), lblDue->at(0).geometry()},
+                           twips::height(lblFor->at(0)),
+                           twips::height(cmdFor)};
     // In slot order: the rows slotOf takes back to their slots.
     for (int k = 0; k < count; ++k) {
         const int index = k + 1;
         if (index >= lblFor->count())
             addRow(store.tasks[k], rules);
-        else if (!showsAsDrawn(index, store.tasks[k], rules, today))
+        else if (!showsAsDrawn(index, store.tasks[k], rules, today, places))
             remakeRow(index, store.tasks[k], rules);
     }
 
@@ -338,7 +341,7 @@ void TaskList::addRow(const Task &task, const std::shared_ptr<const RuleSet> &ru
 // at its place, with the task's texts and due moment, the same rules and,
 // once its colour is worked out, today's.
 bool TaskList::showsAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules,
-                            qint64 today)
+                            qint64 today, const RowPlaces &places)
 {
     if (size_t(index) >= rows.size())
         return false;
@@ -348,10 +351,11 @@ bool TaskList::showsAsDrawn(int index, const Task &task, const std::shared_ptr<c
         || row.second != task.second || row.ruleYear != task.year || row.ruleMonth != task.month
         || row.ruleDay != task.day)
         return false;
-    const int top = rowTop(index);
-    for (LabelArray *array : {lblFor, lblTitle, lblDue}) {
-        ArrayLabel label = array->at(index);
-        QRect place = array->at(0).geometry();
+    const int top = places.top(index);
+    const std::array<LabelArray *, 3> arrays{lblFor, lblTitle, lblDue};
+    for (size_t a = 0; a < arrays.size(); ++a) {
+        ArrayLabel label = arrays[a]->at(index);
+        QRect place = places.templates[a];
         place.moveTop(top);
         if (label.isOpaque() || !label.isVisible() || label.geometry() != place)
             return false;
@@ -375,6 +379,8 @@ int TaskList::rowTop(int index) const
 {
     return twips::toPixels((index - 1) * twips::height(lblFor->at(0)) + twips::height(cmdFor));
 }
+
+int TaskList::RowPlaces::top(int index) const { return twips::toPixels((index - 1) * rowHeight + headerHeight); }
 
 // Each label of the new row is a copy of its template, shown at the row's
 // top with its caption.

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QtGlobal>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -120,7 +121,16 @@ private:
         qint64 matchedOn = 0;           // the day it was worked out
         bool asDrawn = true;            // coloured by nothing but the draw that made it
     };
-    bool showsAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules, qint64 today);
+    // What rowTop and the first labels of lblFor, lblTitle and lblDue say,
+    // taken once for a draw's look at every row.
+    struct RowPlaces {
+        std::array<QRect, 3> templates;
+        double rowHeight = 0;
+        double headerHeight = 0;
+        int top(int index) const;
+    };
+    bool showsAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules, qint64 today,
+                      const RowPlaces &places);
     void remakeRow(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules);
     int rowTop(int index) const;
     std::shared_ptr<const RuleSet> currentRules();

@@ -84,6 +84,14 @@ void sortTasks(TaskStore &store)
         const QString &key = lowered ? lowerKeys[i] : text;
         keys[i] = key;
     }
+    // A list already in order is what the passes leave it (an edit that
+    // kept its task's place, a list drawn again): one look at each pair of
+    // neighbours instead of the ranking.
+    bool inOrder = true;
+    for (int i = 0; inOrder && i + 1 < n; ++i)
+        inOrder = descending ? !(keys[i] < keys[i + 1]) : !(keys[i + 1] < keys[i]);
+    if (inOrder)
+        return;
     std::vector<int> byKey(n);
     std::vector<int> rank(n);
     // Due keys as the program makes them compare as numbers, without a

@@ -54,6 +54,10 @@ struct TaskFileRead {
     // empty (a file parsed while it was read comes whole). The bytes stay,
     // for parseInto afterwards.
     LoadResult parseDueDaysInto(TaskStore &store) const;
+    // The same, with each task's text bytes in `texts` (pointing into the
+    // bytes kept here). A file parsed while it was read leaves `texts`
+    // empty: its tasks come whole.
+    LoadResult parseDueDaysInto(TaskStore &store, QList<TaskTextBytes> *texts) const;
 };
 // Reads `path` once, without parsing it. With `known`, only a file that has
 // settled is taken: one that no process holds open for writing and whose

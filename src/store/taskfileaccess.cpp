@@ -318,8 +318,12 @@ LoadResult TaskFileRead::parseInto(TaskStore &store)
     return parsed;
 }
 
-LoadResult TaskFileRead::parseDueDaysInto(TaskStore &store) const
+LoadResult TaskFileRead::parseDueDaysInto(TaskStore &store) const { return parseDueDaysInto(store, nullptr); }
+
+LoadResult TaskFileRead::parseDueDaysInto(TaskStore &store, QList<TaskTextBytes> *texts) const
 {
+    if (texts)
+        texts->clear();
     if (result.status != LoadResult::Status::Loaded || records) {
         // Nothing to parse, or parsed whole already while it was read.
         TaskFileRead copy;
@@ -328,7 +332,7 @@ LoadResult TaskFileRead::parseDueDaysInto(TaskStore &store) const
             copy.records = std::make_unique<TaskStore>(*records);
         return copy.parseInto(store);
     }
-    LoadResult parsed = parseDueDays(store, result.stamp.bytes);
+    LoadResult parsed = parseDueDays(store, result.stamp.bytes, texts);
     parsed.stamp = result.stamp;
     return parsed;
 }

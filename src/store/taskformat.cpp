@@ -17,6 +17,7 @@ struct Carried {
     Task task;
     QString description; // with its line breaks
     AlertRule rule;
+    TaskTextBytes texts;
 };
 
 // The text of a des= line with each "|~" made a CR LF again, as
@@ -55,8 +56,11 @@ public:
     // Due texts are left to where a task is shown. With dueDaysOnly the
     // texts and sort keys are left empty too: what decides whether a rule
     // marks a task is its due day and the rules alone.
-    explicit Reader(TaskStore &store, bool dueDaysOnly = false) : store(store), dueDaysOnly(dueDaysOnly)
+    explicit Reader(TaskStore &store, bool dueDaysOnly = false, QList<TaskTextBytes> *texts = nullptr)
+        : store(store), dueDaysOnly(dueDaysOnly), texts(texts)
     {
+        if (texts)
+            texts->clear();
         store.taskCount = 0;
         store.ruleCount = 0;
     }
@@ -90,14 +94,20 @@ public:
         case keyCode("ttl"):
             if (!dueDaysOnly)
                 carried.task.title = fromCodePage(value, valueSize);
+            else if (texts)
+                carried.texts.title = QByteArrayView(value, valueSize);
             break;
         case keyCode("for"):
             if (!dueDaysOnly)
                 carried.task.forName = fromCodePage(value, valueSize);
+            else if (texts)
+                carried.texts.forName = QByteArrayView(value, valueSize);
             break;
         case keyCode("des"):
             if (!dueDaysOnly)
                 carried.description = descriptionFrom(value, valueSize);
+            else if (texts)
+                carried.texts.description = QByteArrayView(value, valueSize);
             break;
         case keyCode("unt"):
             carried.rule.unit = fromCodePage(value, valueSize);
@@ -195,6 +205,8 @@ private:
         slot.description = carried.description;
         if (!dueDaysOnly)
             slot.sortKey = sortKey(slot);
+        else if (texts)
+            texts->append(carried.texts);
         ++store.taskCount;
     }
 
@@ -212,6 +224,7 @@ private:
 
     TaskStore &store;
     bool dueDaysOnly;
+    QList<TaskTextBytes> *texts;
     Carried carried;
 };
 
@@ -360,10 +373,10 @@ qsizetype sizeBound(const TaskStore &store)
 
 TaskFileCounts counts;
 
-LoadResult parse(TaskStore &store, const QByteArray &bytes, bool dueDaysOnly)
+LoadResult parse(TaskStore &store, const QByteArray &bytes, bool dueDaysOnly, QList<TaskTextBytes> *texts = nullptr)
 {
     ++counts.parses;
-    Reader reader(store, dueDaysOnly);
+    Reader reader(store, dueDaysOnly, texts);
     const bool byteOrderMark = startsWithByteOrderMark(bytes.constData(), bytes.size());
     const qsizetype skip = byteOrderMark ? 3 : 0;
     splitLines(reader, bytes.constData() + skip, bytes.size() - skip, true);
@@ -375,6 +388,13 @@ LoadResult parse(TaskStore &store, const QByteArray &bytes, bool dueDaysOnly)
 LoadResult parseTasks(TaskStore &store, const QByteArray &bytes) { return parse(store, bytes, false); }
 
 LoadResult parseDueDays(TaskStore &store, const QByteArray &bytes) { return parse(store, bytes, true); }
+
+LoadResult parseDueDays(TaskStore &store, const QByteArray &bytes, QList<TaskTextBytes> *texts)
+{
+    if (texts)
+        texts->reserve(MaxTasks);
+    return parse(store, bytes, true, texts);
+}
 
 struct ChunkReader::Private {
     explicit Private(TaskStore &store) : reader(store) {}

@@ -7,6 +7,8 @@
 #include "taskstore.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -43,6 +45,19 @@ QByteArray serializeTasks(const TaskStore &store);
 // As parseTasks with only what decides whether a rule marks a task: the due
 // numbers of each task and the rules; texts and sort keys are left empty.
 [[nodiscard]] LoadResult parseDueDays(TaskStore &store, const QByteArray &bytes);
+
+// Where a task's texts stand in the bytes, as its key lines gave them (a
+// record's own or carried from an earlier one): the title, for and
+// description values before they are read as text, so that a task can be
+// recognised without decoding it.
+struct TaskTextBytes {
+    QByteArrayView title;
+    QByteArrayView forName;
+    QByteArrayView description; // its line breaks still "|~"
+};
+// parseDueDays that also gives each task's text bytes, slot by slot; they
+// point into `bytes`, which must outlive them.
+[[nodiscard]] LoadResult parseDueDays(TaskStore &store, const QByteArray &bytes, QList<TaskTextBytes> *texts);
 
 // The reader for bytes that come in pieces, for a file too large to hold
 // whole: it keeps no more than its longest line.

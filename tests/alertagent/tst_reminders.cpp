@@ -1,5 +1,6 @@
 #include "calendar.h"
 #include "reminders.h"
+#include "taskformat.h"
 #include "taskstore.h"
 #include "translations.h"
 
@@ -204,6 +205,57 @@ private slots:
         QCOMPARE(taskFingerprint(rent), QByteArray("48e04d7c07c3b365"));
     }
 
+    // The first look of a reminder knows a task by the bytes its texts are
+    // read from; it must give the fingerprint of the task they read as, or
+    // a run would remind again of what it has reminded of.
+    void fingerprintOfBytesIsTheTasks_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+
+        const QByteArray due = "day=4\r\nmon=3\r\nyea=2024\r\nhou=9\r\nmin=5\r\nsec=0\r\n";
+        QTest::newRow("plain") << "[Tasks]\r\nttl=rent\r\nfor=me\r\ndes=notes\r\n" + due + "act=addtask\r\n";
+        QTest::newRow("code page's own bytes") << "ttl=caf\xe9 \x80\x93\r\nfor=\x81\x9f\xff\r\ndes=\x85\r\n" + due
+                                                     + "act=addtask\r\n";
+        QTest::newRow("line breaks") << "ttl=a|~b\r\ndes=one|~two||~|~~|\r\n" + due + "act=addtask\r\n";
+        QTest::newRow("bar at the end") << "ttl=t\r\ndes=ends|\r\n" + due + "act=addtask\r\n";
+        QTest::newRow("spaces trimmed, lone LF") << QByteArray("  ttl=  padded  \nfor=x \ndes= d\n") + due
+                                                        + "act=addtask\n";
+        QTest::newRow("empty and missing") << "ttl=\r\n" + due + "act=addtask\r\n";
+        QTest::newRow("carried into the next record")
+            << "ttl=first\r\nfor=who\r\ndes=kept|~on\r\n" + due + "act=addtask\r\nttl=second\r\nact=addtask\r\n"
+                   + "day=9\r\nact=addtask\r\n";
+        QTest::newRow("rules between") << "ttl=a\r\n" + due
+                                              + "act=addtask\r\nval=3\r\nunt=d\r\nact=addalert\r\nfor=b\r\nact=addtask\r\n";
+        QTest::newRow("cut short") << "ttl=a\r\n" + due + "act=addtask\r\nttl=b\r\nact=add";
+    }
+    void fingerprintOfBytesIsTheTasks()
+    {
+        QFETCH(QByteArray, file);
+        auto whole = std::make_unique<TaskStore>();
+        (void)parseTasks(*whole, file);
+        auto dueDays = std::make_unique<TaskStore>();
+        QList<TaskTextBytes> texts;
+        (void)parseDueDays(*dueDays, file, &texts);
+        QVERIFY(whole->taskCount > 0);
+        QCOMPARE(dueDays->taskCount, whole->taskCount);
+        QCOMPARE(texts.size(), qsizetype(whole->taskCount));
+        for (int i = 0; i < whole->taskCount; ++i)
+            QCOMPARE(taskFingerprint(texts[i], dueDays->tasks[i]), taskFingerprint(whole->tasks[i]));
+
+        // And the look by bytes reminds of what the look by texts does,
+        // against a state of either version.
+        QList<int> all;
+        for (int i = 0; i < whole->taskCount; ++i)
+            all << i;
+        for (const bool legacy : {false, true}) {
+            RemindState state;
+            state.day = day0;
+            state.reminded.insert(legacy ? legacyTaskFingerprint(whole->tasks[0]) : taskFingerprint(whole->tasks[0]));
+            QCOMPARE(tasksToRemind(*dueDays, texts, state, day0, all), tasksToRemind(*whole, state, day0, all));
+            QCOMPARE(tasksToRemind(*dueDays, texts, state, day0, all).size(), qsizetype(whole->taskCount - 1));
+        }
+    }
+
     // A state the first version wrote today still knows the tasks it
     // reminded of, and the next state keeps them known.
     void stateOfTheFirstVersionStillKnowsItsTasks()
@@ -232,6 +284,12 @@ private slots:
         QTest::newRow("another version") << QByteArray("tolvane-reminded 3\nday 2024-03-10\n");
         QTest::newRow("cut short") << QByteArray("tolvane-reminded 1\nday 2024-03-10\n" + digest.left(30));
         QTest::newRow("no day") << QByteArray("tolvane-reminded 1\n" + digest + "\n");
+        QTest::newRow("header alone") << QByteArray("tolvane-reminded 2\n");
+        QTest::newRow("a line break alone") << QByteArray("\n");
+        QTest::newRow("an empty line among the digests")
+            << QByteArray("tolvane-reminded 2\nday 2024-03-10\n0123456789abcdef\n\n0123456789abcdee\n");
+        QTest::newRow("a digest one digit short")
+            << QByteArray("tolvane-reminded 2\nday 2024-03-10\n0123456789abcde\n");
         QTest::newRow("day not a date") << QByteArray("tolvane-reminded 1\nday 2024-02-30\n");
         QTest::newRow("digest with upper case") << QByteArray("tolvane-reminded 1\nday 2024-03-10\n" + digest.toUpper() + "\n");
         QTest::newRow("too large") << QByteArray("tolvane-reminded 1\nday 2024-03-10\n" + (digest + "\n").repeated(5000));

@@ -244,6 +244,27 @@ private slots:
         QCOMPARE(records(*fast), records(*reference));
         if (count < MaxTasks)
             QCOMPARE(fast->tasks[count].title, QStringLiteral("past the count"));
+
+        // Drawn again in order, ties and all, and again with one task
+        // edited in place and one edited out of it.
+        sortTasks(*fast);
+        referenceSort(*reference);
+        QCOMPARE(records(*fast), records(*reference));
+        for (const int edited : {count / 2, 0}) {
+            for (TaskStore *store : {fast.get(), reference.get()}) {
+                Task &t = store->tasks[edited];
+                t.description += QStringLiteral(" edited");
+                if (edited == 0) {
+                    t.title = QStringLiteral("zz");
+                    t.forName = QStringLiteral("zz");
+                    t.year = 9999;
+                    t.sortKey = sortKey(t);
+                }
+            }
+            sortTasks(*fast);
+            referenceSort(*reference);
+            QCOMPARE(records(*fast), records(*reference));
+        }
     }
 
     void theProcessStore()
