@@ -203,6 +203,7 @@ struct SyncRound::State {
     QList<AsideItem> aside;
     QList<LinkedTask> making;    // items named in the side file before they are made
     bool firstWrites = false;    // a first round's answer pairs or ends items: named before any write
+    std::vector<int> writesUpTo; // for progress: the writes before each entry, then each finish
     bool fileChanged = false;
 
     // --- steps ------------------------------------------------------------
@@ -889,13 +890,20 @@ void SyncRound::State::mergeFresh(std::vector<ServerTask> fresh)
         return;
     if (stop(Stop::beforeWrites))
         return;
+    writesUpTo.assign(1, 0);
+    for (const Entry &e : entries)
+        writesUpTo.push_back(writesUpTo.back() + (e.server < 0 || e.update ? 1 : 0));
+    for (size_t i = 0; i < finishes.size(); ++i)
+        writesUpTo.push_back(writesUpTo.back() + 1);
     writeServer(0);
 }
 
-void SyncRound::State::tellProgress(size_t done)
+// Only what is written counts: a round that writes little shows nothing.
+void SyncRound::State::tellProgress(size_t step)
 {
-    if (progress)
-        progress(int(done), int(entries.size() + finishes.size()));
+    if (!progress || writesUpTo.empty() || writesUpTo.back() == 0)
+        return;
+    progress(writesUpTo[std::min(step, writesUpTo.size() - 1)], writesUpTo.back());
 }
 
 // A task the server changed while this round wrote it joins the list.

@@ -30,8 +30,8 @@ public:
     }
     void run(std::function<void(RoundOutcome)> done) override { round.run(std::move(done)); }
     void cancel() override { round.cancel(); }
-    void setFirstSyncQuestion(FirstSyncQuestion ask) override { round.setFirstSyncQuestion(std::move(ask)); }
-    void setProgress(std::function<void(int, int)> progress) override { round.setProgress(std::move(progress)); }
+    void setFirstSyncQuestion(const FirstSyncQuestion &ask) override { round.setFirstSyncQuestion(ask); }
+    void setProgress(const std::function<void(int, int)> &progress) override { round.setProgress(progress); }
     void setLost(Lost lost) override
     {
         round.setTakeShrunk(lost == Lost::take);

@@ -26,9 +26,9 @@ public:
     virtual void cancel() = 0;
     // A first round with tasks on both sides asks before it writes anything.
     using FirstSyncQuestion = std::function<void(caldav::FirstSyncFound, caldav::SyncRound::FirstSyncReply)>;
-    virtual void setFirstSyncQuestion(FirstSyncQuestion ask) { (void)ask; }
+    virtual void setFirstSyncQuestion(const FirstSyncQuestion &ask) { (void)ask; }
     // Told as the round writes: the steps done of those it has to do.
-    virtual void setProgress(std::function<void(int done, int total)> progress) { (void)progress; }
+    virtual void setProgress(const std::function<void(int done, int total)> &progress) { (void)progress; }
     // What the user said of the tasks the calendar lost.
     enum class Lost { ask, take, sendBack };
     virtual void setLost(Lost lost) { (void)lost; }

@@ -323,8 +323,10 @@ void tst_Round::firstSyncAnswers()
     QCOMPARE(f.titles(), titles);
     QCOMPARE(openTitles(f.calendar), titles);
     QCOMPARE(int(f.calendar.items.size()), items);
-    // Its progress went to the end of its steps.
-    if (!cutOff) {
+    // Its progress went to the end of its writes; with none, nothing was told.
+    if (answer == int(FirstSyncAnswer::takeServer)) {
+        QCOMPARE(progress.second, -1);
+    } else if (!cutOff) {
         QVERIFY(progress.second > 0);
         QCOMPARE(progress.first, progress.second);
     }

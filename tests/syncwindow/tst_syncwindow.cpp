@@ -47,8 +47,8 @@ struct StubRound : syncwindow::Round {
     FirstSyncQuestion ask;
     std::function<void(int, int)> progress;
     Lost lost = Lost::ask;
-    void setFirstSyncQuestion(FirstSyncQuestion question) override { ask = std::move(question); }
-    void setProgress(std::function<void(int, int)> told) override { progress = std::move(told); }
+    void setFirstSyncQuestion(const FirstSyncQuestion &question) override { ask = question; }
+    void setProgress(const std::function<void(int, int)> &told) override { progress = told; }
     void setLost(Lost given) override { lost = given; }
 };
 
