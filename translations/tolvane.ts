@@ -929,5 +929,80 @@ Save all the same?</source>
         <source>The sync with the server failed; your tasks are kept here, and it is tried again later.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>Both the calendar on the server and your list hold tasks: %n open task(s) on the server and %1 here, %2 of them alike (the same title and due).</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Merge keeps the tasks of both, the alike ones once. Take The Server&apos;s List removes from your list the tasks that are not on the server. Send My List deletes on the server the tasks that are not in your list.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Merge keeps the tasks of both, the alike ones once. Take The Server&apos;s List removes from your list the tasks that are not on the server. Send My List marks done on the server the tasks that are not in your list.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tolvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The first sync with the server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take The Server&apos;s List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send My List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync progress</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopping the sync where both sides are whole...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Syncing with the server: %1 of %2 tasks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The calendar on the server has lost most of its tasks since the last sync; your list here still holds them.<byte value="xd"/>
+Send your list back to the server, or take the server&apos;s deletions?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tasks lost on the server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send My List Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take The Deletions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave It</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not syncing yet: both sides hold tasks. Choose how to join them with Tasks &gt; Sync Now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync cancelled at %1: what it did is kept, and the next sync goes on with it</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

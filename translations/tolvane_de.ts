@@ -977,5 +977,82 @@ Trotzdem speichern?</numerusform>
         <source>The sync with the server failed; your tasks are kept here, and it is tried again later.</source>
         <translation>Der Abgleich mit dem Server ist fehlgeschlagen; Ihre Aufgaben bleiben hier, und er wird später erneut versucht.</translation>
     </message>
+    <message numerus="yes">
+        <source>Both the calendar on the server and your list hold tasks: %n open task(s) on the server and %1 here, %2 of them alike (the same title and due).</source>
+        <translation>
+            <numerusform>Sowohl der Kalender auf dem Server als auch Ihre Liste enthalten Aufgaben: %n offene Aufgabe auf dem Server und %1 hier, davon %2 gleich (derselbe Titel und dieselbe Fälligkeit).</numerusform>
+            <numerusform>Sowohl der Kalender auf dem Server als auch Ihre Liste enthalten Aufgaben: %n offene Aufgaben auf dem Server und %1 hier, davon %2 gleich (derselbe Titel und dieselbe Fälligkeit).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Merge keeps the tasks of both, the alike ones once. Take The Server&apos;s List removes from your list the tasks that are not on the server. Send My List deletes on the server the tasks that are not in your list.</source>
+        <translation>Zusammenführen behält die Aufgaben beider Seiten, die gleichen einmal. Liste des Servers übernehmen entfernt aus Ihrer Liste die Aufgaben, die nicht auf dem Server sind. Meine Liste senden löscht auf dem Server die Aufgaben, die nicht in Ihrer Liste sind.</translation>
+    </message>
+    <message>
+        <source>Merge keeps the tasks of both, the alike ones once. Take The Server&apos;s List removes from your list the tasks that are not on the server. Send My List marks done on the server the tasks that are not in your list.</source>
+        <translation>Zusammenführen behält die Aufgaben beider Seiten, die gleichen einmal. Liste des Servers übernehmen entfernt aus Ihrer Liste die Aufgaben, die nicht auf dem Server sind. Meine Liste senden markiert auf dem Server die Aufgaben als erledigt, die nicht in Ihrer Liste sind.</translation>
+    </message>
+    <message>
+        <source>Tolvane</source>
+        <translation>Tolvane</translation>
+    </message>
+    <message>
+        <source>The first sync with the server</source>
+        <translation>Der erste Abgleich mit dem Server</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>Zusammenführen</translation>
+    </message>
+    <message>
+        <source>Take The Server&apos;s List</source>
+        <translation>Liste des Servers übernehmen</translation>
+    </message>
+    <message>
+        <source>Send My List</source>
+        <translation>Meine Liste senden</translation>
+    </message>
+    <message>
+        <source>Sync progress</source>
+        <translation>Fortschritt des Abgleichs</translation>
+    </message>
+    <message>
+        <source>Stopping the sync where both sides are whole...</source>
+        <translation>Der Abgleich wird angehalten, wo beide Seiten vollständig sind...</translation>
+    </message>
+    <message>
+        <source>Syncing with the server: %1 of %2 tasks</source>
+        <translation>Abgleich mit dem Server: %1 von %2 Aufgaben</translation>
+    </message>
+    <message>
+        <source>The calendar on the server has lost most of its tasks since the last sync; your list here still holds them.<byte value="xd"/>
+Send your list back to the server, or take the server&apos;s deletions?</source>
+        <translation>Der Kalender auf dem Server hat seit dem letzten Abgleich die meisten seiner Aufgaben verloren; Ihre Liste hier enthält sie noch.<byte value="xd"/>
+Ihre Liste an den Server zurücksenden oder die Löschungen des Servers übernehmen?</translation>
+    </message>
+    <message>
+        <source>Tasks lost on the server</source>
+        <translation>Auf dem Server verlorene Aufgaben</translation>
+    </message>
+    <message>
+        <source>Send My List Back</source>
+        <translation>Meine Liste zurücksenden</translation>
+    </message>
+    <message>
+        <source>Take The Deletions</source>
+        <translation>Löschungen übernehmen</translation>
+    </message>
+    <message>
+        <source>Leave It</source>
+        <translation>Belassen</translation>
+    </message>
+    <message>
+        <source>Not syncing yet: both sides hold tasks. Choose how to join them with Tasks &gt; Sync Now</source>
+        <translation>Noch kein Abgleich: beide Seiten enthalten Aufgaben. Wählen Sie mit Aufgaben &gt; Jetzt synchronisieren, wie sie zusammenkommen</translation>
+    </message>
+    <message>
+        <source>Sync cancelled at %1: what it did is kept, and the next sync goes on with it</source>
+        <translation>Abgleich um %1 abgebrochen: was er getan hat, bleibt erhalten, und der nächste Abgleich setzt ihn fort</translation>
+    </message>
 </context>
 </TS>

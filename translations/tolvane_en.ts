@@ -113,4 +113,14 @@ Save all the same?</numerusform>
         </translation>
     </message>
 </context>
+<context>
+    <name>syncwindow::SyncWindow</name>
+    <message numerus="yes">
+        <source>Both the calendar on the server and your list hold tasks: %n open task(s) on the server and %1 here, %2 of them alike (the same title and due).</source>
+        <translation>
+            <numerusform>Both the calendar on the server and your list hold tasks: %n open task on the server and %1 here, %2 of them alike (the same title and due).</numerusform>
+            <numerusform>Both the calendar on the server and your list hold tasks: %n open tasks on the server and %1 here, %2 of them alike (the same title and due).</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -977,5 +977,82 @@ Enregistrer quand même&#xa0;?</numerusform>
         <source>The sync with the server failed; your tasks are kept here, and it is tried again later.</source>
         <translation>La synchronisation avec le serveur a échoué ; vos tâches sont gardées ici, et elle sera retentée plus tard.</translation>
     </message>
+    <message numerus="yes">
+        <source>Both the calendar on the server and your list hold tasks: %n open task(s) on the server and %1 here, %2 of them alike (the same title and due).</source>
+        <translation>
+            <numerusform>Le calendrier du serveur et votre liste contiennent tous deux des tâches : %n tâche ouverte sur le serveur et %1 ici, dont %2 semblables (même titre et même échéance).</numerusform>
+            <numerusform>Le calendrier du serveur et votre liste contiennent tous deux des tâches : %n tâches ouvertes sur le serveur et %1 ici, dont %2 semblables (même titre et même échéance).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Merge keeps the tasks of both, the alike ones once. Take The Server&apos;s List removes from your list the tasks that are not on the server. Send My List deletes on the server the tasks that are not in your list.</source>
+        <translation>Fusionner garde les tâches des deux côtés, les semblables une seule fois. Prendre la liste du serveur retire de votre liste les tâches qui ne sont pas sur le serveur. Envoyer ma liste supprime sur le serveur les tâches qui ne sont pas dans votre liste.</translation>
+    </message>
+    <message>
+        <source>Merge keeps the tasks of both, the alike ones once. Take The Server&apos;s List removes from your list the tasks that are not on the server. Send My List marks done on the server the tasks that are not in your list.</source>
+        <translation>Fusionner garde les tâches des deux côtés, les semblables une seule fois. Prendre la liste du serveur retire de votre liste les tâches qui ne sont pas sur le serveur. Envoyer ma liste marque comme terminées sur le serveur les tâches qui ne sont pas dans votre liste.</translation>
+    </message>
+    <message>
+        <source>Tolvane</source>
+        <translation>Tolvane</translation>
+    </message>
+    <message>
+        <source>The first sync with the server</source>
+        <translation>La première synchronisation avec le serveur</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>Fusionner</translation>
+    </message>
+    <message>
+        <source>Take The Server&apos;s List</source>
+        <translation>Prendre la liste du serveur</translation>
+    </message>
+    <message>
+        <source>Send My List</source>
+        <translation>Envoyer ma liste</translation>
+    </message>
+    <message>
+        <source>Sync progress</source>
+        <translation>Progression de la synchronisation</translation>
+    </message>
+    <message>
+        <source>Stopping the sync where both sides are whole...</source>
+        <translation>Arrêt de la synchronisation là où les deux côtés sont complets...</translation>
+    </message>
+    <message>
+        <source>Syncing with the server: %1 of %2 tasks</source>
+        <translation>Synchronisation avec le serveur : %1 sur %2 tâches</translation>
+    </message>
+    <message>
+        <source>The calendar on the server has lost most of its tasks since the last sync; your list here still holds them.<byte value="xd"/>
+Send your list back to the server, or take the server&apos;s deletions?</source>
+        <translation>Le calendrier du serveur a perdu la plupart de ses tâches depuis la dernière synchronisation ; votre liste ici les contient encore.<byte value="xd"/>
+Renvoyer votre liste au serveur, ou prendre les suppressions du serveur ?</translation>
+    </message>
+    <message>
+        <source>Tasks lost on the server</source>
+        <translation>Tâches perdues sur le serveur</translation>
+    </message>
+    <message>
+        <source>Send My List Back</source>
+        <translation>Renvoyer ma liste</translation>
+    </message>
+    <message>
+        <source>Take The Deletions</source>
+        <translation>Prendre les suppressions</translation>
+    </message>
+    <message>
+        <source>Leave It</source>
+        <translation>Le laisser</translation>
+    </message>
+    <message>
+        <source>Not syncing yet: both sides hold tasks. Choose how to join them with Tasks &gt; Sync Now</source>
+        <translation>Pas encore de synchronisation : les deux côtés contiennent des tâches. Choisissez comment les réunir avec Tâches &gt; Synchroniser maintenant</translation>
+    </message>
+    <message>
+        <source>Sync cancelled at %1: what it did is kept, and the next sync goes on with it</source>
+        <translation>Synchronisation annulée à %1 : ce qui a été fait est gardé, et la prochaine synchronisation le poursuit</translation>
+    </message>
 </context>
 </TS>

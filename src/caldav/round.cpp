@@ -149,6 +149,10 @@ struct ServerTask {
     Task server;          // what the item reads as
     bool frozen = false;  // an item left alone this round: its side-file line stays as it is
     bool fromServer = false; // value is the server's, yet to be made what the file holds
+    bool paired = false;     // a first round paired it with a task of the list alike: the item takes its value
+    Task here = {};          // paired: that task as the file held it
+    bool sentOff = false;    // a first round sent the list: the item is ended as if deleted here
+    bool restore = false;    // lost on the server and made again from the list
 };
 
 // A task of the file after the merge, and the item it belongs to.
@@ -166,7 +170,13 @@ struct SyncRound::State {
     QString password;
     QString taskFile;
     bool takeShrunk = false;
+    bool sendShrunkBack = false;
     int timeoutMs = -1;
+    FirstSyncAnswer firstAnswer = FirstSyncAnswer::merge;
+    std::function<void(FirstSyncFound, FirstSyncReply)> firstAsk;
+    std::function<void(int, int)> progress;
+    bool asking = false;               // waiting for the first round's answer
+    std::vector<ServerTask> waiting;   // the server's new items meanwhile
 
     std::function<void(RoundOutcome)> done;
     bool running = false;
@@ -192,6 +202,8 @@ struct SyncRound::State {
     QList<LinkedTask> frozen;    // side-file lines kept as they are
     QList<AsideItem> aside;
     QList<LinkedTask> making;    // items named in the side file before they are made
+    bool firstWrites = false;    // a first round's answer pairs or ends items: named before any write
+    std::vector<int> writesUpTo; // for progress: the writes before each entry, then each finish
     bool fileChanged = false;
     bool wroteThere = false; // a PUT or DELETE was sent, whatever came of it
 
@@ -202,6 +214,9 @@ struct SyncRound::State {
     void askChanges();
     void fetchChanged();
     void mergeAll(const QList<FetchedItem> &items);
+    void answerFirst(std::vector<ServerTask> &fresh, std::vector<ServerTask> &sendOff);
+    void mergeFresh(std::vector<ServerTask> fresh);
+    void tellProgress(size_t done);
     void writeServer(size_t next);
     void finishOnServer(size_t next);
     void finishOne(size_t next, bool retried);
@@ -257,6 +272,17 @@ void SyncRound::setTakeShrunk(bool take) { d->takeShrunk = take; }
 
 void SyncRound::setTimeout(int milliseconds) { d->timeoutMs = milliseconds; }
 
+void SyncRound::setSendShrunkBack(bool send) { d->sendShrunkBack = send; }
+
+void SyncRound::setFirstSyncAnswer(FirstSyncAnswer answer) { d->firstAnswer = answer; }
+
+void SyncRound::setFirstSyncQuestion(std::function<void(FirstSyncFound, FirstSyncReply)> ask)
+{
+    d->firstAsk = std::move(ask);
+}
+
+void SyncRound::setProgress(std::function<void(int, int)> progress) { d->progress = std::move(progress); }
+
 void SyncRound::setStopHook(std::function<bool(Stop)> hook) { stopHook() = std::move(hook); }
 
 void SyncRound::run(std::function<void(RoundOutcome)> done)
@@ -266,7 +292,15 @@ void SyncRound::run(std::function<void(RoundOutcome)> done)
     QTimer::singleShot(0, this, [this] { d->start(); });
 }
 
-void SyncRound::cancel() { d->cancelled = true; }
+void SyncRound::cancel()
+{
+    d->cancelled = true;
+    // Waiting for the user is a safe point: nothing is written yet.
+    if (d->asking) {
+        d->asking = false;
+        d->stoppedByCancel();
+    }
+}
 
 void SyncRound::State::finish(RoundOutcome::Status status, const QString &message, const DavError &error)
 {
@@ -522,6 +556,12 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
                 if (held != stillHeld.end()) {
                     stillHeld.erase(held);
                     ++lost;
+                    if (sendShrunkBack) {
+                        // Made again where it was, as a task named but not yet made.
+                        server.etag.clear();
+                        server.restore = true;
+                        servers.push_back(server);
+                    }
                 }
                 continue;
             }
@@ -610,7 +650,7 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const ServerTask &a, const ServerTask &b) { return dueOrder(a.value) < dueOrder(b.value); });
 
-    if (lostMostTasks(onServer, onServer - lost) && !takeShrunk)
+    if (lostMostTasks(onServer, onServer - lost) && !takeShrunk && !sendShrunkBack)
         return finish(RoundOutcome::Status::needsUser,
                       QStringLiteral("the calendar lost %1 of its %2 tasks since the last sync; nothing was changed")
                           .arg(lost)
@@ -621,6 +661,95 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
         outcome.notes << QStringLiteral("%1 item(s) on the server cannot be read as tasks and are left alone.")
                              .arg(unreadable);
 
+    // A first round with tasks on both sides: what they have in common is
+    // told, and the answer taken, before anything is written.
+    if (state.tasks.isEmpty() && !fresh.empty() && !fileTasks.empty() && firstAsk) {
+        FirstSyncFound found;
+        found.onServer = int(fresh.size());
+        found.here = int(fileTasks.size());
+        std::vector<ServerTask> probe = fresh, off;
+        std::vector<Task> keptFile = fileTasks;
+        const FirstSyncAnswer given = firstAnswer;
+        firstAnswer = FirstSyncAnswer::merge;
+        answerFirst(probe, off);
+        for (const ServerTask &s : probe)
+            found.alike += s.paired ? 1 : 0;
+        fileTasks = std::move(keptFile);
+        firstAnswer = given;
+        waiting = std::move(fresh);
+        asking = true;
+        QPointer<SyncRound> alive(self);
+        firstAsk(found, [this, alive](std::optional<FirstSyncAnswer> answer) {
+            if (!alive || !asking)
+                return;
+            asking = false;
+            if (!answer)
+                return finish(RoundOutcome::Status::failed,
+                              QStringLiteral("the first sync was not answered; nothing was changed"));
+            firstAnswer = *answer;
+            // From the event loop: the reply may come from inside the question.
+            QTimer::singleShot(0, self, [this] {
+                if (stoppedByCancel())
+                    return;
+                mergeFresh(std::move(waiting));
+            });
+        });
+        return;
+    }
+    mergeFresh(std::move(fresh));
+}
+
+// Two tasks alike for a first round: the same title and due.
+static bool alikeTask(const Task &a, const Task &b) { return a.title == b.title && dueOrder(a) == dueOrder(b); }
+
+// The first round's answer, on the server's new items and the file's tasks.
+void SyncRound::State::answerFirst(std::vector<ServerTask> &fresh, std::vector<ServerTask> &sendOff)
+{
+    if (firstAnswer == FirstSyncAnswer::takeServer) {
+        // The merge with no task of the file: the server's list as it is.
+        fileTasks.clear();
+        return;
+    }
+    std::vector<char> taken(fileTasks.size(), 0);
+    std::vector<ServerTask> kept;
+    for (ServerTask &server : fresh) {
+        size_t j = 0;
+        while (j < fileTasks.size() && (taken[j] || !alikeTask(fileTasks[j], server.value)))
+            ++j;
+        if (j == fileTasks.size()) {
+            if (firstAnswer == FirstSyncAnswer::sendLocal) {
+                server.sentOff = true;
+                sendOff.push_back(server);
+            }
+            else
+                kept.push_back(server);
+            continue;
+        }
+        taken[j] = 1;
+        Task value = fileTasks[j];
+        if (firstAnswer == FirstSyncAnswer::merge) {
+            // Nothing of either is lost: what the list left empty the server fills.
+            if (value.description.isEmpty())
+                value.description = server.value.description;
+            if (value.forName.isEmpty())
+                value.forName = server.value.forName;
+        }
+        server.paired = true;
+        server.here = fileTasks[j];
+        server.value = value;
+        fileTasks[j] = value;
+        kept.push_back(server);
+    }
+    fresh = std::move(kept);
+}
+
+void SyncRound::State::mergeFresh(std::vector<ServerTask> fresh)
+{
+    std::vector<ServerTask> sendOff;
+    if (state.tasks.isEmpty() && !fresh.empty() && !fileTasks.empty())
+        answerFirst(fresh, sendOff);
+    firstWrites = !sendOff.empty()
+                  || std::any_of(fresh.begin(), fresh.end(), [](const ServerTask &s) { return s.paired; });
     // The merge; when it holds more than the list, the latest of the
     // server's new items wait on the server, untouched.
     std::vector<Task> base;
@@ -649,7 +778,7 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
         takenFresh -= over;
     }
     for (size_t i = takenFresh; i < fresh.size(); ++i)
-        setAside(fresh[i].href, fresh[i].etag, AsideItem::Why::noRoom);
+        aside << AsideItem{fresh[i].href, fresh[i].etag, AsideItem::Why::noRoom};
     if (takenFresh < fresh.size())
         outcome.notes << QStringLiteral("%1 open task(s) on the server do not fit in the list; "
                                         "they stay on the server as they are.")
@@ -723,9 +852,18 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
         entries.clear();
         return finish(RoundOutcome::Status::failed, QStringLiteral("the merge could not be matched with the calendar"));
     }
-    // Items made before their side-file line was written whole are made again.
+    // Sent this list: the server's items not in it are ended as if deleted here.
+    for (ServerTask &off : sendOff) {
+        servers.push_back(off);
+        finishes.push_back(int(servers.size()) - 1);
+    }
+    // Items made before their side-file line was written whole are made
+    // again; an item paired with the list's task takes its value.
     for (Entry &e : entries) {
-        if (e.server >= 0 && servers[size_t(e.server)].etag.isEmpty() && !servers[size_t(e.server)].frozen)
+        if (e.server < 0)
+            continue;
+        const ServerTask &server = servers[size_t(e.server)];
+        if ((server.etag.isEmpty() && !server.frozen) || server.paired)
             e.update = true;
     }
     const std::vector<Task> merged = merge.merged.tasks;
@@ -749,11 +887,24 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
             making << made;
         }
     }
-    if (!making.isEmpty() && !writeMaking())
+    if ((!making.isEmpty() || firstWrites) && !writeMaking())
         return;
     if (stop(Stop::beforeWrites))
         return;
+    writesUpTo.assign(1, 0);
+    for (const Entry &e : entries)
+        writesUpTo.push_back(writesUpTo.back() + (e.server < 0 || e.update ? 1 : 0));
+    for (size_t i = 0; i < finishes.size(); ++i)
+        writesUpTo.push_back(writesUpTo.back() + 1);
     writeServer(0);
+}
+
+// Only what is written counts: a round that writes little shows nothing.
+void SyncRound::State::tellProgress(size_t step)
+{
+    if (!progress || writesUpTo.empty() || writesUpTo.back() == 0)
+        return;
+    progress(writesUpTo[std::min(step, writesUpTo.size() - 1)], writesUpTo.back());
 }
 
 // A task the server changed while this round wrote it joins the list.
@@ -791,9 +942,26 @@ bool SyncRound::State::writeMaking()
     intent.ctag = state.ctag;
     intent.aside = state.aside;
     const auto before = [&](int s) {
-        const int link = servers[size_t(s)].link;
-        if (link >= 0)
-            intent.tasks << state.tasks[link];
+        const ServerTask &server = servers[size_t(s)];
+        if (server.restore) {
+            LinkedTask again = state.tasks[server.link];
+            again.etag.clear(); // to be made
+            intent.tasks << again;
+        } else if (server.link >= 0) {
+            intent.tasks << state.tasks[server.link];
+        } else if (server.paired || server.sentOff) {
+            // New to the list and named now, as the file and the server hold
+            // it: a round cut off from this one pairs it again, never doubles it,
+            // and ends one this list has not.
+            LinkedTask link;
+            link.uid = server.uid;
+            link.href = server.href;
+            link.etag = server.etag;
+            link.ours = server.paired ? server.here : server.value;
+            link.theirs = server.server;
+            link.itemText = server.text;
+            intent.tasks << link;
+        }
     };
     for (const Entry &e : entries) {
         if (e.linked) {
@@ -859,6 +1027,7 @@ void SyncRound::State::writeServer(size_t next)
     if (stoppedByCancel())
         return;
     while (next < entries.size()) {
+        tellProgress(next);
         Entry &e = entries[next];
         if (e.server >= 0 && servers[size_t(e.server)].frozen) {
             ++next;
@@ -1025,10 +1194,12 @@ void SyncRound::State::finishOnServer(size_t next)
     if (stoppedByCancel())
         return;
     for (; next < finishes.size(); ++next) {
+        tellProgress(entries.size() + next);
         const ServerTask &server = servers[size_t(finishes[next])];
         if (!server.frozen && !server.etag.isEmpty())
             return finishOne(next, false);
     }
+    tellProgress(entries.size() + finishes.size());
     saveFile();
 }
 

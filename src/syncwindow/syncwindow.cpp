@@ -9,7 +9,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QNetworkInformation>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTime>
 #include <QTimer>
 
@@ -27,6 +30,13 @@ public:
     }
     void run(std::function<void(RoundOutcome)> done) override { round.run(std::move(done)); }
     void cancel() override { round.cancel(); }
+    void setFirstSyncQuestion(const FirstSyncQuestion &ask) override { round.setFirstSyncQuestion(ask); }
+    void setProgress(const std::function<void(int, int)> &progress) override { round.setProgress(progress); }
+    void setLost(Lost lost) override
+    {
+        round.setTakeShrunk(lost == Lost::take);
+        round.setSendShrunkBack(lost == Lost::sendBack);
+    }
 
 private:
     SyncRound round;
@@ -165,6 +175,9 @@ void SyncWindow::quitting()
     // Its next safe point is now: nothing waits for the server.
     if (round)
         round->cancel();
+    delete firstSyncBox;
+    delete lostBox;
+    delete progress;
 }
 
 void SyncWindow::request()
@@ -200,6 +213,13 @@ void SyncWindow::begin()
         if (!account)
             return;
         round = makeRound(*account, *given, QDir::current().absoluteFilePath(QString::fromLatin1(TaskFileName)));
+        round->setFirstSyncQuestion(
+            [this](const FirstSyncFound &found, const SyncRound::FirstSyncReply &reply) { askFirstSync(found, reply); });
+        round->setProgress([this](int done, int total) { showProgress(done, total); });
+        round->setLost(lost);
+        lost = Round::Lost::ask;
+        cancelledByUser = false;
+        firstUnanswered = false;
         round->run([this](const RoundOutcome &outcome) { finished(outcome); });
     });
 }
@@ -261,17 +281,153 @@ void SyncWindow::askPassword(const std::function<void(std::optional<QString>)> &
     ask->open();
 }
 
+// Both sides hold tasks and nothing is linked yet: the user says how
+// they join before the round writes anything.
+void SyncWindow::askFirstSync(const FirstSyncFound &found, const SyncRound::FirstSyncReply &reply)
+{
+    if (ending || !account)
+        return reply(std::nullopt);
+    const QString text =
+        tr("Both the calendar on the server and your list hold tasks: %n open task(s) on the server and %1 here, "
+           "%2 of them alike (the same title and due).",
+           nullptr, found.onServer)
+            .arg(found.here)
+            .arg(found.alike)
+        + QStringLiteral("\r\n")
+        + (account->deleteOnServer
+               ? tr("Merge keeps the tasks of both, the alike ones once. Take The Server's List removes from your "
+                    "list the tasks that are not on the server. Send My List deletes on the server the tasks that "
+                    "are not in your list.")
+               : tr("Merge keeps the tasks of both, the alike ones once. Take The Server's List removes from your "
+                    "list the tasks that are not on the server. Send My List marks done on the server the tasks "
+                    "that are not in your list."));
+    auto *box = new QMessageBox(QMessageBox::Question, tr("Tolvane"), text, QMessageBox::NoButton, host->syncOwner());
+    box->setObjectName(QStringLiteral("firstSyncQuestion"));
+    box->setAccessibleName(tr("The first sync with the server"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const auto button = [box](const QString &label, const char *name, QMessageBox::ButtonRole role) {
+        QPushButton *b = box->addButton(label, role);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    QPushButton *merge = button(tr("Merge"), "merge", QMessageBox::AcceptRole);
+    button(tr("Take The Server's List"), "takeServer", QMessageBox::AcceptRole);
+    button(tr("Send My List"), "sendLocal", QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    box->setDefaultButton(merge);
+    box->setEscapeButton(cancel);
+    // Answered once, whichever way the box goes.
+    auto answer = std::make_shared<SyncRound::FirstSyncReply>(reply);
+    connect(box, &QMessageBox::finished, this, [this, box, answer] {
+        if (!*answer)
+            return;
+        const QString name = box->clickedButton() ? box->clickedButton()->objectName() : QString();
+        std::optional<FirstSyncAnswer> given;
+        if (name == QLatin1String("merge"))
+            given = FirstSyncAnswer::merge;
+        else if (name == QLatin1String("takeServer"))
+            given = FirstSyncAnswer::takeServer;
+        else if (name == QLatin1String("sendLocal"))
+            given = FirstSyncAnswer::sendLocal;
+        firstUnanswered = !given;
+        const SyncRound::FirstSyncReply call = std::exchange(*answer, {});
+        call(given);
+    });
+    connect(box, &QObject::destroyed, this, [answer] {
+        if (*answer)
+            std::exchange(*answer, {})(std::nullopt);
+    });
+    firstSyncBox = box;
+    // Window-modal, and nothing waits for the answer.
+    box->open();
+}
+
+// A large round shows how far it is, and may be cancelled where the side
+// file is whole.
+void SyncWindow::showProgress(int done, int total)
+{
+    if (ending || (!progress && total < LargeRound))
+        return;
+    if (!progress) {
+        progress = new QProgressDialog(host->syncOwner());
+        progress->setObjectName(QStringLiteral("syncProgress"));
+        progress->setAccessibleName(tr("Sync progress"));
+        progress->setWindowTitle(tr("Tolvane"));
+        progress->setWindowModality(Qt::NonModal);
+        progress->setAutoReset(false);
+        progress->setAutoClose(false);
+        progress->setMinimumDuration(0);
+        connect(progress, &QProgressDialog::canceled, this, [this] {
+            if (!round)
+                return;
+            cancelledByUser = true;
+            progress->setLabelText(tr("Stopping the sync where both sides are whole..."));
+            round->cancel();
+        });
+    }
+    if (!cancelledByUser)
+        progress->setLabelText(tr("Syncing with the server: %1 of %2 tasks").arg(done).arg(total));
+    progress->setMaximum(total);
+    progress->setValue(done);
+    progress->show();
+}
+
+// The calendar lost most of its tasks since the last round, and the list
+// here still holds them: the user says which is right.
+void SyncWindow::askAboutLostTasks(const QString &details)
+{
+    if (lostBox)
+        return; // asked once
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, tr("Tolvane"),
+        tr("The calendar on the server has lost most of its tasks since the last sync; your list here still holds "
+           "them.\r\nSend your list back to the server, or take the server's deletions?"),
+        QMessageBox::NoButton, host->syncOwner());
+    box->setObjectName(QStringLiteral("lostTasksQuestion"));
+    box->setAccessibleName(tr("Tasks lost on the server"));
+    box->setDetailedText(details);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QPushButton *back = box->addButton(tr("Send My List Back"), QMessageBox::AcceptRole);
+    back->setObjectName(QStringLiteral("sendBack"));
+    QPushButton *take = box->addButton(tr("Take The Deletions"), QMessageBox::DestructiveRole);
+    take->setObjectName(QStringLiteral("takeDeletions"));
+    QPushButton *leave = box->addButton(tr("Leave It"), QMessageBox::RejectRole);
+    leave->setObjectName(QStringLiteral("leaveIt"));
+    box->setDefaultButton(back);
+    box->setEscapeButton(leave);
+    connect(box, &QMessageBox::buttonClicked, this, [this](QAbstractButton *button) {
+        const QString name = button->objectName();
+        if (name == QLatin1String("leaveIt") || !account)
+            return; // the rounds wait for Sync Now
+        lost = name == QLatin1String("takeDeletions") ? Round::Lost::take : Round::Lost::sendBack;
+        paused = Pause::none;
+        request();
+    });
+    lostBox = box;
+    box->show();
+}
+
 void SyncWindow::finished(const RoundOutcome &outcome)
 {
     // Kept until the next round ends: it may still be inside its own call.
     spent = std::move(round);
+    delete progress;
+    delete firstSyncBox;
     // Quitting, or the account removed while it ran: nothing more to say.
     if (ending || !account)
         return;
     using Status = RoundOutcome::Status;
     using Kind = DavError::Kind;
     const QString at = QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
-    if (outcome.status == Status::inStep) {
+    if (firstUnanswered && outcome.status == Status::failed) {
+        // Asked again when the user says so, not every quarter hour.
+        paused = Pause::firstSync;
+        host->showSyncState(tr("Not syncing yet: both sides hold tasks. Choose how to join them with Tasks > Sync Now"));
+    } else if (cancelledByUser && outcome.status == Status::failed) {
+        host->showSyncState(tr("Sync cancelled at %1: what it did is kept, and the next sync goes on with it").arg(at));
+    } else if (outcome.status == Status::inStep) {
         told.clear();
         host->showSyncState(tr("In step with the server at %1").arg(at));
         if (!outcome.notes.isEmpty())
@@ -280,11 +436,15 @@ void SyncWindow::finished(const RoundOutcome &outcome)
     } else if (outcome.status == Status::needsUser) {
         paused = Pause::needsUser;
         host->showSyncState(tr("Sync stopped at %1: nothing was changed here or on the server").arg(at));
-        tellOnce(QStringLiteral("needsUser"),
-                 tr("The sync stopped before it changed anything: the calendar on the server lost most of its "
-                    "tasks since the last sync, is gone, or cannot be read. Your tasks here are as they were. Look "
-                    "at the calendar, then choose Tasks > Sync Now."),
-                 outcome.message);
+        // A calendar that is there but lost most of its tasks: the user chooses.
+        if (outcome.error.kind == Kind::none)
+            askAboutLostTasks(outcome.message);
+        else
+            tellOnce(QStringLiteral("needsUser"),
+                     tr("The sync stopped before it changed anything: the calendar on the server lost most of its "
+                        "tasks since the last sync, is gone, or cannot be read. Your tasks here are as they were. "
+                        "Look at the calendar, then choose Tasks > Sync Now."),
+                     outcome.message);
     } else {
         switch (outcome.error.kind) {
         case Kind::unreachable:

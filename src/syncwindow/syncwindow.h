@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QMessageBox;
+class QProgressDialog;
 class QTimer;
 
 namespace syncwindow {
@@ -22,6 +24,14 @@ public:
     virtual ~Round() = default;
     virtual void run(std::function<void(caldav::RoundOutcome)> done) = 0;
     virtual void cancel() = 0;
+    // A first round with tasks on both sides asks before it writes anything.
+    using FirstSyncQuestion = std::function<void(caldav::FirstSyncFound, caldav::SyncRound::FirstSyncReply)>;
+    virtual void setFirstSyncQuestion(const FirstSyncQuestion &ask) { (void)ask; }
+    // Told as the round writes: the steps done of those it has to do.
+    virtual void setProgress(const std::function<void(int done, int total)> &progress) { (void)progress; }
+    // What the user said of the tasks the calendar lost.
+    enum class Lost { ask, take, sendBack };
+    virtual void setLost(Lost lost) { (void)lost; }
 };
 using RoundMaker =
     std::function<std::unique_ptr<Round>(const caldav::Account &account, const QString &password, const QString &taskFile)>;
@@ -54,14 +64,20 @@ public:
     // Whether a round is under way.
     bool syncing() const { return bool(round); }
 
+    // A round's progress is shown from this many steps on.
+    static constexpr int LargeRound = 20;
+
 private:
-    enum class Pause { none, password, certificate, needsUser };
+    enum class Pause { none, password, certificate, needsUser, firstSync };
 
     void request();
     void begin();
     void withPassword(const std::function<void(std::optional<QString>)> &use);
     void askPassword(const std::function<void(std::optional<QString>)> &use);
     void finished(const caldav::RoundOutcome &outcome);
+    void askFirstSync(const caldav::FirstSyncFound &found, const caldav::SyncRound::FirstSyncReply &reply);
+    void showProgress(int done, int total);
+    void askAboutLostTasks(const QString &details);
     void tellOnce(const QString &key, const QString &text, const QString &details = QString());
     bool readAccountFile();
     void watchNetwork();
@@ -82,6 +98,12 @@ private:
     bool watchingNetwork = false;
     Pause paused = Pause::none; // rounds wait for the user after this
     QString told;              // what was told since the last round in step
+    Round::Lost lost = Round::Lost::ask; // for the next round
+    bool firstUnanswered = false;        // the user closed the first round's question
+    bool cancelledByUser = false;
+    QPointer<QMessageBox> firstSyncBox;
+    QPointer<QMessageBox> lostBox;
+    QPointer<QProgressDialog> progress;
     QTimer *afterSave = nullptr;
     QTimer *every = nullptr;
     QTimer *editorRetry = nullptr;

@@ -179,6 +179,9 @@ private slots:
     void initTestCase() { liveInBerlin(); }
     void cleanup() { SyncRound::setStopHook({}); }
     void firstRoundJoinsBothSides();
+    void firstSyncAsksWhatItFound();
+    void firstSyncAnswers_data();
+    void firstSyncAnswers();
     void merges_data();
     void merges();
     void aRoundWithNothingChangedIsOneRequest();
@@ -186,6 +189,7 @@ private slots:
     void neverASilentLoss();
     void aCalendarEmptiedRightAfterTheUpload();
     void aLossTakenWhenTheUserSaysSo();
+    void aLossSentBackWhenTheUserSaysSo();
     void aDamagedSideFileChangesNothing();
     void aWriteThatMeetsAnother_data();
     void aWriteThatMeetsAnother();
@@ -214,6 +218,129 @@ void tst_Round::firstRoundJoinsBothSides()
     // The task on both sides alike is one item, not two.
     QCOMPARE(openTitles(f.calendar), f.titles());
     QCOMPARE(exitStatus(outcome), 0);
+}
+
+namespace {
+
+// Both sides hold tasks: "Both" alike (the phone's with a description),
+// "Here" in the list only, "There" on the phone only.
+void bothSidesHoldTasks(Fixture &f)
+{
+    f.writeTasks({task(QStringLiteral("Here")), task(QStringLiteral("Both"), 9)});
+    f.calendar.put("phone-1.ics", vtodo("phone-1", {"SUMMARY:There", "DUE:20270108T160000Z"}));
+    f.calendar.put("phone-2.ics",
+                   vtodo("phone-2", {"SUMMARY:Both", "DUE:20270109T160000Z", "DESCRIPTION:from the phone"}));
+}
+
+} // namespace
+
+// Before the first round writes anything, it tells what it found; no
+// answer, or a cancel while it waits, leaves both sides as they were.
+void tst_Round::firstSyncAsksWhatItFound()
+{
+    for (const bool cancel : {false, true}) {
+        Fixture f;
+        bothSidesHoldTasks(f);
+        const QByteArray file = f.fileBytes();
+        std::optional<FirstSyncFound> found;
+        SyncRound *asked = nullptr;
+        const RoundOutcome outcome = f.round([&](SyncRound &r) {
+            asked = &r;
+            r.setFirstSyncQuestion([&](FirstSyncFound what, const SyncRound::FirstSyncReply &reply) {
+                found = what;
+                if (cancel)
+                    asked->cancel();
+                else
+                    reply(std::nullopt);
+            });
+        });
+        QVERIFY(found);
+        QCOMPARE(found->onServer, 2);
+        QCOMPARE(found->here, 2);
+        QCOMPARE(found->alike, 1);
+        QCOMPARE(int(outcome.status), int(RoundOutcome::Status::failed));
+        QCOMPARE(f.fileBytes(), file);
+        QCOMPARE(f.calendar.writes, 0);
+        QVERIFY(!QFile::exists(f.sidePath()));
+    }
+    // Not asked when one side is empty, nor once the sides are linked.
+    Fixture f;
+    f.writeTasks({task(QStringLiteral("Here"))});
+    bool asked = false;
+    const auto ask = [&](SyncRound &r) {
+        r.setFirstSyncQuestion([&](FirstSyncFound, const SyncRound::FirstSyncReply &) { asked = true; });
+    };
+    QCOMPARE(int(f.round(ask).status), int(RoundOutcome::Status::inStep));
+    f.calendar.put("phone-1.ics", vtodo("phone-1", {"SUMMARY:There"}));
+    QCOMPARE(int(f.round(ask).status), int(RoundOutcome::Status::inStep));
+    QVERIFY(!asked);
+}
+
+void tst_Round::firstSyncAnswers_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleteOnServer");
+    QTest::addColumn<bool>("cutOff");        // killed before its first write, then a round without the answer
+    QTest::addColumn<QStringList>("titles"); // the file's and the server's open items, after the round
+    QTest::addColumn<int>("items");          // on the server, done or not
+    const int merge = int(FirstSyncAnswer::merge), take = int(FirstSyncAnswer::takeServer),
+              send = int(FirstSyncAnswer::sendLocal);
+    const QStringList all{QStringLiteral("Both"), QStringLiteral("Here"), QStringLiteral("There")};
+    const QStringList server{QStringLiteral("Both"), QStringLiteral("There")};
+    const QStringList here{QStringLiteral("Both"), QStringLiteral("Here")};
+    QTest::newRow("merge: the alike ones once") << merge << false << false << all << 3;
+    QTest::newRow("merge, cut off") << merge << false << true << all << 3;
+    QTest::newRow("take the server's list") << take << false << false << server << 2;
+    QTest::newRow("send this list: the others done") << send << false << false << here << 3;
+    QTest::newRow("send this list: the others deleted") << send << true << false << here << 2;
+    QTest::newRow("send this list, cut off: the next round ends it") << send << false << true << here << 3;
+}
+
+void tst_Round::firstSyncAnswers()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleteOnServer);
+    QFETCH(bool, cutOff);
+    QFETCH(QStringList, titles);
+    QFETCH(int, items);
+    Fixture f;
+    f.account.deleteOnServer = deleteOnServer;
+    bothSidesHoldTasks(f);
+    std::pair<int, int> progress{-1, -1};
+    const auto answered = [&](SyncRound &r) {
+        r.setFirstSyncQuestion([answer](FirstSyncFound, const SyncRound::FirstSyncReply &reply) {
+            reply(FirstSyncAnswer(answer));
+        });
+        r.setProgress([&](int done, int total) { progress = {done, total}; });
+    };
+    if (cutOff) {
+        SyncRound::setStopHook([](SyncRound::Stop at) { return at == SyncRound::Stop::beforeWrites; });
+        QCOMPARE(int(f.round(answered).status), int(RoundOutcome::Status::failed));
+        SyncRound::setStopHook({});
+        QCOMPARE(f.calendar.writes, 0);
+    }
+    const RoundOutcome outcome = cutOff ? f.round() : f.round(answered);
+    QVERIFY2(outcome.status == RoundOutcome::Status::inStep, qPrintable(show(outcome)));
+    QCOMPARE(f.titles(), titles);
+    QCOMPARE(openTitles(f.calendar), titles);
+    QCOMPARE(int(f.calendar.items.size()), items);
+    // Its progress went to the end of its writes; with none, nothing was told.
+    if (answer == int(FirstSyncAnswer::takeServer)) {
+        QCOMPARE(progress.second, -1);
+    } else if (!cutOff) {
+        QVERIFY(progress.second > 0);
+        QCOMPARE(progress.first, progress.second);
+    }
+    // The pair keeps what either side had: the phone's description.
+    for (const Task &t : f.tasks())
+        if (t.title == QLatin1String("Both") && answer != int(FirstSyncAnswer::sendLocal))
+            QCOMPARE(t.description, QStringLiteral("from the phone"));
+    // The round after its own writes sees them once, then none.
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    const RoundOutcome quiet = f.round();
+    QCOMPARE(int(quiet.status), int(RoundOutcome::Status::inStep));
+    QCOMPARE(f.titles(), titles);
+    QCOMPARE(quiet.requests, 1);
 }
 
 void tst_Round::merges_data()
@@ -457,6 +584,24 @@ void tst_Round::aLossTakenWhenTheUserSaysSo()
     QVERIFY2(taken.status == RoundOutcome::Status::inStep, qPrintable(show(taken)));
     QVERIFY(f.titles().isEmpty());
     QVERIFY(f.calendar.items.isEmpty());
+}
+
+void tst_Round::aLossSentBackWhenTheUserSaysSo()
+{
+    Fixture f;
+    f.writeTasks({task(QStringLiteral("T1")), task(QStringLiteral("T2")), task(QStringLiteral("T3"))});
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    f.calendar.emptyIt();
+    f.calendar.put("phone.ics", vtodo("phone", {"SUMMARY:New there"}));
+    const RoundOutcome sent = f.round([](SyncRound &r) { r.setSendShrunkBack(true); });
+    QVERIFY2(sent.status == RoundOutcome::Status::inStep, qPrintable(show(sent)));
+    const QStringList all{QStringLiteral("New there"), QStringLiteral("T1"), QStringLiteral("T2"),
+                          QStringLiteral("T3")};
+    QCOMPARE(f.titles(), all);
+    QCOMPARE(openTitles(f.calendar), all);
+    QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
+    QCOMPARE(f.round().requests, 1);
+    QCOMPARE(f.titles(), all);
 }
 
 void tst_Round::aDamagedSideFileChangesNothing()

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -43,6 +44,12 @@ struct StubRound : syncwindow::Round {
     ~StubRound() override { running().erase(std::find(running().begin(), running().end(), this)); }
     void run(std::function<void(RoundOutcome)> answer) override { done = std::move(answer); }
     void cancel() override { ++cancels(); }
+    FirstSyncQuestion ask;
+    std::function<void(int, int)> progress;
+    Lost lost = Lost::ask;
+    void setFirstSyncQuestion(const FirstSyncQuestion &question) override { ask = question; }
+    void setProgress(const std::function<void(int, int)> &told) override { progress = told; }
+    void setLost(Lost given) override { lost = given; }
 };
 
 syncwindow::SyncWindow *&lastSync()
@@ -169,8 +176,11 @@ private slots:
                                               << "Not syncing: the server refused the password" << true << false;
         QTest::newRow("a certificate that changed") << outcome(S::failed, K::untrusted)
                                                     << "Not syncing: the server's certificate" << true << false;
+        // Asked with a box of its own (lostTasks), not told.
         QTest::newRow("a calendar that lost most of its tasks")
-            << outcome(S::needsUser) << "Sync stopped at " << true << false;
+            << outcome(S::needsUser) << "Sync stopped at " << false << false;
+        QTest::newRow("a calendar that is gone")
+            << outcome(S::needsUser, K::httpStatus) << "Sync stopped at " << true << false;
         QTest::newRow("an answer that cannot be read")
             << outcome(S::failed, K::badAnswer) << "The last sync failed at " << true << true;
     }
@@ -214,6 +224,123 @@ private slots:
         QCOMPARE(stateLine(), QStringLiteral("Syncing..."));
         answer(outcome(RoundOutcome::Status::inStep));
         QVERIFY(stateLine().startsWith(QLatin1String("In step with the server at ")));
+    }
+
+    // Both sides hold tasks: the first round asks how they join, and only
+    // the user's answer goes to it.
+    void firstSyncPreview_data()
+    {
+        QTest::addColumn<QString>("button"); // empty: Return
+        QTest::addColumn<int>("answer");     // -1: none
+        QTest::newRow("Return merges") << QString() << int(caldav::FirstSyncAnswer::merge);
+        QTest::newRow("merge") << "merge" << int(caldav::FirstSyncAnswer::merge);
+        QTest::newRow("take the server's list") << "takeServer" << int(caldav::FirstSyncAnswer::takeServer);
+        QTest::newRow("send my list") << "sendLocal" << int(caldav::FirstSyncAnswer::sendLocal);
+        QTest::newRow("cancel: no answer, asked again on Sync Now") << "cancel" << -1;
+    }
+
+    void firstSyncPreview()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        openWithAccount();
+        StubRound *round = running().back();
+        QVERIFY(round->ask);
+        auto given = std::make_shared<std::optional<std::optional<caldav::FirstSyncAnswer>>>();
+        round->ask(caldav::FirstSyncFound{5, 3, 2},
+                   [given](std::optional<caldav::FirstSyncAnswer> reply) { *given = reply; });
+        auto *box = window->findChild<QMessageBox *>(QStringLiteral("firstSyncQuestion"));
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY2(box->text().contains(QLatin1String("5 open task(s) on the server and 3 here, 2 of them alike")),
+                 qPrintable(box->text()));
+        QVERIFY(!box->accessibleName().isEmpty());
+        if (button.isEmpty())
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            control<QPushButton>(*box, button.toLatin1().constData())->click();
+        QTRY_VERIFY(given->has_value());
+        QCOMPARE((*given)->has_value() ? int(***given) : -1, answer);
+        if (answer >= 0) {
+            ::answer(outcome(RoundOutcome::Status::inStep));
+            QVERIFY(stateLine().startsWith(QLatin1String("In step with the server at ")));
+            return;
+        }
+        ::answer(outcome(RoundOutcome::Status::failed));
+        QVERIFY2(stateLine().startsWith(QLatin1String("Not syncing yet")), qPrintable(stateLine()));
+        QCOMPARE(notesShown(), 0);
+        QMetaObject::invokeMethod(sync()->findChild<QTimer *>(QStringLiteral("every")), "timeout");
+        QCOMPARE(roundsMade(), 1);
+        action(*window, "menu_syncnow")->trigger();
+        QTRY_COMPARE(roundsMade(), 2);
+        ::answer(outcome(RoundOutcome::Status::inStep));
+    }
+
+    void aLargeRoundShowsItsProgress()
+    {
+        openWithAccount();
+        StubRound *round = running().back();
+        round->progress(0, 5);
+        QVERIFY(!window->findChild<QProgressDialog *>(QStringLiteral("syncProgress")));
+        round->progress(10, 50);
+        auto *shown = window->findChild<QProgressDialog *>(QStringLiteral("syncProgress"));
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->isVisible());
+        QCOMPARE(shown->value(), 10);
+        QCOMPARE(shown->maximum(), 50);
+        QVERIFY(!shown->accessibleName().isEmpty());
+        // Not modal: the window still takes clicks and keys.
+        QVERIFY(!QApplication::activeModalWidget());
+        QPushButton *cancel = shown->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
+        QCOMPARE(cancels(), 1);
+        answer(outcome(RoundOutcome::Status::failed));
+        QTRY_VERIFY(!window->findChild<QProgressDialog *>(QStringLiteral("syncProgress")));
+        QVERIFY2(stateLine().startsWith(QLatin1String("Sync cancelled at ")), qPrintable(stateLine()));
+        QCOMPARE(notesShown(), 0);
+    }
+
+    // The calendar lost most of its tasks: the user says which side is right.
+    void aCalendarThatLostMostOfItsTasks_data()
+    {
+        using Lost = syncwindow::Round::Lost;
+        QTest::addColumn<QString>("button"); // empty: Return
+        QTest::addColumn<int>("next");       // what the next round is told; -1: no round
+        QTest::newRow("Return sends the list back") << QString() << int(Lost::sendBack);
+        QTest::newRow("take the deletions") << "takeDeletions" << int(Lost::take);
+        QTest::newRow("leave it: rounds wait") << "leaveIt" << -1;
+    }
+
+    void aCalendarThatLostMostOfItsTasks()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, next);
+        openWithAccount();
+        answer(outcome(RoundOutcome::Status::needsUser));
+        auto *box = window->findChild<QMessageBox *>(QStringLiteral("lostTasksQuestion"));
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(box->text().contains(QLatin1String("lost most of its tasks")));
+        QCOMPARE(notesShown(), 0);
+        if (button.isEmpty())
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            control<QPushButton>(*box, button.toLatin1().constData())->click();
+        if (next < 0) {
+            QTest::qWait(30);
+            QCOMPARE(roundsMade(), 1);
+            return;
+        }
+        QTRY_COMPARE(roundsMade(), 2);
+        QCOMPARE(int(running().back()->lost), next);
+        answer(outcome(RoundOutcome::Status::inStep));
+        // Said for that round only.
+        action(*window, "menu_syncnow")->trigger();
+        QTRY_COMPARE(roundsMade(), 3);
+        QCOMPARE(running().back()->lost, syncwindow::Round::Lost::ask);
+        answer(outcome(RoundOutcome::Status::inStep));
     }
 
     void notesOfARoundInStepAreTold()
