@@ -3,14 +3,16 @@
 // another process would). 101 tasks, medians:
 //
 //   first paint:  frmMain made and shown to the end of its first paint,
-//                 with an account and without one (goal: at most 1.05
-//                 times); in every run with one, the sync is loaded only
-//                 after that paint, so the first round starts after it.
+//                 with an account and without one, in pairs whose order
+//                 turns, three times the runs (goal: at most 1.05 times);
+//                 in every run with one, the sync is loaded only after that
+//                 paint, so the first round starts after it.
 //   Ok:           the editor's Ok on a row (the click to the handler done:
 //                 file written, list drawn) while a round is under way (its
 //                 PUT held 300 ms by the server), against the same Ok in a
-//                 window without an account (goal: at most 1.2 times): a
-//                 save never waits for the round.
+//                 window without an account, before and after (goal: at most
+//                 1.2 times): a save never waits for the round. Each timed
+//                 Ok comes right after another Ok, in both windows.
 //   round:        Sync Now in the window to the window done with the round's
 //                 outcome (the state line "In step with the server"), nothing
 //                 changed, against the headless round (SyncRound) of the same
@@ -286,8 +288,12 @@ int main(int argc, char **argv)
     // --- the first paint, with and without an account ------------------------
     std::vector<double> paintWith, paintWithout;
     int loadedAfterPaint = 0; // of the runs with an account
-    for (int i = 0; i < runs * 2 + 2 && !failed; ++i) {
-        const bool withAccount = i % 2 == 0;
+    // A paint takes about a millisecond: three times the runs, to see past
+    // the noise.
+    const int paintRuns = 3 * runs;
+    for (int i = 0; i < paintRuns * 2 + 2 && !failed; ++i) {
+        // In pairs whose order turns, so that what one leaves behind weighs on both.
+        const bool withAccount = i % 4 == 0 || i % 4 == 3;
         if (withAccount && !setAccount(true)) {
             failed = true;
             break;
@@ -334,16 +340,17 @@ int main(int argc, char **argv)
             failed = true;
             return;
         }
-        // The first few warm the editor up, as the window's Oks were by then.
-        for (int i = -3; i < runs && !failed; ++i) {
-            const double took = timedOk(plain, 1 + ((i + 3) * 7) % TaskCount, QStringLiteral("Alone %1").arg(i),
+        // As in the window with an account: an Ok, then the timed one.
+        for (int i = 0; i < runs && !failed; ++i) {
+            const double first = timedOk(plain, 1 + (i * 11) % TaskCount, QStringLiteral("Before %1").arg(i),
+                                         [] { return true; });
+            const double took = timedOk(plain, 1 + (i * 7) % TaskCount, QStringLiteral("Alone %1").arg(i),
                                         [] { return true; });
-            failed = took < 0;
+            failed = first < 0 || took < 0;
             if (failed)
                 std::fprintf(stderr, "an Ok did not go through\n");
-            if (i >= 0)
-                okAlone.push_back(took);
-            QTest::qWait(150);
+            okAlone.push_back(took);
+            QTest::qWait(300);
         }
     };
     okWithoutAccount();
@@ -434,8 +441,8 @@ int main(int argc, char **argv)
         std::printf("  %-44s median %8.1f us\n", "first paint, without one:", po);
         std::printf("  with / without:              %.2f %s\n", pw / po,
                     goals.atMost("first paint with an account / without", pw / po, 1.05).constData());
-        std::printf("  the sync loaded after the first paint: %d of %d runs %s\n", loadedAfterPaint, runs,
-                    goals.atMost("runs whose sync started before the first paint", runs - loadedAfterPaint, 0)
+        std::printf("  the sync loaded after the first paint: %d of %d runs %s\n", loadedAfterPaint, paintRuns,
+                    goals.atMost("runs whose sync started before the first paint", paintRuns - loadedAfterPaint, 0)
                         .constData());
         const double od = median(okDuring), oa = median(okAlone);
         std::printf("  %-44s median %8.1f us (%d of %d with the round still under way after it)\n",
