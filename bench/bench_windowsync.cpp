@@ -17,7 +17,8 @@
 //                 outcome (the state line "In step with the server"), nothing
 //                 changed, against the headless round (SyncRound) of the same
 //                 account and file, each timed in an event loop that ends
-//                 with it (goal: at most 1.2 times).
+//                 with it (goal: at most 1.2 times), in as many requests as
+//                 bench_caldav's quiet round (goal: one).
 // The summary at the end says which goals were met; the exit status is 1
 // when one was not.
 //
@@ -358,6 +359,12 @@ int main(int argc, char **argv)
         return 2;
     int underWay = 0;
     std::vector<double> windowRound, headless;
+    int mostRequests = 0; // of a round in the window, nothing changed
+    const auto requestsSoFar = [&] {
+        qsizetype n = 0;
+        QMetaObject::invokeMethod(&inThread, [&] { n = calendar->requests().size(); }, Qt::BlockingQueuedConnection);
+        return int(n);
+    };
     {
         frmMain window;
         window.show();
@@ -389,9 +396,22 @@ int main(int argc, char **argv)
         holdMs = 0;
 
         // --- a round in the window against the headless round ---------------
+        // The last Ok's change goes first, untimed, and the round after it
+        // takes the calendar's new state as its own (as bench_caldav's
+        // rounds before its quiet one): then nothing is left.
+        until([&] { return !loaded->syncing(); });
+        for (int i = 0; i < 2; ++i) {
+            if (!timedLoop([&](std::function<void()> ended) {
+                    roundTaken = std::move(ended);
+                    syncNow->trigger();
+                }))
+                failed = true;
+        }
+        roundTaken = nullptr;
         for (int i = 0; i < runs && !failed; ++i) {
             // Another save's round may still be due: it runs first.
             until([&] { return !loaded->syncing(); });
+            const int before = requestsSoFar();
             QElapsedTimer clock;
             clock.start();
             const bool taken = timedLoop([&](std::function<void()> ended) {
@@ -405,6 +425,7 @@ int main(int argc, char **argv)
                 break;
             }
             windowRound.push_back(double(clock.nsecsElapsed()) / 1e3);
+            mostRequests = std::max(mostRequests, requestsSoFar() - before);
 
             clock.start();
             caldav::SyncRound round(account, QStringLiteral("bench"),
@@ -455,6 +476,8 @@ int main(int argc, char **argv)
         std::printf("  %-44s median %8.1f us\n", "headless round, nothing changed:", hr);
         std::printf("  window / headless:           %.2f %s\n", wr / hr,
                     goals.atMost("round in the window / headless round", wr / hr, 1.2).constData());
+        std::printf("  requests of a round in the window, nothing changed: at most %d %s\n", mostRequests,
+                    goals.atMost("requests of a round in the window, nothing changed", mostRequests, 1).constData());
     }
     return goals.finish();
 }
