@@ -169,7 +169,12 @@ ServerSettings frmSync::settings() const
     return serverSettings(account, txtPassword->text());
 }
 
-void frmSync::say(const QString &text) { lblState->setText(text); }
+// Its name stays "Connection"; what it says is read out as its description.
+void frmSync::say(const QString &text)
+{
+    lblState->setText(text);
+    lblState->setAccessibleDescription(text);
+}
 
 void frmSync::setBusy(bool busy)
 {

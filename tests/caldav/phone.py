@@ -10,6 +10,7 @@ phone.py SERVER USER PASSWORD CALENDAR ACTION ARGS...
   show UID                   its summary, categories, colour and alarms
   addmany N                  N tasks "Many <i>", due an hour apart
   empty                      every item deleted
+  titles                     the summary of every task, one a line
 """
 import datetime
 import sys
@@ -79,6 +80,9 @@ def main():
             calendar.save_todo("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Scripted Phone//Tasks 1.0//EN\n"
                                "BEGIN:VTODO\nUID:many-%d\nDTSTAMP:20270101T090000Z\nSUMMARY:Many %d\n"
                                "DUE:%s\nEND:VTODO\nEND:VCALENDAR\n" % (i, i, due.strftime("%Y%m%dT%H%M%SZ")))
+    elif action == "titles":
+        for todo in calendar.todos(include_completed=True):
+            print(todo.vobject_instance.vtodo.summary.value)
     elif action == "empty":
         for item in calendar.objects():
             item.delete()

@@ -135,6 +135,24 @@ private slots:
             QVERIFY(!face->text(QAccessible::Value).contains(QLatin1String("hunter2")));
         }
     }
+
+    // The line named "Connection" is read out with what it says: a name
+    // alone would leave a reader with no word of what Connect found.
+    void connectionReadOut()
+    {
+        frmSync dialog(std::nullopt, QString());
+        dialog.show();
+        auto *server = dialog.findChild<QLineEdit *>(QStringLiteral("txtServer"));
+        auto *state = dialog.findChild<QLabel *>(QStringLiteral("lblState"));
+        QVERIFY(server && state);
+        server->setText(QStringLiteral("ftp://dav.example.org/"));
+        dialog.findChild<QAbstractButton *>(QStringLiteral("cmdConnect"))->click();
+        QVERIFY(!state->text().isEmpty());
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(state);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Connection"));
+        QCOMPARE(face->text(QAccessible::Description), state->text());
+    }
 };
 
 // The dialog grows with the font only as far as the screen holds it.
