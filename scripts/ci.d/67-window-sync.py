@@ -5,6 +5,8 @@
                   TEXT in its text
   rows TITLE...   the list "Tasks" has a row named after each TITLE
   state TEXT      the window's sync state line says TEXT
+  place FILE      the list "Tasks" is where FILE says, once the state line
+                  says TEXT (--text); with no FILE yet, notes its place there
 
 Each command waits up to --wait seconds for what it looks for, prints one
 PASS or FAIL line and exits 1 when it fails.
@@ -101,6 +103,29 @@ def cmd_state(args):
     report(ok, f"the state line says {args.text!r}", seen)
 
 
+def cmd_place(args):
+    def look():
+        lines = [n.name or text_of(n) for n in nodes() if n.description == STATE_LINE]
+        lists = [n for n in nodes() if n.getRole() == pyatspi.ROLE_LIST and n.name == "Tasks"]
+        if not lists or not any(args.text in line for line in lines):
+            return False, lines
+        box = lists[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return True, f"{box.x} {box.y} {box.width} {box.height}"
+
+    ok, seen = until(look, args.wait)
+    if not ok:
+        report(False, f"the state line says {args.text!r} beside the list", seen)
+    try:
+        with open(args.file, encoding="utf-8") as noted:
+            before = noted.read()
+    except FileNotFoundError:
+        with open(args.file, "w", encoding="utf-8") as noted:
+            noted.write(seen)
+        report(True, f"the list is at {seen} while the state line says {args.text!r}", "")
+    report(before == seen, f"the list keeps its place ({before}) while the state line says {args.text!r}",
+           f"it is at {seen}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wait", type=float, default=15)
@@ -110,8 +135,11 @@ def main():
     said.add_argument("text")
     sub.add_parser("rows").add_argument("titles", nargs="+")
     sub.add_parser("state").add_argument("text")
+    place = sub.add_parser("place")
+    place.add_argument("file")
+    place.add_argument("--text", required=True)
     args = parser.parse_args()
-    {"said": cmd_said, "rows": cmd_rows, "state": cmd_state}[args.command](args)
+    {"said": cmd_said, "rows": cmd_rows, "state": cmd_state, "place": cmd_place}[args.command](args)
 
 
 if __name__ == "__main__":

@@ -213,9 +213,12 @@ phone edit phone-1 "Call the plumber at nine" 2>"$tmp/phone.log" || fail "d) the
 open_window
 if question=$(find_window '^Sync With Server$' 15) && [ -n "$question" ]; then
     pass "d) with no secret service the password is asked at start"
+    # The state line changes with every round; the list stays where it is.
+    read_window place "$tmp/list-place" --text "Syncing..."
     typed "$question" secret
     keys "$question" Return
     read_window --wait 10 rows "Call the plumber at nine"
+    read_window place "$tmp/list-place" --text "In step with the server at"
 else
     fail "d) with no secret service the password is asked at start" "$(log_tail "$tmp/tolvane.log")"
 fi

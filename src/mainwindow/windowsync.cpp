@@ -107,8 +107,9 @@ void frmMain::showSyncState(const QString &text)
         lblSyncState = new QLabel(this);
         lblSyncState->setObjectName(QStringLiteral("lblSyncState"));
         lblSyncState->setAccessibleDescription(tr("The state of the sync with the server"));
-        // A long line in a large font or another language wraps, never cut.
-        lblSyncState->setWordWrap(true);
+        // A long line in a large font or another language wraps, never cut;
+        // and the line never holds the window wider than the user makes it.
+        lblSyncState->setMinimumWidth(1);
         // The bar grows the window, so the list and the pane keep their sizes.
         const int before = height();
         statusBar()->setObjectName(QStringLiteral("sbSync"));
@@ -117,6 +118,11 @@ void frmMain::showSyncState(const QString &text)
         statusBar()->show();
         resize(width(), before + statusBar()->sizeHint().height());
     }
+    // Wrapped only when it must be: a wrapping label asks for two lines for
+    // a text that fits in one, and the list would shrink and grow back with
+    // every round's line.
+    const int room = (lblSyncState->width() > 0 ? lblSyncState->width() : width()) - 2 * lblSyncState->margin();
+    lblSyncState->setWordWrap(lblSyncState->fontMetrics().horizontalAdvance(text) > room);
     lblSyncState->setText(text);
     statusBar()->setVisible(!text.isEmpty());
 }
