@@ -232,6 +232,7 @@ struct SyncRound::State {
     void fail(const DavError &error) { finish(RoundOutcome::Status::failed, error.message, error); }
     bool writeMaking();
     void put(size_t index, const QByteArray &text, const QString &etag, bool again);
+    void putAsNewItem(size_t index, const QDateTime &now);
     void recheck(size_t index);
     void linkEntry(Entry &entry, const ServerTask &server, const QByteArray &text, const QString &etag);
     bool addToFile(const Task &task);
@@ -1068,6 +1069,24 @@ void SyncRound::State::writeServer(size_t next)
     finishOnServer(0);
 }
 
+// The entry's task as an item of its own, named in the side file before
+// it is made.
+void SyncRound::State::putAsNewItem(size_t index, const QDateTime &now)
+{
+    Entry &e = entries[index];
+    e.server = -1;
+    e.made = LinkedTask();
+    e.made.href = newHref(e.made.uid);
+    e.made.ours = e.value;
+    e.made.theirs = e.value;
+    making << e.made;
+    if (!writeMaking())
+        return;
+    CalendarObject fresh = CalendarObject::create(e.made.uid, now);
+    (void)patchTask(fresh, e.value, now);
+    put(index, fresh.text(), {}, true);
+}
+
 void SyncRound::State::put(size_t index, const QByteArray &text, const QString &etag, bool again)
 {
     Entry &e = entries[index];
@@ -1132,17 +1151,7 @@ void SyncRound::State::recheck(size_t index)
             // Changed here, done or gone there: the change stays, as an item of its own.
             outcome.notes << QStringLiteral("%1 was changed here and done or deleted on the server; it stays.")
                                  .arg(titleOf(e.value));
-            e.server = -1;
-            e.made = LinkedTask();
-            e.made.href = newHref(e.made.uid);
-            e.made.ours = e.value;
-            e.made.theirs = e.value;
-            making << e.made;
-            if (!writeMaking())
-                return;
-            CalendarObject fresh = CalendarObject::create(e.made.uid, now);
-            (void)patchTask(fresh, e.value, now);
-            return put(index, fresh.text(), {}, true);
+            return putAsNewItem(index, now);
         }
         const bool changedThere = !sameTask(*read.value, server.server);
         const Task there = asFileHolds(*read.value);
@@ -1166,18 +1175,7 @@ void SyncRound::State::recheck(size_t index)
             theirs.value = there;
             theirs.server = e.server;
             entries.push_back(theirs);
-            Entry &mine = entries[index];
-            mine.server = -1;
-            mine.made = LinkedTask();
-            mine.made.href = newHref(mine.made.uid);
-            mine.made.ours = mine.value;
-            mine.made.theirs = mine.value;
-            making << mine.made;
-            if (!writeMaking())
-                return;
-            CalendarObject fresh = CalendarObject::create(mine.made.uid, now);
-            (void)patchTask(fresh, mine.value, now);
-            return put(index, fresh.text(), {}, true);
+            return putAsNewItem(index, now);
         }
         // Only what Tolvane does not own changed there: patched again.
         if (!*patchTask(*parsed.object, e.value, now).value) {
