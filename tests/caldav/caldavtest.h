@@ -3,12 +3,16 @@
 // What the CalDAV suites share: the fixtures, a small VTODO built from its
 // property lines, and a machine in Berlin.
 
+#include <round.h>
 #include <testfiles.h>
 
 #include <QByteArrayList>
+#include <QEventLoop>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <ctime>
+#include <optional>
 
 namespace caldavtest {
 
@@ -33,6 +37,21 @@ inline void liveInBerlin()
 {
     qputenv("TZ", "Europe/Berlin");
     tzset();
+}
+
+// Runs the round to its end in an event loop of its own (qWaitFor would
+// sleep between the steps); nothing when it did not end within `limitMs`.
+inline std::optional<caldav::RoundOutcome> runToEnd(caldav::SyncRound &round, int limitMs)
+{
+    std::optional<caldav::RoundOutcome> outcome;
+    QEventLoop loop;
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    round.run([&](caldav::RoundOutcome o) {
+        outcome = std::move(o);
+        loop.quit();
+    });
+    loop.exec();
+    return outcome;
 }
 
 } // namespace caldavtest

@@ -485,14 +485,7 @@ RoundOutcome Conformance::syncRound(const QUrl &calendarUrl, const QString &url,
     account.calendar = calendarUrl;
     SyncRound round(account, url.isEmpty() ? env("DAV_PASSWORD") : password, taskFile);
     round.setTimeout(timeoutMs);
-    std::optional<RoundOutcome> outcome;
-    QEventLoop loop;
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    round.run([&](RoundOutcome o) {
-        outcome = o;
-        loop.quit();
-    });
-    loop.exec();
+    const std::optional<RoundOutcome> outcome = caldavtest::runToEnd(round, 120000);
     if (!outcome)
         return RoundOutcome{RoundOutcome::Status::failed, {}, QStringLiteral("the round never ended"), {}, 0};
     if (outcome->status != RoundOutcome::Status::inStep || !outcome->notes.isEmpty())

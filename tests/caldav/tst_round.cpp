@@ -145,15 +145,7 @@ public:
         round.setTimeout(2000);
         if (setUp)
             setUp(round);
-        std::optional<RoundOutcome> outcome;
-        // An event loop of its own: qWaitFor would sleep between the steps.
-        QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        round.run([&](RoundOutcome o) {
-            outcome = o;
-            loop.quit();
-        });
-        loop.exec();
+        const std::optional<RoundOutcome> outcome = caldavtest::runToEnd(round, 10000);
         if (!outcome)
             return RoundOutcome{RoundOutcome::Status::failed, {}, QStringLiteral("no end"), {}, 0};
         return *outcome;
@@ -947,19 +939,13 @@ void tst_Round::cancelledBetweenItsWrites()
 {
     Fixture f;
     f.writeTasks({task(QStringLiteral("A")), task(QStringLiteral("B")), task(QStringLiteral("C"))});
-    std::optional<RoundOutcome> outcome;
     SyncRound round(f.account, QString(), f.file);
     SyncRound::setStopHook([&](SyncRound::Stop at) {
         if (at == SyncRound::Stop::afterPut)
             round.cancel();
         return false;
     });
-    QEventLoop loop;
-    round.run([&](RoundOutcome o) {
-        outcome = o;
-        loop.quit();
-    });
-    loop.exec();
+    const std::optional<RoundOutcome> outcome = caldavtest::runToEnd(round, 10000);
     QVERIFY(outcome);
     QCOMPARE(int(outcome->status), int(RoundOutcome::Status::failed));
     QVERIFY2(outcome->message.contains(QLatin1String("cancelled")), qPrintable(show(*outcome)));

@@ -205,14 +205,7 @@ struct World {
         // Now and then the token is refused, and everything listed.
         calendar.refuseToken = random.bounded(4) == 0;
         SyncRound round(account, QString(), file);
-        std::optional<RoundOutcome> outcome;
-        QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        round.run([&](RoundOutcome o) {
-            outcome = o;
-            loop.quit();
-        });
-        loop.exec();
+        const std::optional<RoundOutcome> outcome = caldavtest::runToEnd(round, 10000);
         SyncRound::setStopHook({});
         return outcome.value_or(RoundOutcome{RoundOutcome::Status::failed, {}, QStringLiteral("no end"), {}, 0});
     }
