@@ -36,7 +36,9 @@ private slots:
             testsupport::WorkFolder dir;
             auto window = openMainWindow(taskFile(numberedTasks(2)));
             // Past the first paint and what it queued.
-            QTest::qWait(100);
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            window->repaint();
+            QCoreApplication::processEvents();
             QVERIFY(!mapped().contains("tolvane_syncwindow"));
             QVERIFY(!mapped().contains("libQt6Network"));
             QVERIFY(!window->findChild<QWidget *>(QStringLiteral("lblSyncState")));
