@@ -89,6 +89,54 @@
     </message>
 </context>
 <context>
+    <name>caldav::SyncRound</name>
+    <message>
+        <source>(untitled)</source>
+        <translation>(ohne Titel)</translation>
+    </message>
+    <message>
+        <source>%1 was changed both here and on the server; both versions are kept.</source>
+        <translation>%1 wurde hier und auf dem Server geändert; beide Fassungen bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>%1 was changed here and done or deleted on the server; it stays.</source>
+        <translation>%1 wurde hier geändert und auf dem Server erledigt oder gelöscht; die Aufgabe bleibt.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted here and changed on the server; it stays.</source>
+        <translation>%1 wurde hier gelöscht und auf dem Server geändert; die Aufgabe bleibt.</translation>
+    </message>
+    <message>
+        <source>The calendar is not the one of the last sync; its tasks and the list&apos;s are joined.</source>
+        <translation>Der Kalender ist nicht der der letzten Synchronisierung; seine Aufgaben und die der Liste werden zusammengeführt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n recurring task(s) on the server are left alone.</source>
+        <translation>
+            <numerusform>%n wiederkehrende Aufgabe auf dem Server bleibt unberührt.</numerusform>
+            <numerusform>%n wiederkehrende Aufgaben auf dem Server bleiben unberührt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) on the server cannot be read as tasks and are left alone.</source>
+        <translation>
+            <numerusform>%n Eintrag auf dem Server ist keine lesbare Aufgabe und bleibt unberührt.</numerusform>
+            <numerusform>%n Einträge auf dem Server sind keine lesbaren Aufgaben und bleiben unberührt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n open task(s) on the server do not fit in the list; they stay on the server as they are.</source>
+        <translation>
+            <numerusform>%n offene Aufgabe auf dem Server passt nicht mehr in die Liste; sie bleibt unverändert auf dem Server.</numerusform>
+            <numerusform>%n offene Aufgaben auf dem Server passen nicht mehr in die Liste; sie bleiben unverändert auf dem Server.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Another program changed %1 meanwhile; its change is kept.</source>
+        <translation>Ein anderes Programm hat %1 inzwischen geändert; seine Änderung bleibt erhalten.</translation>
+    </message>
+</context>
+<context>
     <name>frmAlerts</name>
     <message>
         <source>If project is due in, days or less</source>

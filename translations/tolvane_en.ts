@@ -29,6 +29,30 @@
     </message>
 </context>
 <context>
+    <name>caldav::SyncRound</name>
+    <message numerus="yes">
+        <source>%n recurring task(s) on the server are left alone.</source>
+        <translation>
+            <numerusform>%n recurring task on the server is left alone.</numerusform>
+            <numerusform>%n recurring tasks on the server are left alone.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) on the server cannot be read as tasks and are left alone.</source>
+        <translation>
+            <numerusform>%n item on the server cannot be read as a task and is left alone.</numerusform>
+            <numerusform>%n items on the server cannot be read as tasks and are left alone.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n open task(s) on the server do not fit in the list; they stay on the server as they are.</source>
+        <translation>
+            <numerusform>%n open task on the server does not fit in the list; it stays on the server as it is.</numerusform>
+            <numerusform>%n open tasks on the server do not fit in the list; they stay on the server as they are.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>frmAlerts</name>
     <message numerus="yes">
         <source>The list of rules is full: no more than %n rules can be kept.</source>

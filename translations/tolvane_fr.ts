@@ -89,6 +89,54 @@
     </message>
 </context>
 <context>
+    <name>caldav::SyncRound</name>
+    <message>
+        <source>(untitled)</source>
+        <translation>(sans titre)</translation>
+    </message>
+    <message>
+        <source>%1 was changed both here and on the server; both versions are kept.</source>
+        <translation>%1 a été modifiée ici et sur le serveur ; les deux versions sont conservées.</translation>
+    </message>
+    <message>
+        <source>%1 was changed here and done or deleted on the server; it stays.</source>
+        <translation>%1 a été modifiée ici et terminée ou supprimée sur le serveur ; elle reste.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted here and changed on the server; it stays.</source>
+        <translation>%1 a été supprimée ici et modifiée sur le serveur ; elle reste.</translation>
+    </message>
+    <message>
+        <source>The calendar is not the one of the last sync; its tasks and the list&apos;s are joined.</source>
+        <translation>Le calendrier n&apos;est pas celui de la dernière synchronisation ; ses tâches et celles de la liste sont réunies.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n recurring task(s) on the server are left alone.</source>
+        <translation>
+            <numerusform>%n tâche récurrente du serveur est laissée telle quelle.</numerusform>
+            <numerusform>%n tâches récurrentes du serveur sont laissées telles quelles.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) on the server cannot be read as tasks and are left alone.</source>
+        <translation>
+            <numerusform>%n élément du serveur ne peut pas être lu comme une tâche et est laissé tel quel.</numerusform>
+            <numerusform>%n éléments du serveur ne peuvent pas être lus comme des tâches et sont laissés tels quels.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n open task(s) on the server do not fit in the list; they stay on the server as they are.</source>
+        <translation>
+            <numerusform>%n tâche ouverte du serveur ne tient pas dans la liste ; elle reste telle quelle sur le serveur.</numerusform>
+            <numerusform>%n tâches ouvertes du serveur ne tiennent pas dans la liste ; elles restent telles quelles sur le serveur.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Another program changed %1 meanwhile; its change is kept.</source>
+        <translation>Un autre programme a modifié %1 entre-temps ; sa modification est conservée.</translation>
+    </message>
+</context>
+<context>
     <name>frmAlerts</name>
     <message>
         <source>If project is due in, days or less</source>

@@ -8,6 +8,7 @@
 #include <taskfile.h>
 #include <tasksync.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -131,9 +132,37 @@ Read<Task> taskOf(const CalendarObject::Parsed &parsed)
     return none;
 }
 
+// The notes are read in the window, which has its language's translator
+// installed; `tolvane --sync` installs none, so its lines stay English.
+QString note(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("caldav::SyncRound", text, nullptr, n);
+}
+
 QString titleOf(const Task &task)
 {
-    return task.title.isEmpty() ? QStringLiteral("(untitled)") : QLatin1Char('"') + task.title + QLatin1Char('"');
+    return task.title.isEmpty() ? note(QT_TRANSLATE_NOOP("caldav::SyncRound", "(untitled)"))
+                                : QLatin1Char('"') + task.title + QLatin1Char('"');
+}
+
+QString keptBothNote(const Task &task)
+{
+    return note(QT_TRANSLATE_NOOP("caldav::SyncRound",
+                                  "%1 was changed both here and on the server; both versions are kept."))
+        .arg(titleOf(task));
+}
+
+QString keptAgainstDeleteNote(const Task &task)
+{
+    return note(QT_TRANSLATE_NOOP("caldav::SyncRound",
+                                  "%1 was changed here and done or deleted on the server; it stays."))
+        .arg(titleOf(task));
+}
+
+QString restoredNote(const Task &task)
+{
+    return note(QT_TRANSLATE_NOOP("caldav::SyncRound", "%1 was deleted here and changed on the server; it stays."))
+        .arg(titleOf(task));
 }
 
 } // namespace
@@ -424,8 +453,9 @@ void SyncRound::State::askState()
     if (state.calendar != calendar.toString()) {
         // Another calendar than the links were made with: a first round with it.
         if (!state.calendar.isEmpty())
-            outcome.notes << QStringLiteral("The calendar is not the one of the last sync; "
-                                            "its tasks and the list's are joined.");
+            outcome.notes << note(QT_TRANSLATE_NOOP("caldav::SyncRound",
+                                                    "The calendar is not the one of the last sync; "
+                                                    "its tasks and the list's are joined."));
         state = SyncState();
         state.taskFile = canonical;
         state.calendar = calendar.toString();
@@ -657,10 +687,14 @@ void SyncRound::State::mergeAll(const QList<FetchedItem> &items)
                           .arg(lost)
                           .arg(onServer));
     if (recurring)
-        outcome.notes << QStringLiteral("%1 recurring task(s) on the server are left alone.").arg(recurring);
+        outcome.notes << note(QT_TRANSLATE_N_NOOP("caldav::SyncRound",
+                                                  "%n recurring task(s) on the server are left alone."),
+                              recurring);
     if (unreadable)
-        outcome.notes << QStringLiteral("%1 item(s) on the server cannot be read as tasks and are left alone.")
-                             .arg(unreadable);
+        outcome.notes << note(QT_TRANSLATE_N_NOOP("caldav::SyncRound",
+                                                  "%n item(s) on the server cannot be read as tasks and are left "
+                                                  "alone."),
+                              unreadable);
 
     // A first round with tasks on both sides: what they have in common is
     // told, and the answer taken, before anything is written.
@@ -781,9 +815,10 @@ void SyncRound::State::mergeFresh(std::vector<ServerTask> fresh)
     for (size_t i = takenFresh; i < fresh.size(); ++i)
         aside << AsideItem{fresh[i].href, fresh[i].etag, AsideItem::Why::noRoom};
     if (takenFresh < fresh.size())
-        outcome.notes << QStringLiteral("%1 open task(s) on the server do not fit in the list; "
-                                        "they stay on the server as they are.")
-                             .arg(fresh.size() - takenFresh);
+        outcome.notes << note(QT_TRANSLATE_N_NOOP("caldav::SyncRound",
+                                                  "%n open task(s) on the server do not fit in the list; "
+                                                  "they stay on the server as they are."),
+                              int(fresh.size() - takenFresh));
     servers = std::move(side);
 
     // Which item each task of the merge belongs to, and what the server is to be told.
@@ -823,18 +858,15 @@ void SyncRound::State::mergeFresh(std::vector<ServerTask> fresh)
         case Kind::KeptBoth:
             entry(theirs[size_t(f)], -1, true);
             entry(servers[size_t(s)].value, s, false);
-            outcome.notes << QStringLiteral("%1 was changed both here and on the server; both versions are kept.")
-                                 .arg(titleOf(theirs[size_t(f)]));
+            outcome.notes << keptBothNote(theirs[size_t(f)]);
             break;
         case Kind::KeptAgainstDelete:
             if (s < 0) {
                 entry(theirs[size_t(f)], -1, true);
-                outcome.notes << QStringLiteral("%1 was changed here and done or deleted on the server; it stays.")
-                                     .arg(titleOf(theirs[size_t(f)]));
+                outcome.notes << keptAgainstDeleteNote(theirs[size_t(f)]);
             } else {
                 entry(servers[size_t(s)].value, s, false);
-                outcome.notes << QStringLiteral("%1 was deleted here and changed on the server; it stays.")
-                                     .arg(titleOf(servers[size_t(s)].value));
+                outcome.notes << restoredNote(servers[size_t(s)].value);
             }
             break;
         case Kind::Restored:
@@ -1149,8 +1181,7 @@ void SyncRound::State::recheck(size_t index)
         ServerTask &server = servers[size_t(e.server)];
         if (!read || parsed.object->isDone() || parsed.object->isRecurring()) {
             // Changed here, done or gone there: the change stays, as an item of its own.
-            outcome.notes << QStringLiteral("%1 was changed here and done or deleted on the server; it stays.")
-                                 .arg(titleOf(e.value));
+            outcome.notes << keptAgainstDeleteNote(e.value);
             return putAsNewItem(index, now);
         }
         const bool changedThere = !sameTask(*read.value, server.server);
@@ -1165,8 +1196,7 @@ void SyncRound::State::recheck(size_t index)
         if (changedThere) {
             // Changed differently on both: the server's version joins the
             // list, and the file's becomes an item of its own.
-            outcome.notes << QStringLiteral("%1 was changed both here and on the server; both versions are kept.")
-                                 .arg(titleOf(e.value));
+            outcome.notes << keptBothNote(e.value);
             server.server = *read.value;
             server.value = there;
             if (!addToFile(there))
@@ -1261,7 +1291,7 @@ void SyncRound::State::recheckFinish(size_t next)
         theirs.server = finishes[next];
         linkEntry(theirs, server, item.data, server.etag);
         entries.push_back(theirs);
-        outcome.notes << QStringLiteral("%1 was deleted here and changed on the server; it stays.").arg(titleOf(theirs.value));
+        outcome.notes << restoredNote(theirs.value);
         finishOnServer(next + 1);
     }));
 }
@@ -1284,7 +1314,9 @@ void SyncRound::State::saveFile()
             return finish(RoundOutcome::Status::failed,
                           QStringLiteral("%1 could not be saved: %2").arg(taskFile, saved.save.errorString));
         if (saved.changesOnTop)
-            outcome.notes << QStringLiteral("Another program changed %1 meanwhile; its change is kept.").arg(taskFile);
+            outcome.notes << note(QT_TRANSLATE_NOOP("caldav::SyncRound",
+                                                    "Another program changed %1 meanwhile; its change is kept."))
+                                 .arg(taskFile);
         if (stop(Stop::afterSave))
             return;
     }

@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QTest>
 
 using namespace caldav;
@@ -192,6 +193,8 @@ private slots:
     void aRoundCutOffAfterBothWereKept_data();
     void aRoundCutOffAfterBothWereKept();
     void itemsThatAreNoTaskOfTheList();
+    void notesInTheWindowsLanguage_data();
+    void notesInTheWindowsLanguage();
     void moreOpenTasksThanTheListHolds();
     void aLateChangeInAFullList();
     void cancelledBeforeItStarts();
@@ -864,6 +867,57 @@ void tst_Round::itemsThatAreNoTaskOfTheList()
     f.calendar.refuseToken = true;
     QCOMPARE(int(f.round().status), int(RoundOutcome::Status::inStep));
     QVERIFY(!f.calendar.requests().last().body.contains("calendar-multiget"));
+}
+
+void tst_Round::notesInTheWindowsLanguage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("recurring");
+    QTest::addColumn<QString>("unreadable");
+    QTest::addColumn<QString>("keptBoth");
+    // `tolvane --sync` installs no translator.
+    QTest::newRow("command") << QString() << "1 recurring task(s) on the server are left alone."
+                             << "2 item(s) on the server cannot be read as tasks and are left alone."
+                             << "\"A here\" was changed both here and on the server; both versions are kept.";
+    QTest::newRow("en") << "tolvane_en" << "1 recurring task on the server is left alone."
+                        << "2 items on the server cannot be read as tasks and are left alone."
+                        << "\"A here\" was changed both here and on the server; both versions are kept.";
+    QTest::newRow("de") << "tolvane_de" << "1 wiederkehrende Aufgabe auf dem Server bleibt unberührt."
+                        << "2 Einträge auf dem Server sind keine lesbaren Aufgaben und bleiben unberührt."
+                        << "\"A here\" wurde hier und auf dem Server geändert; beide Fassungen bleiben erhalten.";
+    QTest::newRow("fr") << "tolvane_fr" << "1 tâche récurrente du serveur est laissée telle quelle."
+                        << "2 éléments du serveur ne peuvent pas être lus comme des tâches et sont laissés tels quels."
+                        << "\"A here\" a été modifiée ici et sur le serveur ; les deux versions sont conservées.";
+}
+
+// The window shows the round's notes as they are: they must be in its language.
+void tst_Round::notesInTheWindowsLanguage()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, recurring);
+    QFETCH(QString, unreadable);
+    QFETCH(QString, keptBoth);
+    QTranslator translator;
+    if (!file.isEmpty()) {
+        QVERIFY(translator.load(file, QStringLiteral(TOLVANE_BIN_DIR "/../share/tolvane/translations")));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    Fixture f;
+    f.calendar.put("weekly.ics", vtodo("weekly", {"SUMMARY:Weekly", "DUE:20270108T160000Z", "RRULE:FREQ=WEEKLY"}));
+    f.calendar.put("broken.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:broken\r\nSUMMARY:Cut");
+    f.calendar.put("bad-date.ics", vtodo("bad-date", {"SUMMARY:Bad", "DUE:20271345T000000Z"}));
+    f.writeTasks({task(QStringLiteral("A"))});
+    const RoundOutcome first = f.round();
+    QVERIFY2(first.status == RoundOutcome::Status::inStep, qPrintable(show(first)));
+    QVERIFY2(first.notes.contains(recurring), qPrintable(show(first)));
+    QVERIFY2(first.notes.contains(unreadable), qPrintable(show(first)));
+    std::vector<Task> tasks = f.tasks();
+    tasks[0].title = QStringLiteral("A here");
+    f.writeTasks(tasks);
+    rename(f.calendar, QStringLiteral("A"), "A there");
+    const RoundOutcome outcome = f.round();
+    QVERIFY2(outcome.status == RoundOutcome::Status::inStep, qPrintable(show(outcome)));
+    QVERIFY2(outcome.notes.contains(keptBoth), qPrintable(show(outcome)));
 }
 
 void tst_Round::moreOpenTasksThanTheListHolds()
