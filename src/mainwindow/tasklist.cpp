@@ -289,6 +289,8 @@ void TaskList::build(bool byTask, const Task *task)
     }
     rows.resize(std::min<size_t>(rows.size(), size_t(lblFor->count())));
     rows.reserve(size_t(count) + 1);
+    for (LabelArray *array : {lblFor, lblTitle, lblDue})
+        array->reserve(count + 1);
     const qint64 today = calendar::today().toJulianDay();
     const RowPlaces places{{lblFor->at(0).geometry(), lblTitle->at(0).geometry(), lblDue->at(0).geometry()},
                            twips::height(lblFor->at(0)),

@@ -10,6 +10,24 @@
 
 #include <algorithm>
 
+namespace {
+
+// `into` made the union of itself and `rect`: what QRect's | gives when
+// `rect` is not empty and `into` is null or a union of such rects. A draw
+// of a thousand rows unites several thousand, so without a call each.
+void unite(QRect &into, const QRect &rect)
+{
+    if (rect.isEmpty())
+        return;
+    if (into.isNull())
+        into = rect;
+    else
+        into.setCoords(std::min(into.left(), rect.left()), std::min(into.top(), rect.top()),
+                       std::max(into.right(), rect.right()), std::max(into.bottom(), rect.bottom()));
+}
+
+} // namespace
+
 // ---- ArrayLabel ----
 
 bool ArrayLabel::isValid() const { return array && array->element(elementIndex); }
@@ -205,12 +223,9 @@ LabelArray::LabelArray(const QString &name, QWidget *container, QObject *owner)
     , panel(container)
 {
     setObjectName(name);
-    Element design;
-    design.font = container->font();
-    design.textColor = container->palette().color(QPalette::WindowText);
-    design.background = container->palette().color(QPalette::Window);
-    design.visible = true;
-    elements.push_back(design);
+    const QPalette &palette = container->palette();
+    elements.emplace_back(QRect(), QString(), container->font(), palette.color(QPalette::WindowText),
+                          palette.color(QPalette::Window), true, quint8(0));
     container->installEventFilter(this);
 }
 
@@ -230,14 +245,28 @@ LabelArray::Element LabelArray::copyOfTemplate()
 {
     // The copy takes what the template shows.
     const Element &design = *resolved(0, TextColor | Weight);
-    return Element{design.rect, QString(), design.font, design.textColor, design.background, false, false, 0};
+    return Element(design.rect, QString(), design.font, design.textColor, design.background, false, 0);
+}
+
+LabelArray::Element &LabelArray::appendCopyOfTemplate(std::optional<int> top, const QString &text, quint8 deferred)
+{
+    // Grown first, so that the template is not moved while it is copied.
+    if (elements.size() == elements.capacity())
+        elements.reserve(elements.size() * 2);
+    const Element &design = *resolved(0, TextColor | Weight);
+    QRect rect = design.rect;
+    if (top)
+        rect.moveTop(*top);
+    // Made in place: a font is copied, never moved.
+    return elements.emplace_back(rect, text, design.font, design.textColor, design.background, bool(top),
+                                 quint8(deferred & AllParts));
 }
 
 ArrayLabel LabelArray::load(int index)
 {
     if (elements.empty() || index != count())
         return ArrayLabel();
-    elements.push_back(copyOfTemplate());
+    (void)appendCopyOfTemplate(std::nullopt, QString(), 0);
     return ArrayLabel(this, index);
 }
 
@@ -245,15 +274,11 @@ ArrayLabel LabelArray::loadVisible(int index, int top, const QString &text, quin
 {
     if (elements.empty() || index != count())
         return ArrayLabel();
-    Element copy = copyOfTemplate();
-    copy.rect.moveTop(top);
-    copy.text = text;
-    copy.visible = true;
-    copy.deferred = deferred & AllParts;
-    elements.push_back(std::move(copy));
-    changed(elements.back());
+    changed(appendCopyOfTemplate(top, text, deferred));
     return ArrayLabel(this, index);
 }
+
+void LabelArray::reserve(int labels) { elements.reserve(size_t(std::max(labels, 0))); }
 
 ArrayLabel LabelArray::reloadVisible(int index, int top, const QString &text, quint8 deferred)
 {
@@ -274,6 +299,8 @@ ArrayLabel LabelArray::reloadVisible(int index, int top, const QString &text, qu
 void LabelArray::setColumn(int count, std::optional<int> left, int width)
 {
     const size_t end = std::min(elements.size(), size_t(std::max(0, count)));
+    // As place() for each, with what they touch repainted in one.
+    QRect touched;
     for (size_t i = 0; i < end; ++i) {
         Element &e = elements[i];
         QRect rect = e.rect;
@@ -281,8 +308,15 @@ void LabelArray::setColumn(int count, std::optional<int> left, int width)
             rect.moveLeft(*left);
         // Like a widget, a label is never smaller than nothing.
         rect.setWidth(std::max(0, width));
-        place(e, rect);
+        if (rect == e.rect)
+            continue;
+        if (e.visible) {
+            unite(touched, e.rect);
+            unite(touched, rect);
+        }
+        e.rect = rect;
     }
+    changed(touched);
 }
 
 bool LabelArray::unload(int index)
@@ -346,7 +380,7 @@ void LabelArray::changed(const QRect &rect)
 {
     if (rect.isEmpty() || resolving > 0)
         return;
-    pending |= rect; // one repaint of what all the changes touched
+    unite(pending, rect); // one repaint of what all the changes touched
     if (!flushQueued) {
         flushQueued = true;
         QMetaObject::invokeMethod(this, &LabelArray::flush, Qt::QueuedConnection);

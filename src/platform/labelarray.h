@@ -123,6 +123,9 @@ public:
     // Element `index`, one that exists and not the template, made again as
     // loadVisible makes a new one; repainted where it was and where it is.
     [[nodiscard]] ArrayLabel reloadVisible(int index, int top, const QString &text, quint8 deferred = 0);
+    // Room for `labels` elements, the template included, so that loading
+    // that many moves none.
+    void reserve(int labels);
     // Removes element `index`: only the last one, and never the template.
     bool unload(int index);
 
@@ -153,6 +156,12 @@ private:
     friend class ArrayLabel;
 
     struct Element {
+        Element(const QRect &rect, const QString &text, const QFont &font, const QColor &textColor,
+                const QColor &background, bool visible, quint8 deferred)
+            : rect(rect), text(text), font(font), textColor(textColor), background(background), visible(visible),
+              deferred(deferred)
+        {
+        }
         QRect rect;
         QString text;
         QFont font;
@@ -170,6 +179,9 @@ private:
     }
     void place(Element &element, const QRect &rect);
     Element copyOfTemplate();
+    // A copy of the template added at the end, shown at `top` (pixels) or
+    // hidden without one.
+    Element &appendCopyOfTemplate(std::optional<int> top, const QString &text, quint8 deferred);
     // The element with those of `parts` that were deferred supplied.
     Element *resolved(int index, quint8 parts);
     // Repaints collect into one update of the container.

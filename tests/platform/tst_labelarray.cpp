@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLocale>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -397,6 +399,63 @@ private slots:
         QCOMPARE(copy.textColor(), QColor(255, 0, 0));
         QVERIFY(copy.isBold());
         QCOMPARE(copy.deferredParts(), quint8(0));
+    }
+
+    // What the next paint of the panel covers, once the changes made so far
+    // have been flushed; empty when none came.
+    QRegion nextPaintedRegion()
+    {
+        struct Recorder : QObject {
+            QRegion painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } recorder;
+        panel->installEventFilter(&recorder);
+        (void)QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); });
+        panel->removeEventFilter(&recorder);
+        return recorder.painted;
+    }
+
+    // Changes to many labels are repainted in one update, which must cover
+    // every visible label where it was and where it is now.
+    void changesRepaintWhereLabelsWereAndAre_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("width");
+        QTest::newRow("moved right") << 120 << 40;
+        QTest::newRow("moved left, narrower") << 0 << 10;
+        QTest::newRow("wider in place") << 4 << 150;
+    }
+
+    void changesRepaintWhereLabelsWereAndAre()
+    {
+        QFETCH(int, left);
+        QFETCH(int, width);
+        design();
+        std::vector<QRect> before;
+        // Rows far apart, one hidden between them, and one beyond the panel.
+        for (int i = 1; i <= 4; ++i) {
+            const ArrayLabel row = array->loadVisible(i, i == 4 ? 400 : 30 * i, QStringLiteral("row"));
+            before.push_back(row.geometry());
+        }
+        array->at(2).setVisible(false);
+        const QRegion loaded = nextPaintedRegion();
+        for (int i : {1, 3})
+            QVERIFY2(loaded.contains(before[size_t(i - 1)]), qPrintable(QString::number(i)));
+
+        array->setColumn(array->count(), left, width);
+        const QRegion moved = nextPaintedRegion();
+        for (int i : {1, 3}) {
+            QVERIFY2(moved.contains(before[size_t(i - 1)]), qPrintable(QString::number(i)));
+            QVERIFY2(moved.contains(array->at(i).geometry()), qPrintable(QString::number(i)));
+        }
+        QVERIFY(moved.contains(array->at(0).geometry()));
+        QCOMPARE(array->at(1).geometry(), QRect(left, 30, width, before[0].height()));
+        QCOMPARE(array->at(2).geometry(), QRect(left, 60, width, before[1].height()));
     }
 
     void systemColoursMapToPaletteRoles_data()
