@@ -294,80 +294,170 @@ LoadResult finish(const Reader &reader, qint64 size, bool byteOrderMark)
     return result;
 }
 
-// Appends to bytes reserved for the worst case up front (no text takes more
-// bytes than it has UTF-16 units), so nothing grows while writing, and a
-// bound that came out short would cost a reallocation, never a stray write.
-// An append costs more than the few bytes it copies, so lines that follow
-// each other go in one where they can.
+// Writes into bytes sized for the worst case up front (no text takes more
+// bytes than it has UTF-16 units), so nothing grows while writing: each
+// record checks its room once, and a bound that came out short would cost a
+// reallocation, never a stray write.
 class Writer {
 public:
-    explicit Writer(qsizetype bound) { bytes.reserve(bound); }
+    explicit Writer(qsizetype bound)
+    {
+        bytes.resize(bound);
+        at = bytes.data();
+        end = at + bound;
+    }
+
+    qsizetype size() const { return at - bytes.constData(); }
+
+    void put(const char *data, qsizetype size)
+    {
+        room(size);
+        at = std::copy_n(data, size, at);
+    }
 
     // Whole lines, each with its CR LF.
     template <qsizetype N>
     void lines(const char (&text)[N])
     {
-        bytes.append(text, N - 1);
+        put(text, N - 1);
+    }
+
+    void task(const Task &task)
+    {
+        room(TaskLines + task.title.size() + task.forName.size() + task.description.size());
+        key("ttl=", task.title);
+        key("for=", task.forName);
+        number("day=", task.day);
+        number("mon=", task.month);
+        number("yea=", task.year);
+        number("hou=", task.hour);
+        number("min=", task.minute);
+        number("sec=", task.second);
+        key("des=", task.description, true);
+        text("act=addtask\r\n"
+             "\r\n");
+    }
+
+    void rule(const AlertRule &rule)
+    {
+        room(RuleLines + rule.unit.size());
+        number("val=", rule.value);
+        key("unt=", rule.unit);
+        number("clr=", rule.color);
+        if (rule.popup != 0)
+            text("alr=on\r\n"
+                 "act=addalert\r\n"
+                 "\r\n");
+        else
+            text("alr=off\r\n"
+                 "act=addalert\r\n"
+                 "\r\n");
+    }
+
+    QByteArray finish()
+    {
+        bytes.truncate(size());
+        return std::move(bytes);
+    }
+
+    // What a record's lines take besides its texts, at most: a key and a
+    // line end for each text, at most 17 bytes for each line of a number,
+    // and the last lines.
+    static constexpr qsizetype TaskLines = 3 * 6 + 6 * 17 + 15;
+    static constexpr qsizetype RuleLines = 6 + 2 * 17 + 25;
+
+private:
+    void room(qsizetype size)
+    {
+        if (end - at < size) {
+            const qsizetype used = this->size();
+            bytes.resize(std::max(used + size, 2 * bytes.size()));
+            at = bytes.data() + used;
+            end = bytes.data() + bytes.size();
+        }
+    }
+
+    template <qsizetype N>
+    void text(const char (&text)[N])
+    {
+        at = std::copy_n(text, N - 1, at);
     }
 
     // Text keeps its own line: a CR LF becomes "|~" where `breaks` says so
     // (as encodeBreaks would have it), and any other CR or LF a blank, since
-    // stray line ends would split the record. CR and LF are one byte each in
-    // the code page, so this is done on the bytes, without a copy of the text.
+    // stray line ends would split the record. Runs of plain ASCII go in one.
     void key(const char *key, const QString &value, bool breaks = false)
     {
-        // Grown once to what the line can take, then cut to what it took.
-        const qsizetype start = bytes.size();
-        bytes.resize(start + 4 + value.size() + 2);
-        char *const text = std::copy_n(key, 4, bytes.data() + start);
-        char *const end = writeCodePage(text, value);
-        for (char *c = std::find_if(text, end, isLineEnd); c != end; c = std::find_if(c + 1, end, isLineEnd)) {
-            if (breaks && c[0] == '\r' && c + 1 != end && c[1] == '\n') {
-                c[0] = '|';
-                c[1] = '~';
-                ++c;
+        at = std::copy_n(key, 4, at);
+        const char16_t *src = QStringView(value).utf16();
+        const qsizetype size = value.size();
+        for (qsizetype i = 0; i < size;) {
+            const qsizetype plain = writePlainAscii(at, src + i, size - i);
+            at += plain;
+            i += plain;
+            if (i == size)
+                break;
+            const char16_t c = src[i];
+            if (c == u'\r' || c == u'\n') {
+                if (breaks && c == u'\r' && i + 1 < size && src[i + 1] == u'\n') {
+                    *at++ = '|';
+                    *at++ = '~';
+                    i += 2;
+                } else {
+                    *at++ = ' ';
+                    ++i;
+                }
             } else {
-                *c = ' ';
+                // One character, a surrogate pair taken whole.
+                const qsizetype units = QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(src[i + 1]) ? 2 : 1;
+                at = writeCodePage(at, QStringView(src + i, units));
+                i += units;
             }
         }
-        end[0] = '\r';
-        end[1] = '\n';
-        bytes.truncate(end + 2 - bytes.constData());
+        *at++ = '\r';
+        *at++ = '\n';
     }
 
-    // Lines of numbers, put together here and appended at once.
-    template <size_t N>
-    void keys(const std::pair<const char *, qint64> (&numbers)[N])
+    // A line of a number; most are below 10000 and go without to_chars.
+    void number(const char *key, qint32 value)
     {
-        char text[N * (4 + 20 + 2)];
-        char *at = text;
-        for (const auto &[key, value] : numbers) {
-            at = std::copy_n(key, 4, at);
-            at = std::to_chars(at, at + 20, value).ptr;
-            *at++ = '\r';
-            *at++ = '\n';
+        at = std::copy_n(key, 4, at);
+        if (value >= 0 && value < 10000) {
+            const int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+            for (int k = digits - 1; k >= 0; --k, value /= 10)
+                at[k] = char('0' + value % 10);
+            at += digits;
+        } else {
+            at = std::to_chars(at, at + 11, value).ptr;
         }
-        bytes.append(text, at - text);
+        *at++ = '\r';
+        *at++ = '\n';
     }
-
-    QByteArray finish() { return std::move(bytes); }
-
-private:
-    static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
     QByteArray bytes;
+    char *at = nullptr;
+    char *end = nullptr;
 };
+
+constexpr char Header[] = "; Tolvane\r\n"
+                          "; ----------\r\n"
+                          "; Tasks and settings\r\n"
+                          "; DO NOT MODIFY THIS FILE\r\n"
+                          "\r\n"
+                          "[Tasks]\r\n"
+                          "\r\n";
+constexpr char AlertsHeader[] = "[Alerts]\r\n"
+                                "\r\n";
 
 qsizetype sizeBound(const TaskStore &store)
 {
-    // Lines and numbers of a task come to about 110 bytes and of a rule to 70.
-    qsizetype bound = 256;
+    qsizetype bound = sizeof Header + sizeof AlertsHeader + 2;
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
-        bound += 160 + task.title.size() + task.forName.size() + task.description.size();
+        bound += Writer::TaskLines + task.title.size() + task.forName.size() + task.description.size();
     }
     for (int i = 0; i < store.ruleCount; ++i)
-        bound += 96 + store.rules[i].unit.size();
+        bound += Writer::RuleLines + store.rules[i].unit.size();
     return bound;
 }
 
@@ -439,43 +529,12 @@ TaskFileCounts &taskFileCounts() { return counts; }
 QByteArray serializeTasks(const TaskStore &store)
 {
     Writer out(sizeBound(store));
-    out.lines("; Tolvane\r\n"
-              "; ----------\r\n"
-              "; Tasks and settings\r\n"
-              "; DO NOT MODIFY THIS FILE\r\n"
-              "\r\n"
-              "[Tasks]\r\n"
-              "\r\n");
-    for (int i = 0; i < store.taskCount; ++i) {
-        const Task &task = store.tasks[i];
-        out.key("ttl=", task.title);
-        out.key("for=", task.forName);
-        out.keys({{"day=", task.day},
-                  {"mon=", task.month},
-                  {"yea=", task.year},
-                  {"hou=", task.hour},
-                  {"min=", task.minute},
-                  {"sec=", task.second}});
-        out.key("des=", task.description, true);
-        out.lines("act=addtask\r\n"
-                  "\r\n");
-    }
-    out.lines("[Alerts]\r\n"
-              "\r\n");
-    for (int i = 0; i < store.ruleCount; ++i) {
-        const AlertRule &rule = store.rules[i];
-        out.keys({{"val=", rule.value}});
-        out.key("unt=", rule.unit);
-        out.keys({{"clr=", rule.color}});
-        if (rule.popup != 0)
-            out.lines("alr=on\r\n"
-                      "act=addalert\r\n"
-                      "\r\n");
-        else
-            out.lines("alr=off\r\n"
-                      "act=addalert\r\n"
-                      "\r\n");
-    }
+    out.lines(Header);
+    for (int i = 0; i < store.taskCount; ++i)
+        out.task(store.tasks[i]);
+    out.lines(AlertsHeader);
+    for (int i = 0; i < store.ruleCount; ++i)
+        out.rule(store.rules[i]);
     out.lines("\r\n");
     return out.finish();
 }

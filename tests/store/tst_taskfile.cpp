@@ -1,3 +1,4 @@
+#include "codepage.h"
 #include "ordering.h"
 #include "taskfile.h"
 #include "tasksync.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +72,105 @@ AlertRule makeRule(int value, const QString &unit, qint32 color, int popup)
     AlertRule rule = testsupport::rule(value, unit, color);
     rule.popup = qint16(popup);
     return rule;
+}
+
+// A text of pieces a writer treats apart: plain ASCII, line ends alone and
+// paired, controls, the "|~" of a break, letters of the page above ASCII,
+// characters it lacks, surrogates paired and alone. Lengths and places
+// vary, so runs of ASCII start and stop at every place of a word.
+QString randomText(QRandomGenerator &random, int most = 40)
+{
+    static const char16_t *const pieces[] = {
+        u"a", u"Z", u" ", u"7", u"\r", u"\n", u"\r\n", u"\t", u"|", u"~", u"|~", u"\u00E9",
+        u"\u00FF", u"\u00A0", u"\u20AC", u"\u0178", u"\u0081", u"\u0085", u"\u4E2D", u"\U0001F600",
+        u"\xD800", u"\xDC00", u"\x7F", u"\x1F", u"plain words ",
+    };
+    QString text;
+    const int count = int(random.bounded(most + 1));
+    for (int i = 0; i < count; ++i) {
+        // Mostly letters, as texts are.
+        const int pick = random.bounded(3) ? 0 : int(random.bounded(int(std::size(pieces))));
+        text += pick == 0 ? QChar(u'a' + random.bounded(26)) : QString::fromUtf16(pieces[pick]);
+    }
+    return text;
+}
+
+qint16 randomNumber(QRandomGenerator &random)
+{
+    static const int edges[] = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, -1, -10, 32767, -32768};
+    return qint16(random.bounded(2) ? edges[random.bounded(int(std::size(edges)))]
+                                     : random.bounded(-32768, 32768));
+}
+
+Task randomTask(QRandomGenerator &random)
+{
+    return makeTask(randomText(random), randomText(random, 12), randomNumber(random), randomNumber(random),
+                    randomNumber(random), randomNumber(random), randomNumber(random), randomNumber(random),
+                    randomText(random, 80));
+}
+
+AlertRule randomRule(QRandomGenerator &random)
+{
+    static const int colors[] = {0, 255, 9999, 10000, 0xffffff, -1, -16777216, 2147483647};
+    return makeRule(randomNumber(random), randomText(random, 6), colors[random.bounded(int(std::size(colors)))],
+                    int(random.bounded(-2, 3)));
+}
+
+// A record's text line as the file has it, worked out character by
+// character: a CR LF where breaks are kept is "|~", any other CR or LF a
+// blank, a surrogate pair or a character the page lacks one '?'.
+QByteArray referenceText(const QString &text, bool breaks)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char16_t next = i + 1 < text.size() ? text[i + 1].unicode() : 0;
+        if (breaks && c == u'\r' && next == u'\n') {
+            out += "|~";
+            ++i;
+        } else if (c == u'\r' || c == u'\n') {
+            out += ' ';
+        } else if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(next)) {
+            out += '?';
+            ++i;
+        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += char(c);
+        } else {
+            const auto *const found = std::find(std::begin(CodePageHigh), std::end(CodePageHigh), c);
+            out += found == std::end(CodePageHigh) ? '?' : char(0x80 + (found - std::begin(CodePageHigh)));
+        }
+    }
+    return out;
+}
+
+// The whole file for `store`, line by line.
+QByteArray referenceFile(const TaskStore &store)
+{
+    QByteArray out = "; Tolvane\r\n; ----------\r\n; Tasks and settings\r\n; DO NOT MODIFY THIS FILE\r\n\r\n[Tasks]\r\n\r\n";
+    const auto line = [&out](const char *key, const QByteArray &value) { out += key + value + "\r\n"; };
+    for (int i = 0; i < store.taskCount; ++i) {
+        const Task &t = store.tasks[i];
+        line("ttl=", referenceText(t.title, false));
+        line("for=", referenceText(t.forName, false));
+        line("day=", QByteArray::number(t.day));
+        line("mon=", QByteArray::number(t.month));
+        line("yea=", QByteArray::number(t.year));
+        line("hou=", QByteArray::number(t.hour));
+        line("min=", QByteArray::number(t.minute));
+        line("sec=", QByteArray::number(t.second));
+        line("des=", referenceText(t.description, true));
+        out += "act=addtask\r\n\r\n";
+    }
+    out += "[Alerts]\r\n\r\n";
+    for (int i = 0; i < store.ruleCount; ++i) {
+        const AlertRule &r = store.rules[i];
+        line("val=", QByteArray::number(r.value));
+        line("unt=", referenceText(r.unit, false));
+        line("clr=", QByteArray::number(r.color));
+        line("alr=", r.popup ? "on" : "off");
+        out += "act=addalert\r\n\r\n";
+    }
+    return out + "\r\n";
 }
 
 } // namespace
@@ -437,6 +538,23 @@ private slots:
         store->tasks[0] = makeTask(QString::fromUtf16(u"\u4E2D\U0001F600\u00E9"), "", 2003, 5, 7, 0, 0, 0, "");
         store->taskCount = 1;
         QVERIFY(serializeTasks(*store).contains("\r\nttl=??\xE9\r\n"));
+    }
+
+    // The writer's runs of plain ASCII, its numbers and its line ends, over
+    // texts of every sort, against the file worked out line by line.
+    void savingMatchesTheFileLineByLine()
+    {
+        QRandomGenerator random(20270103);
+        for (int round = 0; round < 200; ++round) {
+            store->taskCount = qint16(random.bounded(6));
+            for (int i = 0; i < store->taskCount; ++i)
+                store->tasks[i] = randomTask(random);
+            store->ruleCount = qint16(random.bounded(4));
+            for (int i = 0; i < store->ruleCount; ++i)
+                store->rules[i] = randomRule(random);
+            const QByteArray expected = referenceFile(*store);
+            QCOMPARE(serializeTasks(*store), expected);
+        }
     }
 
     // Bytes read a moment ago are taken instead of reading the file again
