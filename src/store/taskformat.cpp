@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -537,4 +539,160 @@ QByteArray serializeTasks(const TaskStore &store)
         out.rule(store.rules[i]);
     out.lines("\r\n");
     return out.finish();
+}
+
+namespace {
+
+// A task's record as last written: the values it was written from and where
+// its bytes stand. The texts are copies, and so share the store's data
+// until the store's task changes.
+struct CachedTask {
+    QString title;
+    QString forName;
+    QString description;
+    qint16 day = 0;
+    qint16 month = 0;
+    qint16 year = 0;
+    qint16 hour = 0;
+    qint16 minute = 0;
+    qint16 second = 0;
+    qsizetype start = 0;
+    qsizetype size = -1; // -1: taken by this write already, or none
+};
+
+// Texts that share their data are equal without looking at them.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+bool sameValues(const CachedTask &cached, const Task &task)
+{
+    return cached.size >= 0 && cached.day == task.day && cached.month == task.month && cached.year == task.year
+           && cached.hour == task.hour && cached.minute == task.minute && cached.second == task.second
+           && sameText(cached.title, task.title) && sameText(cached.forName, task.forName)
+           && sameText(cached.description, task.description);
+}
+
+bool sameRule(const AlertRule &a, const AlertRule &b)
+{
+    return a.value == b.value && a.color == b.color && (a.popup != 0) == (b.popup != 0) && sameText(a.unit, b.unit);
+}
+
+} // namespace
+
+struct RecordCache::Private {
+    QByteArray bytes;               // the last write, which the entries point into
+    std::vector<CachedTask> tasks;  // slot by slot
+    std::vector<CachedTask> next;   // the entries of the write under way
+    std::vector<AlertRule> rules;
+    qsizetype rulesStart = 0;
+    qsizetype rulesSize = -1;
+    int copied = 0;
+    // Where a task's title data stood last time, for a store that moved far.
+    std::unordered_map<const QChar *, int> byTitle;
+
+    // The entry of the last write with `task`'s values, looked for where it
+    // would stand if the slots before moved by `shift`, one further either
+    // way (a task added, taken away or moved since) and, once more than a
+    // couple have been missed, by its title's data.
+    CachedTask *find(const Task &task, int slot, int &shift, int &missed)
+    {
+        const int count = int(tasks.size());
+        for (const int step : {0, -1, 1}) {
+            const int j = slot + shift + step;
+            if (j >= 0 && j < count && sameValues(tasks[size_t(j)], task)) {
+                shift += step;
+                return &tasks[size_t(j)];
+            }
+        }
+        if (++missed > 2 && count > 0) {
+            if (byTitle.empty()) {
+                byTitle.reserve(size_t(count));
+                for (int j = 0; j < count; ++j)
+                    byTitle.emplace(tasks[size_t(j)].title.constData(), j);
+            }
+            const auto found = byTitle.find(task.title.constData());
+            if (found != byTitle.end() && sameValues(tasks[size_t(found->second)], task)) {
+                shift = found->second - slot;
+                return &tasks[size_t(found->second)];
+            }
+        }
+        return nullptr;
+    }
+};
+
+RecordCache::RecordCache() : d(std::make_unique<Private>()) {}
+
+RecordCache::~RecordCache() = default;
+
+int RecordCache::copied() const { return d->copied; }
+
+QByteArray serializeTasks(const TaskStore &store, RecordCache &cache)
+{
+    RecordCache::Private &c = *cache.d;
+    Writer out(sizeBound(store));
+    out.lines(Header);
+    c.copied = 0;
+    c.next.clear();
+    c.next.reserve(size_t(store.taskCount));
+    c.byTitle.clear();
+    // Records found unchanged that follow each other in the last write go
+    // in one copy.
+    qsizetype runStart = 0;
+    qsizetype runSize = 0;
+    const auto flush = [&] {
+        if (runSize > 0)
+            out.put(c.bytes.constData() + runStart, runSize);
+        runSize = 0;
+    };
+    int shift = 0;
+    int missed = 0;
+    for (int i = 0; i < store.taskCount; ++i) {
+        const Task &task = store.tasks[i];
+        if (CachedTask *found = c.find(task, i, shift, missed)) {
+            if (runSize > 0 && runStart + runSize != found->start)
+                flush();
+            if (runSize == 0)
+                runStart = found->start;
+            CachedTask &entry = c.next.emplace_back(std::move(*found));
+            found->size = -1;
+            entry.start = out.size() + runSize;
+            runSize += entry.size;
+            // Equal texts with data of their own: keep the store's, which
+            // the next write then finds at once.
+            for (auto [kept, now] : {std::pair{&entry.title, &task.title}, std::pair{&entry.forName, &task.forName},
+                                     std::pair{&entry.description, &task.description}}) {
+                if (kept->constData() != now->constData())
+                    *kept = *now;
+            }
+            ++c.copied;
+            continue;
+        }
+        flush();
+        const qsizetype start = out.size();
+        out.task(task);
+        c.next.push_back(CachedTask{task.title, task.forName, task.description, task.day, task.month, task.year,
+                                    task.hour, task.minute, task.second, start, out.size() - start});
+    }
+    flush();
+    out.lines(AlertsHeader);
+    const bool sameRules = c.rulesSize >= 0 && c.rules.size() == size_t(store.ruleCount)
+                           && std::equal(c.rules.begin(), c.rules.end(), store.rules.begin(), sameRule);
+    const qsizetype rulesStart = out.size();
+    if (sameRules) {
+        out.put(c.bytes.constData() + c.rulesStart, c.rulesSize);
+        c.copied += store.ruleCount;
+    } else {
+        for (int i = 0; i < store.ruleCount; ++i)
+            out.rule(store.rules[i]);
+        c.rules.assign(store.rules.begin(), store.rules.begin() + store.ruleCount);
+    }
+    c.rulesStart = rulesStart;
+    c.rulesSize = out.size() - rulesStart;
+    out.lines("\r\n");
+    c.bytes = out.finish();
+    c.tasks.swap(c.next);
+    c.next.clear();
+    return c.bytes;
 }
