@@ -58,11 +58,42 @@ QString fromCodePage(const char *data, qsizetype size)
     return text;
 }
 
+qsizetype writePlainAscii(char *out, const char16_t *text, qsizetype size)
+{
+    // Four characters at a time: none with a bit above 0x7F, none below the
+    // blank (the lanes are below 0x80 by then, so a lane that borrows sets
+    // its own top bit and no lane is flagged that is not below the blank).
+    constexpr quint64 aboveAscii = 0xFF80FF80FF80FF80u;
+    constexpr quint64 blanks = 0x0020002000200020u;
+    constexpr quint64 topBits = 0x8000800080008000u;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, text + i, 8);
+        if ((word & aboveAscii) | ((word - blanks) & ~word & topBits))
+            break;
+        // The lanes' low bytes in the order of the characters, whatever the
+        // machine's byte order.
+        const auto lanes = quint32((word & 0xFFu) | ((word >> 8) & 0xFF00u) | ((word >> 16) & 0xFF0000u)
+                                   | ((word >> 24) & 0xFF000000u));
+        std::memcpy(out + i, &lanes, 4);
+    }
+    for (; i < size && text[i] >= 0x20 && text[i] < 0x80; ++i)
+        out[i] = char(text[i]);
+    return i;
+}
+
 char *writeCodePage(char *out, QStringView text)
 {
     const char16_t *src = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
+        // Most text is ASCII: long runs of it go in one step.
+        const qsizetype plain = writePlainAscii(out, src + i, size - i);
+        out += plain;
+        i += plain;
+        if (i == size)
+            break;
         const char16_t c = src[i];
         if (c < 0x80) {
             *out++ = char(c);

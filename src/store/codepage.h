@@ -25,6 +25,9 @@ inline QString fromCodePage(const QByteArray &bytes) { return fromCodePage(bytes
 void appendCodePage(QByteArray &out, const QString &text);
 // Writes at most text.size() bytes at `out` and returns the end.
 char *writeCodePage(char *out, QStringView text);
+// Writes the leading characters of `text` that are ASCII and no control
+// below the blank (0x20-0x7F), a byte each, and returns how many there were.
+qsizetype writePlainAscii(char *out, const char16_t *text, qsizetype size);
 QByteArray toCodePage(const QString &text);
 // The distinct characters of `text` that the page cannot hold, in order of
 // first appearance; a surrogate pair counts as one character.

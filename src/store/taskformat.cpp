@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -294,80 +296,170 @@ LoadResult finish(const Reader &reader, qint64 size, bool byteOrderMark)
     return result;
 }
 
-// Appends to bytes reserved for the worst case up front (no text takes more
-// bytes than it has UTF-16 units), so nothing grows while writing, and a
-// bound that came out short would cost a reallocation, never a stray write.
-// An append costs more than the few bytes it copies, so lines that follow
-// each other go in one where they can.
+// Writes into bytes sized for the worst case up front (no text takes more
+// bytes than it has UTF-16 units), so nothing grows while writing: each
+// record checks its room once, and a bound that came out short would cost a
+// reallocation, never a stray write.
 class Writer {
 public:
-    explicit Writer(qsizetype bound) { bytes.reserve(bound); }
+    explicit Writer(qsizetype bound)
+    {
+        bytes.resize(bound);
+        at = bytes.data();
+        end = at + bound;
+    }
+
+    qsizetype size() const { return at - bytes.constData(); }
+
+    void put(const char *data, qsizetype size)
+    {
+        room(size);
+        at = std::copy_n(data, size, at);
+    }
 
     // Whole lines, each with its CR LF.
     template <qsizetype N>
     void lines(const char (&text)[N])
     {
-        bytes.append(text, N - 1);
+        put(text, N - 1);
+    }
+
+    void task(const Task &task)
+    {
+        room(TaskLines + task.title.size() + task.forName.size() + task.description.size());
+        key("ttl=", task.title);
+        key("for=", task.forName);
+        number("day=", task.day);
+        number("mon=", task.month);
+        number("yea=", task.year);
+        number("hou=", task.hour);
+        number("min=", task.minute);
+        number("sec=", task.second);
+        key("des=", task.description, true);
+        text("act=addtask\r\n"
+             "\r\n");
+    }
+
+    void rule(const AlertRule &rule)
+    {
+        room(RuleLines + rule.unit.size());
+        number("val=", rule.value);
+        key("unt=", rule.unit);
+        number("clr=", rule.color);
+        if (rule.popup != 0)
+            text("alr=on\r\n"
+                 "act=addalert\r\n"
+                 "\r\n");
+        else
+            text("alr=off\r\n"
+                 "act=addalert\r\n"
+                 "\r\n");
+    }
+
+    QByteArray finish()
+    {
+        bytes.truncate(size());
+        return std::move(bytes);
+    }
+
+    // What a record's lines take besides its texts, at most: a key and a
+    // line end for each text, at most 17 bytes for each line of a number,
+    // and the last lines.
+    static constexpr qsizetype TaskLines = 3 * 6 + 6 * 17 + 15;
+    static constexpr qsizetype RuleLines = 6 + 2 * 17 + 25;
+
+private:
+    void room(qsizetype size)
+    {
+        if (end - at < size) {
+            const qsizetype used = this->size();
+            bytes.resize(std::max(used + size, 2 * bytes.size()));
+            at = bytes.data() + used;
+            end = bytes.data() + bytes.size();
+        }
+    }
+
+    template <qsizetype N>
+    void text(const char (&text)[N])
+    {
+        at = std::copy_n(text, N - 1, at);
     }
 
     // Text keeps its own line: a CR LF becomes "|~" where `breaks` says so
     // (as encodeBreaks would have it), and any other CR or LF a blank, since
-    // stray line ends would split the record. CR and LF are one byte each in
-    // the code page, so this is done on the bytes, without a copy of the text.
+    // stray line ends would split the record. Runs of plain ASCII go in one.
     void key(const char *key, const QString &value, bool breaks = false)
     {
-        // Grown once to what the line can take, then cut to what it took.
-        const qsizetype start = bytes.size();
-        bytes.resize(start + 4 + value.size() + 2);
-        char *const text = std::copy_n(key, 4, bytes.data() + start);
-        char *const end = writeCodePage(text, value);
-        for (char *c = std::find_if(text, end, isLineEnd); c != end; c = std::find_if(c + 1, end, isLineEnd)) {
-            if (breaks && c[0] == '\r' && c + 1 != end && c[1] == '\n') {
-                c[0] = '|';
-                c[1] = '~';
-                ++c;
+        at = std::copy_n(key, 4, at);
+        const char16_t *src = QStringView(value).utf16();
+        const qsizetype size = value.size();
+        for (qsizetype i = 0; i < size;) {
+            const qsizetype plain = writePlainAscii(at, src + i, size - i);
+            at += plain;
+            i += plain;
+            if (i == size)
+                break;
+            const char16_t c = src[i];
+            if (c == u'\r' || c == u'\n') {
+                if (breaks && c == u'\r' && i + 1 < size && src[i + 1] == u'\n') {
+                    *at++ = '|';
+                    *at++ = '~';
+                    i += 2;
+                } else {
+                    *at++ = ' ';
+                    ++i;
+                }
             } else {
-                *c = ' ';
+                // One character, a surrogate pair taken whole.
+                const qsizetype units = QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(src[i + 1]) ? 2 : 1;
+                at = writeCodePage(at, QStringView(src + i, units));
+                i += units;
             }
         }
-        end[0] = '\r';
-        end[1] = '\n';
-        bytes.truncate(end + 2 - bytes.constData());
+        *at++ = '\r';
+        *at++ = '\n';
     }
 
-    // Lines of numbers, put together here and appended at once.
-    template <size_t N>
-    void keys(const std::pair<const char *, qint64> (&numbers)[N])
+    // A line of a number; most are below 10000 and go without to_chars.
+    void number(const char *key, qint32 value)
     {
-        char text[N * (4 + 20 + 2)];
-        char *at = text;
-        for (const auto &[key, value] : numbers) {
-            at = std::copy_n(key, 4, at);
-            at = std::to_chars(at, at + 20, value).ptr;
-            *at++ = '\r';
-            *at++ = '\n';
+        at = std::copy_n(key, 4, at);
+        if (value >= 0 && value < 10000) {
+            const int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+            for (int k = digits - 1; k >= 0; --k, value /= 10)
+                at[k] = char('0' + value % 10);
+            at += digits;
+        } else {
+            at = std::to_chars(at, at + 11, value).ptr;
         }
-        bytes.append(text, at - text);
+        *at++ = '\r';
+        *at++ = '\n';
     }
-
-    QByteArray finish() { return std::move(bytes); }
-
-private:
-    static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
     QByteArray bytes;
+    char *at = nullptr;
+    char *end = nullptr;
 };
+
+constexpr char Header[] = "; Tolvane\r\n"
+                          "; ----------\r\n"
+                          "; Tasks and settings\r\n"
+                          "; DO NOT MODIFY THIS FILE\r\n"
+                          "\r\n"
+                          "[Tasks]\r\n"
+                          "\r\n";
+constexpr char AlertsHeader[] = "[Alerts]\r\n"
+                                "\r\n";
 
 qsizetype sizeBound(const TaskStore &store)
 {
-    // Lines and numbers of a task come to about 110 bytes and of a rule to 70.
-    qsizetype bound = 256;
+    qsizetype bound = sizeof Header + sizeof AlertsHeader + 2;
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
-        bound += 160 + task.title.size() + task.forName.size() + task.description.size();
+        bound += Writer::TaskLines + task.title.size() + task.forName.size() + task.description.size();
     }
     for (int i = 0; i < store.ruleCount; ++i)
-        bound += 96 + store.rules[i].unit.size();
+        bound += Writer::RuleLines + store.rules[i].unit.size();
     return bound;
 }
 
@@ -439,43 +531,168 @@ TaskFileCounts &taskFileCounts() { return counts; }
 QByteArray serializeTasks(const TaskStore &store)
 {
     Writer out(sizeBound(store));
-    out.lines("; Tolvane\r\n"
-              "; ----------\r\n"
-              "; Tasks and settings\r\n"
-              "; DO NOT MODIFY THIS FILE\r\n"
-              "\r\n"
-              "[Tasks]\r\n"
-              "\r\n");
-    for (int i = 0; i < store.taskCount; ++i) {
-        const Task &task = store.tasks[i];
-        out.key("ttl=", task.title);
-        out.key("for=", task.forName);
-        out.keys({{"day=", task.day},
-                  {"mon=", task.month},
-                  {"yea=", task.year},
-                  {"hou=", task.hour},
-                  {"min=", task.minute},
-                  {"sec=", task.second}});
-        out.key("des=", task.description, true);
-        out.lines("act=addtask\r\n"
-                  "\r\n");
-    }
-    out.lines("[Alerts]\r\n"
-              "\r\n");
-    for (int i = 0; i < store.ruleCount; ++i) {
-        const AlertRule &rule = store.rules[i];
-        out.keys({{"val=", rule.value}});
-        out.key("unt=", rule.unit);
-        out.keys({{"clr=", rule.color}});
-        if (rule.popup != 0)
-            out.lines("alr=on\r\n"
-                      "act=addalert\r\n"
-                      "\r\n");
-        else
-            out.lines("alr=off\r\n"
-                      "act=addalert\r\n"
-                      "\r\n");
-    }
+    out.lines(Header);
+    for (int i = 0; i < store.taskCount; ++i)
+        out.task(store.tasks[i]);
+    out.lines(AlertsHeader);
+    for (int i = 0; i < store.ruleCount; ++i)
+        out.rule(store.rules[i]);
     out.lines("\r\n");
     return out.finish();
+}
+
+namespace {
+
+// A task's record as last written: the values it was written from and where
+// its bytes stand. The texts are copies, and so share the store's data
+// until the store's task changes.
+struct CachedTask {
+    QString title;
+    QString forName;
+    QString description;
+    qint16 day = 0;
+    qint16 month = 0;
+    qint16 year = 0;
+    qint16 hour = 0;
+    qint16 minute = 0;
+    qint16 second = 0;
+    qsizetype start = 0;
+    qsizetype size = -1; // -1: taken by this write already, or none
+};
+
+// Texts that share their data are equal without looking at them.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+bool sameValues(const CachedTask &cached, const Task &task)
+{
+    return cached.size >= 0 && cached.day == task.day && cached.month == task.month && cached.year == task.year
+           && cached.hour == task.hour && cached.minute == task.minute && cached.second == task.second
+           && sameText(cached.title, task.title) && sameText(cached.forName, task.forName)
+           && sameText(cached.description, task.description);
+}
+
+bool sameRule(const AlertRule &a, const AlertRule &b)
+{
+    return a.value == b.value && a.color == b.color && (a.popup != 0) == (b.popup != 0) && sameText(a.unit, b.unit);
+}
+
+} // namespace
+
+struct RecordCache::Private {
+    QByteArray bytes;               // the last write, which the entries point into
+    std::vector<CachedTask> tasks;  // slot by slot
+    std::vector<CachedTask> next;   // the entries of the write under way
+    std::vector<AlertRule> rules;
+    qsizetype rulesStart = 0;
+    qsizetype rulesSize = -1;
+    int copied = 0;
+    // Where a task's title data stood last time, for a store that moved far.
+    std::unordered_map<const QChar *, int> byTitle;
+
+    // The entry of the last write with `task`'s values, looked for where it
+    // would stand if the slots before moved by `shift`, one further either
+    // way (a task added, taken away or moved since) and, once more than a
+    // couple have been missed, by its title's data.
+    CachedTask *find(const Task &task, int slot, int &shift, int &missed)
+    {
+        const int count = int(tasks.size());
+        for (const int step : {0, -1, 1}) {
+            const int j = slot + shift + step;
+            if (j >= 0 && j < count && sameValues(tasks[size_t(j)], task)) {
+                shift += step;
+                return &tasks[size_t(j)];
+            }
+        }
+        if (++missed > 2 && count > 0) {
+            if (byTitle.empty()) {
+                byTitle.reserve(size_t(count));
+                for (int j = 0; j < count; ++j)
+                    byTitle.emplace(tasks[size_t(j)].title.constData(), j);
+            }
+            const auto found = byTitle.find(task.title.constData());
+            if (found != byTitle.end() && sameValues(tasks[size_t(found->second)], task)) {
+                shift = found->second - slot;
+                return &tasks[size_t(found->second)];
+            }
+        }
+        return nullptr;
+    }
+};
+
+RecordCache::RecordCache() : d(std::make_unique<Private>()) {}
+
+RecordCache::~RecordCache() = default;
+
+int RecordCache::copied() const { return d->copied; }
+
+QByteArray serializeTasks(const TaskStore &store, RecordCache &cache)
+{
+    RecordCache::Private &c = *cache.d;
+    Writer out(sizeBound(store));
+    out.lines(Header);
+    c.copied = 0;
+    c.next.clear();
+    c.next.reserve(size_t(store.taskCount));
+    c.byTitle.clear();
+    // Records found unchanged that follow each other in the last write go
+    // in one copy.
+    qsizetype runStart = 0;
+    qsizetype runSize = 0;
+    const auto flush = [&] {
+        if (runSize > 0)
+            out.put(c.bytes.constData() + runStart, runSize);
+        runSize = 0;
+    };
+    int shift = 0;
+    int missed = 0;
+    for (int i = 0; i < store.taskCount; ++i) {
+        const Task &task = store.tasks[i];
+        if (CachedTask *found = c.find(task, i, shift, missed)) {
+            if (runSize > 0 && runStart + runSize != found->start)
+                flush();
+            if (runSize == 0)
+                runStart = found->start;
+            CachedTask &entry = c.next.emplace_back(std::move(*found));
+            found->size = -1;
+            entry.start = out.size() + runSize;
+            runSize += entry.size;
+            // Equal texts with data of their own: keep the store's, which
+            // the next write then finds at once.
+            for (auto [kept, now] : {std::pair{&entry.title, &task.title}, std::pair{&entry.forName, &task.forName},
+                                     std::pair{&entry.description, &task.description}}) {
+                if (kept->constData() != now->constData())
+                    *kept = *now;
+            }
+            ++c.copied;
+            continue;
+        }
+        flush();
+        const qsizetype start = out.size();
+        out.task(task);
+        c.next.push_back(CachedTask{task.title, task.forName, task.description, task.day, task.month, task.year,
+                                    task.hour, task.minute, task.second, start, out.size() - start});
+    }
+    flush();
+    out.lines(AlertsHeader);
+    const bool sameRules = c.rulesSize >= 0 && c.rules.size() == size_t(store.ruleCount)
+                           && std::equal(c.rules.begin(), c.rules.end(), store.rules.begin(), sameRule);
+    const qsizetype rulesStart = out.size();
+    if (sameRules) {
+        out.put(c.bytes.constData() + c.rulesStart, c.rulesSize);
+        c.copied += store.ruleCount;
+    } else {
+        for (int i = 0; i < store.ruleCount; ++i)
+            out.rule(store.rules[i]);
+        c.rules.assign(store.rules.begin(), store.rules.begin() + store.ruleCount);
+    }
+    c.rulesStart = rulesStart;
+    c.rulesSize = out.size() - rulesStart;
+    out.lines("\r\n");
+    c.bytes = out.finish();
+    c.tasks.swap(c.next);
+    c.next.clear();
+    return c.bytes;
 }

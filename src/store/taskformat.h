@@ -42,6 +42,29 @@ struct LoadResult {
 // The parser and writer of the bytes alone: no file is touched.
 [[nodiscard]] LoadResult parseTasks(TaskStore &store, const QByteArray &bytes);
 QByteArray serializeTasks(const TaskStore &store);
+
+// What the last write through it made of each record, so that the next
+// write of the same store copies the bytes of every record whose values it
+// still finds instead of writing them again. It holds values and the bytes
+// written from them, not what is on disk: whatever the store holds, the
+// bytes are those of serializeTasks.
+class RecordCache {
+public:
+    RecordCache();
+    ~RecordCache();
+    RecordCache(const RecordCache &) = delete;
+    RecordCache &operator=(const RecordCache &) = delete;
+
+    // How many records the last write copied instead of writing them.
+    int copied() const;
+
+private:
+    friend QByteArray serializeTasks(const TaskStore &store, RecordCache &cache);
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+QByteArray serializeTasks(const TaskStore &store, RecordCache &cache);
+
 // As parseTasks with only what decides whether a rule marks a task: the due
 // numbers of each task and the rules; texts and sort keys are left empty.
 [[nodiscard]] LoadResult parseDueDays(TaskStore &store, const QByteArray &bytes);

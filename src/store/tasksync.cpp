@@ -118,6 +118,7 @@ struct TaskFileSync::State {
     int beyond = 0; // records of the file as last read that found no slot
     std::optional<MergeSides> lastMerge; // while the file holds what it wrote
     bool lastTry = false; // a save's last try replaces the file without a last look
+    RecordCache records; // the bytes of the records last written, for the next write
 
     // Most loads and saves never merge: the base is parsed only for one that does.
     const TaskStore &baseRecords()
@@ -372,7 +373,7 @@ void TaskFileSync::mergeAndWrite(const TaskStore &disk, const QByteArray &read, 
     }
     const std::unique_ptr<TaskStore> merged = storeOf(merge.merged, store.sortMode);
 
-    const QByteArray bytes = serializeTasks(*merged);
+    const QByteArray bytes = serializeTasks(*merged, d->records);
     result.save = writeFileSafely(path, bytes, stillAsRead(asRead), WriteStamp::OwnMtime);
     if (!result.save)
         return;
@@ -508,7 +509,7 @@ SyncResult TaskFileSync::writeBack()
 // state to save when the save fails.
 void TaskFileSync::writeOurs(SyncResult &result, const FileStamp &asRead)
 {
-    const QByteArray bytes = serializeTasks(d->ours ? *d->ours : store);
+    const QByteArray bytes = serializeTasks(d->ours ? *d->ours : store, d->records);
     result.save = writeFileSafely(path, bytes, stillAsRead(asRead), WriteStamp::OwnMtime);
     if (!result.save) {
         if (!d->ours)

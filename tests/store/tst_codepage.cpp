@@ -1,7 +1,11 @@
 #include "codepage.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
+#include <iterator>
 
 class tst_CodePage : public QObject {
     Q_OBJECT
@@ -96,6 +100,39 @@ private slots:
         if (at + 1 < size)
             expected[size - 1] = QChar(0x0178);
         QCOMPARE(fromCodePage(bytes), expected);
+    }
+
+    // Runs of ASCII go in one step: wherever they start and stop, and
+    // whatever stops them (a control, a letter above ASCII, one the page
+    // lacks, a surrogate paired or alone), the bytes are those of the page
+    // character by character.
+    void writesAsCharacterByCharacter()
+    {
+        static const char16_t others[] = {0x00, 0x09, 0x0A, 0x0D, 0x1F, 0x7F, 0x80, 0x81, 0x9F, 0xA0, 0xE9, 0xFF,
+                                          0x20AC, 0x0178, 0x4E2D, 0xD83D, 0xDE00, 0xFFFF};
+        QRandomGenerator random(1252);
+        for (int round = 0; round < 2000; ++round) {
+            QString text;
+            const int size = int(random.bounded(24));
+            for (int i = 0; i < size; ++i) {
+                text += random.bounded(4) ? QChar(char16_t(0x20 + random.bounded(0x60)))
+                                          : QChar(others[random.bounded(int(std::size(others)))]);
+            }
+            QByteArray expected;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t c = text[i].unicode();
+                if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                    expected += '?';
+                    ++i;
+                } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+                    expected += char(c);
+                } else {
+                    const auto *const found = std::find(std::begin(CodePageHigh), std::end(CodePageHigh), c);
+                    expected += found == std::end(CodePageHigh) ? '?' : char(0x80 + (found - std::begin(CodePageHigh)));
+                }
+            }
+            QCOMPARE(toCodePage(text), expected);
+        }
     }
 
     void appendKeepsWhatIsThere()

@@ -1,3 +1,4 @@
+#include "codepage.h"
 #include "ordering.h"
 #include "taskfile.h"
 #include "tasksync.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +73,108 @@ AlertRule makeRule(int value, const QString &unit, qint32 color, int popup)
     rule.popup = qint16(popup);
     return rule;
 }
+
+// A text of pieces a writer treats apart: plain ASCII, line ends alone and
+// paired, controls, the "|~" of a break, letters of the page above ASCII,
+// characters it lacks, surrogates paired and alone. Lengths and places
+// vary, so runs of ASCII start and stop at every place of a word.
+QString randomText(QRandomGenerator &random, int most = 40)
+{
+    static const char16_t *const pieces[] = {
+        u"a", u"Z", u" ", u"7", u"\r", u"\n", u"\r\n", u"\t", u"|", u"~", u"|~", u"\u00E9",
+        u"\u00FF", u"\u00A0", u"\u20AC", u"\u0178", u"\u0081", u"\u0085", u"\u4E2D", u"\U0001F600",
+        u"\xD800", u"\xDC00", u"\x7F", u"\x1F", u"plain words ",
+    };
+    QString text;
+    const int count = int(random.bounded(most + 1));
+    for (int i = 0; i < count; ++i) {
+        // Mostly letters, as texts are.
+        const int pick = random.bounded(3) ? 0 : int(random.bounded(int(std::size(pieces))));
+        text += pick == 0 ? QChar(u'a' + random.bounded(26)) : QString::fromUtf16(pieces[pick]);
+    }
+    return text;
+}
+
+qint16 randomNumber(QRandomGenerator &random)
+{
+    static const int edges[] = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, -1, -10, 32767, -32768};
+    return qint16(random.bounded(2) ? edges[random.bounded(int(std::size(edges)))]
+                                     : random.bounded(-32768, 32768));
+}
+
+Task randomTask(QRandomGenerator &random)
+{
+    return makeTask(randomText(random), randomText(random, 12), randomNumber(random), randomNumber(random),
+                    randomNumber(random), randomNumber(random), randomNumber(random), randomNumber(random),
+                    randomText(random, 80));
+}
+
+AlertRule randomRule(QRandomGenerator &random)
+{
+    static const int colors[] = {0, 255, 9999, 10000, 0xffffff, -1, -16777216, 2147483647};
+    return makeRule(randomNumber(random), randomText(random, 6), colors[random.bounded(int(std::size(colors)))],
+                    int(random.bounded(-2, 3)));
+}
+
+// A record's text line as the file has it, worked out character by
+// character: a CR LF where breaks are kept is "|~", any other CR or LF a
+// blank, a surrogate pair or a character the page lacks one '?'.
+QByteArray referenceText(const QString &text, bool breaks)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char16_t next = i + 1 < text.size() ? text[i + 1].unicode() : 0;
+        if (breaks && c == u'\r' && next == u'\n') {
+            out += "|~";
+            ++i;
+        } else if (c == u'\r' || c == u'\n') {
+            out += ' ';
+        } else if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(next)) {
+            out += '?';
+            ++i;
+        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += char(c);
+        } else {
+            const auto *const found = std::find(std::begin(CodePageHigh), std::end(CodePageHigh), c);
+            out += found == std::end(CodePageHigh) ? '?' : char(0x80 + (found - std::begin(CodePageHigh)));
+        }
+    }
+    return out;
+}
+
+// The whole file for `store`, line by line.
+QByteArray referenceFile(const TaskStore &store)
+{
+    QByteArray out = "; Tolvane\r\n; ----------\r\n; Tasks and settings\r\n; DO NOT MODIFY THIS FILE\r\n\r\n[Tasks]\r\n\r\n";
+    const auto line = [&out](const char *key, const QByteArray &value) { out += key + value + "\r\n"; };
+    for (int i = 0; i < store.taskCount; ++i) {
+        const Task &t = store.tasks[i];
+        line("ttl=", referenceText(t.title, false));
+        line("for=", referenceText(t.forName, false));
+        line("day=", QByteArray::number(t.day));
+        line("mon=", QByteArray::number(t.month));
+        line("yea=", QByteArray::number(t.year));
+        line("hou=", QByteArray::number(t.hour));
+        line("min=", QByteArray::number(t.minute));
+        line("sec=", QByteArray::number(t.second));
+        line("des=", referenceText(t.description, true));
+        out += "act=addtask\r\n\r\n";
+    }
+    out += "[Alerts]\r\n\r\n";
+    for (int i = 0; i < store.ruleCount; ++i) {
+        const AlertRule &r = store.rules[i];
+        line("val=", QByteArray::number(r.value));
+        line("unt=", referenceText(r.unit, false));
+        line("clr=", QByteArray::number(r.color));
+        line("alr=", r.popup ? "on" : "off");
+        out += "act=addalert\r\n\r\n";
+    }
+    return out + "\r\n";
+}
+
+// Copies of `text` with data of their own: equal, but not shared.
+QString unshared(const QString &text) { return QString(text.constData(), text.size()); }
 
 } // namespace
 
@@ -437,6 +541,179 @@ private slots:
         store->tasks[0] = makeTask(QString::fromUtf16(u"\u4E2D\U0001F600\u00E9"), "", 2003, 5, 7, 0, 0, 0, "");
         store->taskCount = 1;
         QVERIFY(serializeTasks(*store).contains("\r\nttl=??\xE9\r\n"));
+    }
+
+    // The writer's runs of plain ASCII, its numbers and its line ends, over
+    // texts of every sort, against the file worked out line by line.
+    void savingMatchesTheFileLineByLine()
+    {
+        QRandomGenerator random(20270103);
+        for (int round = 0; round < 200; ++round) {
+            store->taskCount = qint16(random.bounded(6));
+            for (int i = 0; i < store->taskCount; ++i)
+                store->tasks[i] = randomTask(random);
+            store->ruleCount = qint16(random.bounded(4));
+            for (int i = 0; i < store->ruleCount; ++i)
+                store->rules[i] = randomRule(random);
+            const QByteArray expected = referenceFile(*store);
+            QCOMPARE(serializeTasks(*store), expected);
+        }
+    }
+
+    // A write that copies the records it finds unchanged gives what a write
+    // from scratch gives, whatever happened to the store in between: edits
+    // (texts replaced, changed where they stand, or equal with data of their
+    // own), tasks added, deleted and moved, the list sorted, the rules
+    // replaced, and an older store put back.
+    void cachedSavingMatchesPlainOverRandomEdits()
+    {
+        QRandomGenerator random(30);
+        RecordCache cache;
+        store->taskCount = 120;
+        for (int i = 0; i < store->taskCount; ++i)
+            store->tasks[i] = randomTask(random);
+        store->ruleCount = 5;
+        for (int i = 0; i < store->ruleCount; ++i)
+            store->rules[i] = randomRule(random);
+        auto older = std::make_unique<TaskStore>(*store);
+        int copied = 0;
+        for (int step = 0; step < 400; ++step) {
+            TaskStore &s = *store;
+            const int count = s.taskCount;
+            const int at = count ? int(random.bounded(count)) : 0;
+            const int what = int(random.bounded(13));
+            if (what == 0 && count) {
+                s.tasks[at].title = randomText(random);
+            } else if (what == 1 && count) {
+                Task &task = s.tasks[at];
+                task.description.append(QLatin1Char('x')); // in place: its data detaches from the copy
+                task.forName = unshared(task.forName);
+                if (!task.title.isEmpty())
+                    task.title[0] = QLatin1Char('Q');
+            } else if (what == 2 && count) {
+                Task &task = s.tasks[at];
+                qint16 *const numbers[] = {&task.day, &task.month, &task.year, &task.hour, &task.minute, &task.second};
+                *numbers[random.bounded(6)] = randomNumber(random);
+            } else if (what == 3 && count < MaxTasks) {
+                std::move_backward(s.tasks.begin() + at, s.tasks.begin() + count, s.tasks.begin() + count + 1);
+                s.tasks[at] = randomTask(random);
+                ++s.taskCount;
+            } else if (what == 4 && count) {
+                QVERIFY(s.removeTask(at));
+            } else if (what == 5 && count) {
+                const int to = int(random.bounded(count));
+                const Task moved = s.tasks[at];
+                QVERIFY(s.removeTask(at));
+                std::move_backward(s.tasks.begin() + to, s.tasks.begin() + count - 1, s.tasks.begin() + count);
+                s.tasks[to] = moved;
+            } else if (what == 6) {
+                static const qint16 modes[] = {0, 1, 2, 10, 11, 12};
+                s.sortMode = modes[random.bounded(6)];
+                refreshDerived(s);
+                sortTasks(s);
+            } else if (what == 7) {
+                s.ruleCount = qint16(random.bounded(6));
+                for (int i = 0; i < s.ruleCount; ++i)
+                    s.rules[i] = randomRule(random);
+            } else if (what == 8 && s.ruleCount) {
+                s.rules[random.bounded(int(s.ruleCount))].popup = qint16(random.bounded(-1, 2));
+            } else if (what == 9) {
+                std::swap(*older, *store);
+            } else if (what == 10 && count) {
+                for (int i = 0; i < count; ++i)
+                    s.tasks[i].title = unshared(s.tasks[i].title);
+            } else if (what == 11) {
+                *older = s;
+            } else if (what == 12 && count && count < MaxTasks) {
+                Task empty = s.tasks[at];
+                empty.title = empty.forName = empty.description = QString();
+                std::move_backward(s.tasks.begin() + at + 1, s.tasks.begin() + count, s.tasks.begin() + count + 1);
+                s.tasks[at + 1] = empty;
+                ++s.taskCount;
+            }
+            const QByteArray plain = serializeTasks(s);
+            QCOMPARE(serializeTasks(s, cache), plain);
+            copied += cache.copied();
+        }
+        // Most records were copied, or this compared nothing but the plain path.
+        QVERIFY2(copied > 400 * 60, qPrintable(QString::number(copied)));
+    }
+
+    // How many records the next write copies after one command: all but
+    // those the command changed, wherever the others moved.
+    void cachedSavingCopiesWhatIsUnchanged_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("copied"); // of 50 tasks and 3 rules
+        QTest::newRow("nothing") << "nothing" << 53;
+        QTest::newRow("first task edited") << "edit 0" << 52;
+        QTest::newRow("a task edited") << "edit 20" << 52;
+        QTest::newRow("a task added in the middle") << "add 20" << 53;
+        QTest::newRow("two tasks added together") << "add two 20" << 53;
+        QTest::newRow("a task deleted") << "delete 20" << 52;
+        // The moved task itself is written again, which costs less than
+        // looking for it everywhere; the ones it passed are found.
+        QTest::newRow("a task moved up") << "move 40 5" << 52;
+        QTest::newRow("a task moved down") << "move 5 40" << 52;
+        // Only after a few misses in a row is every record looked for.
+        QTest::newRow("order reversed") << "reverse" << 50;
+        QTest::newRow("equal texts of their own") << "unshared" << 53;
+        // What the task before was copied from must not be found again.
+        QTest::newRow("an empty task with the numbers of the one before") << "empty 20" << 53;
+        QTest::newRow("a rule edited") << "rule" << 50;
+    }
+    void cachedSavingCopiesWhatIsUnchanged()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, copied);
+        QRandomGenerator random(50);
+        store->taskCount = 50;
+        for (int i = 0; i < store->taskCount; ++i)
+            store->tasks[i] = randomTask(random);
+        store->ruleCount = 3;
+        for (int i = 0; i < store->ruleCount; ++i)
+            store->rules[i] = randomRule(random);
+        RecordCache cache;
+        QCOMPARE(serializeTasks(*store, cache), serializeTasks(*store));
+        QCOMPARE(cache.copied(), 0);
+
+        const QStringList words = command.split(QLatin1Char(' '));
+        TaskStore &s = *store;
+        const auto insertAt = [&s](int at, const Task &task) {
+            std::move_backward(s.tasks.begin() + at, s.tasks.begin() + s.taskCount, s.tasks.begin() + s.taskCount + 1);
+            s.tasks[at] = task;
+            ++s.taskCount;
+        };
+        if (words[0] == QLatin1String("edit")) {
+            s.tasks[words[1].toInt()].forName += QLatin1String(" edited");
+        } else if (words[0] == QLatin1String("add")) {
+            insertAt(words.last().toInt(), makeTask("New", "", 2027, 1, 3, 0, 0, 0, ""));
+            if (words[1] == QLatin1String("two"))
+                insertAt(words.last().toInt(), makeTask("Newer", "", 2027, 1, 4, 0, 0, 0, ""));
+        } else if (words[0] == QLatin1String("delete")) {
+            QVERIFY(s.removeTask(words[1].toInt()));
+        } else if (words[0] == QLatin1String("move")) {
+            const Task moved = s.tasks[words[1].toInt()];
+            QVERIFY(s.removeTask(words[1].toInt()));
+            insertAt(words[2].toInt(), moved);
+        } else if (words[0] == QLatin1String("reverse")) {
+            std::reverse(s.tasks.begin(), s.tasks.begin() + s.taskCount);
+        } else if (words[0] == QLatin1String("unshared")) {
+            for (int i = 0; i < s.taskCount; ++i)
+                s.tasks[i].description = unshared(s.tasks[i].description);
+        } else if (words[0] == QLatin1String("empty")) {
+            const int at = words[1].toInt();
+            Task empty = s.tasks[at - 1];
+            empty.title = empty.forName = empty.description = QString();
+            insertAt(at, empty);
+        } else if (words[0] == QLatin1String("rule")) {
+            s.rules[1].unit += QLatin1Char('m');
+        }
+        QCOMPARE(serializeTasks(s, cache), serializeTasks(s));
+        QCOMPARE(cache.copied(), copied);
+        // The texts the store has now are what the next write finds at once.
+        QCOMPARE(serializeTasks(s, cache), serializeTasks(s));
+        QCOMPARE(cache.copied(), s.taskCount + s.ruleCount);
     }
 
     // Bytes read a moment ago are taken instead of reading the file again

@@ -442,6 +442,47 @@ private slots:
         QCOMPARE(titles, expected);
     }
 
+    // Saves one after another write the store as a write from scratch
+    // would, keep it as what a Cancel goes back to, and merge with it what
+    // another program wrote in between, edits and additions of its own.
+    void savesInARowKeepTheirBase()
+    {
+        openWith({"A", "B", "C", "D", "E"});
+        TaskStore &store = taskStore();
+        for (int step = 0; step < 12; ++step) {
+            Task &task = store.tasks[step % store.taskCount];
+            const Task before = task;
+            task.forName = QStringLiteral("Edited %1").arg(step);
+            TaskChange change = TaskChange::edited(before, task);
+            if (step % 4 == 3) {
+                store.tasks[store.taskCount++] = makeTask(QStringLiteral("Added %1").arg(step));
+                change = TaskChange::added(store.tasks[store.taskCount - 1]);
+            }
+            const bool outside = step % 3 == 2;
+            const QString theirs = QStringLiteral("Theirs %1").arg(step);
+            if (outside) {
+                auto other = std::make_unique<TaskStore>();
+                QVERIFY(loadTasksFrom(*other, path()).loaded());
+                other->tasks[other->taskCount - 1].description = theirs;
+                other->tasks[other->taskCount++] = makeTask(theirs);
+                QVERIFY(saveTasksTo(*other, path()));
+            }
+            const SyncResult saved = saveChange(change);
+            QVERIFY2(saved, qPrintable(saved.save.errorString));
+            QCOMPARE(saved.merged, outside);
+            const QByteArray written = testsupport::readFile(path());
+            QCOMPARE(written, serializeTasks(store));
+            if (outside) {
+                QVERIFY(titlesOf(store).contains(theirs));
+                QVERIFY(written.contains("\r\ndes=" + theirs.toLatin1() + "\r\n"));
+            }
+            QVERIFY(written.contains("\r\nfor=Edited " + QByteArray::number(step) + "\r\n"));
+            store.tasks[0].title = QStringLiteral("Typed, then cancelled");
+            discardEdits();
+            QCOMPARE(serializeTasks(store), written);
+        }
+    }
+
     // What each side did to a task of the base, and what the merge makes
     // of it: asked only when both changed it differently.
     void mergeRecordByRecord_data()
