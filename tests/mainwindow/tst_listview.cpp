@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -528,6 +529,54 @@ private slots:
         QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->toPlainText(),
                  QStringLiteral("Line one\nLine two"));
         QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->document()->blockCount(), 2);
+    }
+
+    // A redraw selects the row again, and the pane shows its task's text:
+    // set anew only where that shows something else (another text, or a
+    // pane scrolled or with a part selected, which setting it brings back
+    // to its start); the same text at the start is left as it is.
+    void descriptionIsSetAgainOnlyWhereItWouldShowSomethingElse_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("setAgain");
+        QTest::newRow("the same text at its start: left alone") << "nothing" << false;
+        QTest::newRow("another text") << "text" << true;
+        QTest::newRow("scrolled down") << "scrolled" << true;
+        QTest::newRow("a part selected") << "selected" << true;
+    }
+
+    void descriptionIsSetAgainOnlyWhereItWouldShowSomethingElse()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, setAgain);
+        std::vector<TaskLine> tasks = numberedTasks(3);
+        QString longText;
+        for (int line = 1; line <= 40; ++line)
+            longText += QStringLiteral("Line %1\r\n").arg(line);
+        tasks[1].description = longText;
+        open(taskFile(tasks));
+        press(2, Qt::LeftButton);
+        auto *pane = control<QPlainTextEdit>(*window, "txtDescription");
+        QTRY_VERIFY(pane->verticalScrollBar()->maximum() > 0);
+        QString expected = QString(longText).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (before == QLatin1String("text")) {
+            taskStore().tasks[TaskList::slotOf(2)].description = QStringLiteral("Other");
+            expected = QStringLiteral("Other");
+        } else if (before == QLatin1String("scrolled")) {
+            pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+        } else if (before == QLatin1String("selected")) {
+            QTextCursor cursor = pane->textCursor();
+            cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+            pane->setTextCursor(cursor);
+        }
+        QSignalSpy set(pane, &QPlainTextEdit::textChanged);
+        window->drawList();
+        QCOMPARE(set.count() > 0, setAgain);
+        QCOMPARE(pane->toPlainText(), expected);
+        // Either way the pane is at its start, nothing selected.
+        QCOMPARE(pane->verticalScrollBar()->value(), 0);
+        QCOMPARE(pane->textCursor().position(), 0);
+        QVERIFY(!pane->textCursor().hasSelection());
     }
 
     void selectionKeepsItsRowAcrossAReorder()
