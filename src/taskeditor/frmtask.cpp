@@ -261,6 +261,17 @@ void frmTask::reject()
     reportReload(parentWidget(), reread);
 }
 
+void frmTask::done(int result)
+{
+    setResult(result);
+    hide();
+    if (result == Accepted)
+        emit accepted();
+    else if (result == Rejected)
+        emit rejected();
+    emit finished(result);
+}
+
 // Assistive technology names each field by the label before it; the date
 // and time are several fields under one label, so each says which part it is.
 void frmTask::nameFields()
