@@ -231,6 +231,10 @@ void frmTask::Command1_Click()
         warnNotSaved(this, reasonText(saved.save));
         return;
     }
+    // Saved: the editor goes first, so that the window system takes it
+    // down while the file is read again and the list drawn.
+    original.reset();
+    QDialog::accept();
     // Another program may have written since; unless the reload brought
     // that in, the store is what was just saved, and only the task typed
     // into needs its sort key worked out again.
@@ -239,8 +243,6 @@ void frmTask::Command1_Click()
         if (Task *task = boundTask())
             refreshDerived(*task);
     }
-    original.reset();
-    QDialog::accept();
     if (drawList)
         drawList();
     reportReload(parentWidget(), reread);
