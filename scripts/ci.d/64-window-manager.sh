@@ -63,17 +63,20 @@ open_main() { # scale
             "frame centre $cx,$cy, screen centre 640,512 (title bar ${top:-?} px)"
     fi
 }
-# Each editor from the keyboard; Esc closes it again.
+# Each editor from the keyboard; Esc closes it again. The task editor
+# keeps its window once hidden, and opens in the same place again.
 editors_centred() { # scale
-    local editor title keys key dialog mx my dx dy top
-    for editor in "New / Edit task:ctrl+n" "Colors & Alerts:alt+o Return"; do
+    local editor title keys key dialog mx my dx dy top rest name
+    for editor in "New / Edit task:ctrl+n:" "Colors & Alerts:alt+o Return:" "New / Edit task:ctrl+n: again"; do
         title=${editor%%:*}
-        read -ra keys <<<"${editor#*:}"
+        rest=${editor#*:}
+        read -ra keys <<<"${rest%%:*}"
+        name=$title${rest#*:}
         xdotool windowactivate --sync "$main" >/dev/null 2>&1
         for key in "${keys[@]}"; do xdotool key "$key"; sleep 0.3; done
         dialog=$(find_window "^$title\$" 10)
         if [ -z "$dialog" ]; then
-            fail "$title opens at scale $1" "$(log_tail "$tmp/tolvane.log")"
+            fail "$name opens at scale $1" "$(log_tail "$tmp/tolvane.log")"
             continue
         fi
         # Placed again once its frame is known; then it stays.
@@ -82,14 +85,14 @@ editors_centred() { # scale
         read -r dx dy top < <(frame_centre "$dialog")
         if [ -n "$dy" ] && [ "${top:-0}" -gt 0 ] && [ $((dx - mx)) -ge -2 ] && [ $((dx - mx)) -le 2 ] \
             && [ $((dy - my)) -ge -2 ] && [ $((dy - my)) -le 2 ]; then
-            pass "$title at scale $1: its frame is centred on the main window's frame"
+            pass "$name at scale $1: its frame is centred on the main window's frame"
         else
-            fail "$title at scale $1: its frame is centred on the main window's frame" \
+            fail "$name at scale $1: its frame is centred on the main window's frame" \
                 "main frame centre $mx,$my; editor frame centre $dx,$dy (title bar ${top:-?} px)"
         fi
         xdotool windowactivate --sync "$dialog" key Escape >/dev/null 2>&1
         within 10 sh -c "! xdotool search --onlyvisible --name '^$title\$' >/dev/null 2>&1" \
-            || fail "$title closes on Esc at scale $1"
+            || fail "$name closes on Esc at scale $1"
     done
 }
 

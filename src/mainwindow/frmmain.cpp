@@ -28,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
@@ -299,8 +301,17 @@ void frmMain::drawList() { pctContainer->draw(); }
 
 void frmMain::showDescription()
 {
-    if (const Task *task = pctContainer->selectedTask())
-        txtDescription->setPlainText(forDisplay(task->description));
+    const Task *task = pctContainer->selectedTask();
+    const QString text = task ? forDisplay(task->description) : QString();
+    // Setting the same text again would only bring the pane back to its
+    // start; one that is there already with that text stays as it is.
+    const QTextCursor cursor = txtDescription->textCursor();
+    if (text == descriptionShown && cursor.position() == 0 && cursor.anchor() == 0
+        && txtDescription->verticalScrollBar()->value() == 0 && txtDescription->horizontalScrollBar()->value() == 0)
+        return;
+    descriptionShown = text;
+    if (task)
+        txtDescription->setPlainText(text);
     else
         txtDescription->clear();
 }

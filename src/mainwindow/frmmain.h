@@ -114,6 +114,7 @@ private:
     // The controls.
     TaskList *pctContainer = nullptr;
     QPlainTextEdit *txtDescription = nullptr;
+    QString descriptionShown; // the pane's text as showDescription last set it
 
     // The menus.
     QMenu *Menu_Tasks = nullptr;

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace mainlayout;
 
@@ -210,9 +211,14 @@ void TaskList::layOut()
     // Every row's labels follow their column's header button. Each array is
     // a column of its own, so they can follow one at a time.
     const int labels = lblFor->count();
+    // Every label moves with its template, so rows that were at their
+    // places are at the new ones.
+    const bool placesKept = currentPlaces() == placesDrawn;
     lblFor->setColumn(labels, twips::toPixels(twips::left(cmdFor)), twips::toPixels(twips::width(cmdFor)));
     lblTitle->setColumn(labels, std::nullopt, twips::toPixels(twips::width(cmdTitle)));
     lblDue->setColumn(labels, twips::toPixels(twips::left(cmdDue)), twips::toPixels(twips::width(cmdDue)));
+    if (placesKept)
+        placesDrawn = currentPlaces();
 
     const double listHeight = twips::height(lstContainer);
     const double panelHeight = twips::height(this);
@@ -292,17 +298,25 @@ void TaskList::build(bool byTask, const Task *task)
     for (LabelArray *array : {lblFor, lblTitle, lblDue})
         array->reserve(count + 1);
     const qint64 today = calendar::today().toJulianDay();
-    const RowPlaces places{{lblFor->at(0).geometry(), lblTitle->at(0).geometry(), lblDue->at(0).geometry()},
-                           twips::height(lblFor->at(0)),
-                           twips::height(cmdFor)};
+    const RowPlaces places = currentPlaces();
+    // Rows that no draw or highlight has touched since they were looked at
+    // need no look at their labels while the places stay.
+    const bool placesKept = places == placesDrawn;
     // In slot order: the rows slotOf takes back to their slots.
     for (int k = 0; k < count; ++k) {
         const int index = k + 1;
+        const Task &task = store.tasks[k];
         if (index >= lblFor->count())
-            addRow(store.tasks[k], rules);
-        else if (!showsAsDrawn(index, store.tasks[k], rules, today, places))
-            remakeRow(index, store.tasks[k], rules);
+            addRow(task, rules);
+        else if ((placesKept && keptAsDrawn(index, task, rules, today))
+                 || showsAsDrawn(index, task, rules, today, places))
+            continue;
+        else if (index == selected)
+            remakeSelectedRow(index, task, rules, today);
+        else
+            remakeRow(index, task, rules);
     }
+    placesDrawn = places;
 
     // In the form's single precision and 16-bit sizes, as in layOut.
     const double rowHeight = twips::height(lblFor->at(0));
@@ -334,8 +348,45 @@ void TaskList::addRow(const Task &task, const std::shared_ptr<const RuleSet> &ru
     const int index = addLabels(task.title, task.forName, QString(), style | LabelArray::Text, style);
     if (!index)
         return;
-    listRow(index) = ListRow{task.year, task.month, task.day, task.hour, task.minute, task.second,
-                             task.year, task.month, task.day, rules, std::nullopt};
+    listRow(index) = snapshot(task, rules);
+}
+
+TaskList::ListRow TaskList::snapshot(const Task &task, const std::shared_ptr<const RuleSet> &rules)
+{
+    ListRow row;
+    row.year = task.year;
+    row.month = task.month;
+    row.day = task.day;
+    row.hour = task.hour;
+    row.minute = task.minute;
+    row.second = task.second;
+    row.ruleYear = task.year;
+    row.ruleMonth = task.month;
+    row.ruleDay = task.day;
+    row.rules = rules;
+    row.title = task.title;
+    row.forName = task.forName;
+    row.plain = true;
+    return row;
+}
+
+// What showsAsDrawn would find, for a row whose labels no one has touched
+// since it was made or last looked at: only what the row was given is
+// compared. Texts still shared with the task are the same texts.
+bool TaskList::keptAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules,
+                           qint64 today) const
+{
+    if (size_t(index) >= rows.size())
+        return false;
+    const ListRow &row = rows[size_t(index)];
+    const auto same = [](const QString &a, const QString &b) {
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    };
+    return row.plain && row.asDrawn && row.rules == rules && !(row.match && row.matchedOn != today)
+           && row.year == task.year && row.month == task.month && row.day == task.day && row.hour == task.hour
+           && row.minute == task.minute && row.second == task.second && row.ruleYear == task.year
+           && row.ruleMonth == task.month && row.ruleDay == task.day && same(row.title, task.title)
+           && same(row.forName, task.forName);
 }
 
 // Whether the row at `index` shows what a new row of the task would: made
@@ -362,7 +413,14 @@ bool TaskList::showsAsDrawn(int index, const Task &task, const std::shared_ptr<c
         if (label.isOpaque() || !label.isVisible() || label.geometry() != place)
             return false;
     }
-    return lblTitle->at(index).text() == task.title && lblFor->at(index).text() == task.forName;
+    if (lblTitle->at(index).text() != task.title || lblFor->at(index).text() != task.forName)
+        return false;
+    // Found as a new row would be: the next draw need not look again.
+    ListRow &kept = rows[size_t(index)];
+    kept.title = task.title;
+    kept.forName = task.forName;
+    kept.plain = true;
+    return true;
 }
 
 // The row at `index` made again for the task, as addRow makes a new one.
@@ -373,13 +431,70 @@ void TaskList::remakeRow(int index, const Task &task, const std::shared_ptr<cons
     (void)lblFor->reloadVisible(index, top, task.forName, style);
     (void)lblDue->reloadVisible(index, top, QString(), style | LabelArray::Text);
     (void)lblTitle->reloadVisible(index, top, task.title, style);
-    listRow(index) = ListRow{task.year, task.month, task.day, task.hour, task.minute, task.second,
-                             task.year, task.month, task.day, rules, std::nullopt};
+    listRow(index) = snapshot(task, rules);
+}
+
+// The selected row made again for the task, as remakeRow and the highlight
+// that follows would leave it; a label that already shows just that is
+// left alone, so that an edit repaints only the labels it changed.
+void TaskList::remakeSelectedRow(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules,
+                                 qint64 today)
+{
+    ListRow row = snapshot(task, rules);
+    row.plain = false;
+    Task ruleDay;
+    ruleDay.year = task.year;
+    ruleDay.month = task.month;
+    ruleDay.day = task.day;
+    row.match = matchRules(rules->data(), int(rules->size()), ruleDay);
+    row.matchedOn = today;
+    const int top = rowTop(index);
+    const std::array<std::pair<LabelArray *, QString>, 3> columns{
+        {{lblFor, task.forName}, {lblDue, dueShown(row)}, {lblTitle, task.title}}};
+    for (const auto &[array, text] : columns) {
+        QFont font = array->at(0).font();
+        if (row.match->emphasis != RuleMatch::Emphasis::Unchanged)
+            font.setBold(row.match->emphasis == RuleMatch::Emphasis::Bold);
+        QRect place = array->at(0).geometry();
+        place.moveTop(top);
+        // Read before the row's snapshot changes: what it shows now.
+        ArrayLabel label = array->at(index);
+        if (label.geometry() == place && label.isVisible() && label.isOpaque()
+            && label.backgroundColor() == SelectedBackground && label.textColor() == SelectedText
+            && label.font() == font && label.text() == text)
+            continue;
+        label = array->reloadVisible(index, top, text);
+        label.setFont(font);
+        label.setOpaque(true);
+        label.setBackgroundColor(SelectedBackground);
+        label.setTextColor(SelectedText);
+    }
+    listRow(index) = std::move(row);
+}
+
+QString TaskList::dueShown(const ListRow &row)
+{
+    Task due;
+    due.year = row.year;
+    due.month = row.month;
+    due.day = row.day;
+    due.hour = row.hour;
+    due.minute = row.minute;
+    due.second = row.second;
+    //: Between the due date and its time in the list's Due column.
+    return dueText(due, QCoreApplication::translate("frmMain", " at "));
 }
 
 int TaskList::rowTop(int index) const
 {
     return twips::toPixels((index - 1) * twips::height(lblFor->at(0)) + twips::height(cmdFor));
+}
+
+TaskList::RowPlaces TaskList::currentPlaces()
+{
+    return RowPlaces{{lblFor->at(0).geometry(), lblTitle->at(0).geometry(), lblDue->at(0).geometry()},
+                     twips::height(lblFor->at(0)),
+                     twips::height(cmdFor)};
 }
 
 int TaskList::RowPlaces::top(int index) const { return twips::toPixels((index - 1) * rowHeight + headerHeight); }
@@ -458,6 +573,7 @@ void TaskList::highlight(int index, bool othersAsDrawn)
         lblDue->at(r).setOpaque(false);
         setColorFrom(r, rules);
     }
+    listRow(index).plain = false;
     for (LabelArray *array : {lblFor, lblTitle, lblDue})
         array->at(index).setOpaque(true);
     for (LabelArray *array : {lblFor, lblTitle, lblDue})
@@ -521,17 +637,8 @@ void TaskList::resolveRow(ArrayLabel label, quint8 parts)
     if (index < 1 || size_t(index) >= rows.size())
         return;
     ListRow &row = rows[size_t(index)];
-    if (parts & LabelArray::Text) {
-        Task due;
-        due.year = row.year;
-        due.month = row.month;
-        due.day = row.day;
-        due.hour = row.hour;
-        due.minute = row.minute;
-        due.second = row.second;
-        //: Between the due date and its time in the list's Due column.
-        label.setText(dueText(due, QCoreApplication::translate("frmMain", " at ")));
-    }
+    if (parts & LabelArray::Text)
+        label.setText(dueShown(row));
     if (!(parts & (LabelArray::TextColor | LabelArray::Weight)) || !row.rules)
         return;
     if (!row.match) {

@@ -120,6 +120,11 @@ private:
         std::optional<RuleMatch> match; // worked out once for the three labels
         qint64 matchedOn = 0;           // the day it was worked out
         bool asDrawn = true;            // coloured by nothing but the draw that made it
+        // The texts its title and for labels were given, and whether its
+        // labels are still as addRow or remakeRow left them (transparent,
+        // shown, at their place as the last draw found the places).
+        QString title, forName;
+        bool plain = false;
     };
     // What rowTop and the first labels of lblFor, lblTitle and lblDue say,
     // taken once for a draw's look at every row.
@@ -128,10 +133,19 @@ private:
         double rowHeight = 0;
         double headerHeight = 0;
         int top(int index) const;
+        bool operator==(const RowPlaces &other) const
+        {
+            return templates == other.templates && rowHeight == other.rowHeight && headerHeight == other.headerHeight;
+        }
     };
+    RowPlaces currentPlaces();
+    bool keptAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules, qint64 today) const;
     bool showsAsDrawn(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules, qint64 today,
                       const RowPlaces &places);
     void remakeRow(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules);
+    void remakeSelectedRow(int index, const Task &task, const std::shared_ptr<const RuleSet> &rules, qint64 today);
+    static ListRow snapshot(const Task &task, const std::shared_ptr<const RuleSet> &rules);
+    static QString dueShown(const ListRow &row);
     int rowTop(int index) const;
     std::shared_ptr<const RuleSet> currentRules();
     void addRow(const Task &task, const std::shared_ptr<const RuleSet> &rules);
@@ -161,4 +175,5 @@ private:
     int wheelRemainder = 0;
     std::vector<ListRow> rows; // by row number; 0 is the template row
     std::shared_ptr<const RuleSet> rulesSeen;
+    RowPlaces placesDrawn; // where the last draw found the rows' places
 };

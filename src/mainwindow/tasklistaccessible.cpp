@@ -368,9 +368,15 @@ private:
 
 ListAccessible *listOf(const QWidget *panel);
 
+// Whether an event would reach anyone: assistive technology, or a test's
+// hook. Without a listener no row's item is made just to be told about.
+bool listening() { return announce != &QAccessible::updateAccessibility || QAccessible::isActive(); }
+
 // The focus is on the current row, or on the list when no row is current.
 void announceFocus(QWidget *panel)
 {
+    if (!listening())
+        return;
     ListAccessible *list = listOf(panel);
     if (!list || !list->main || !panel->hasFocus())
         return;
@@ -506,6 +512,8 @@ void selectionChanged(QWidget *panel)
         return;
     const int before = list->announcedRow;
     list->announcedRow = list->main->selectedRow();
+    if (!listening())
+        return;
     if (QAccessibleInterface *left = list->rowInterface(before)) {
         QAccessibleEvent event(left, QAccessible::SelectionRemove);
         announce(&event);

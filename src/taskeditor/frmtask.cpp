@@ -231,6 +231,10 @@ void frmTask::Command1_Click()
         warnNotSaved(this, reasonText(saved.save));
         return;
     }
+    // Saved: the editor goes first, so that the window system takes it
+    // down while the file is read again and the list drawn.
+    original.reset();
+    QDialog::accept();
     // Another program may have written since; unless the reload brought
     // that in, the store is what was just saved, and only the task typed
     // into needs its sort key worked out again.
@@ -239,8 +243,6 @@ void frmTask::Command1_Click()
         if (Task *task = boundTask())
             refreshDerived(*task);
     }
-    original.reset();
-    QDialog::accept();
     if (drawList)
         drawList();
     reportReload(parentWidget(), reread);
@@ -259,6 +261,17 @@ void frmTask::reject()
     if (drawList)
         drawList();
     reportReload(parentWidget(), reread);
+}
+
+void frmTask::done(int result)
+{
+    setResult(result);
+    hide();
+    if (result == Accepted)
+        emit accepted();
+    else if (result == Rejected)
+        emit rejected();
+    emit finished(result);
 }
 
 // Assistive technology names each field by the label before it; the date

@@ -31,6 +31,9 @@ public:
 public slots:
     // Esc, Cancel and the close box all end here.
     void reject() override;
+    // Ends exec() with `result`, hiding the dialog: Qt's own closes it,
+    // which destroys its window, only for the next Edit... to make it again.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -298,6 +298,29 @@ private slots:
         }
     }
 
+    // Nobody listening, no item is made to be told about; what a reader
+    // then hears still starts from the selection as it was meanwhile.
+    void selectionMovedUnheardIsLeftAloudOnceHeard()
+    {
+        open(fourTasks());
+        press(2);
+        press(4);
+        window->drawList();
+        listaccessible::setAnnounceHook(&record);
+        press(3);
+        listaccessible::setAnnounceHook(nullptr);
+        std::vector<std::pair<QAccessible::Event, QString>> got;
+        for (const Recorded &event : recorded()) {
+            if (event.type == QAccessible::Selection || event.type == QAccessible::SelectionRemove)
+                got.emplace_back(event.type, event.name.section(u',', 0, 0));
+        }
+        const std::vector<std::pair<QAccessible::Event, QString>> expected = {
+            {QAccessible::SelectionRemove, QStringLiteral("Cake")},
+            {QAccessible::Selection, QStringLiteral("Brief")},
+        };
+        QCOMPARE(got, expected);
+    }
+
     void focusOnTheListIsOnTheSelectedRow()
     {
         open(fourTasks());

@@ -4,6 +4,8 @@
 #include "mainwindowtest.h"
 
 #include "colorcomponent.h"
+#include "frmtask.h"
+#include "hooks.h"
 #include "ordering.h"
 
 #include <QAction>
@@ -16,8 +18,12 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -101,6 +107,92 @@ QByteArray overfullFile()
         bytes += "ttl=Task " + QByteArray::number(i + 1) + "\r\nact=addtask\r\n";
     return bytes;
 }
+
+// Everything one label shows, its deferred parts worked out as a paint
+// would work them out.
+struct LabelShown {
+    QString text;
+    QColor color;
+    QFont font;
+    bool opaque = false;
+    QColor background;
+    QRect place;
+    bool visible = false;
+    bool operator==(const LabelShown &other) const
+    {
+        return text == other.text && color == other.color && font == other.font && opaque == other.opaque
+               && (!opaque || background == other.background) && place == other.place && visible == other.visible;
+    }
+};
+
+// The labels of every row of the list, the template's among them, and the
+// selection: what its panel paints.
+struct ListShown {
+    std::vector<LabelShown> labels;
+    int selected = 0;
+    bool operator==(const ListShown &other) const { return labels == other.labels && selected == other.selected; }
+};
+
+ListShown shownBy(const TaskList &list)
+{
+    ListShown shown;
+    shown.selected = list.selectedRow();
+    for (const char *name : {"lblTitle", "lblFor", "lblDue"}) {
+        auto *array = list.findChild<LabelArray *>(QLatin1String(name));
+        for (int i = 0; array && i < array->count(); ++i) {
+            const ArrayLabel label = array->at(i);
+            shown.labels.push_back({label.text(), label.textColor(), label.font(), label.isOpaque(),
+                                    label.backgroundColor(), label.geometry(), label.isVisible()});
+        }
+    }
+    return shown;
+}
+
+// A list made anew for the store as it is, with the same size, font and
+// selected row as `list`: what a first draw shows.
+ListShown drawnAfresh(const TaskList &list, TaskStore &store)
+{
+    QWidget host;
+    host.setFont(list.font());
+    host.setPalette(list.palette());
+    TaskList fresh(&host, store);
+    fresh.setGeometry(list.geometry());
+    fresh.layOut();
+    fresh.draw();
+    if (list.selectedRow() > 0)
+        fresh.select(list.selectedRow());
+    return shownBy(fresh);
+}
+
+// Where two lists first show something else, for the message.
+QString firstDifference(const ListShown &got, const ListShown &expected)
+{
+    if (got.selected != expected.selected)
+        return QStringLiteral("selected row %1, not %2").arg(got.selected).arg(expected.selected);
+    if (got.labels.size() != expected.labels.size())
+        return QStringLiteral("%1 labels, not %2").arg(got.labels.size()).arg(expected.labels.size());
+    for (size_t i = 0; i < got.labels.size(); ++i) {
+        const LabelShown &a = got.labels[i];
+        const LabelShown &b = expected.labels[i];
+        if (!(a == b))
+            return QStringLiteral("label %1: \"%2\" %3 bold %4 opaque %5 at %6,%7, not \"%8\" %9 bold %10 opaque %11 at %12,%13")
+                .arg(i)
+                .arg(a.text, a.color.name())
+                .arg(a.font.bold())
+                .arg(a.opaque)
+                .arg(a.place.x())
+                .arg(a.place.y())
+                .arg(b.text, b.color.name())
+                .arg(b.font.bold())
+                .arg(b.opaque)
+                .arg(b.place.x())
+                .arg(b.place.y());
+    }
+    return QString();
+}
+
+// A copy that shares no buffer with the original, as a parse gives.
+QString deepCopy(const QString &text) { return QString(text.constData(), text.size()); }
 
 } // namespace
 
@@ -439,6 +531,54 @@ private slots:
         QCOMPARE(control<QPlainTextEdit>(*window, "txtDescription")->document()->blockCount(), 2);
     }
 
+    // A redraw selects the row again, and the pane shows its task's text:
+    // set anew only where that shows something else (another text, or a
+    // pane scrolled or with a part selected, which setting it brings back
+    // to its start); the same text at the start is left as it is.
+    void descriptionIsSetAgainOnlyWhereItWouldShowSomethingElse_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("setAgain");
+        QTest::newRow("the same text at its start: left alone") << "nothing" << false;
+        QTest::newRow("another text") << "text" << true;
+        QTest::newRow("scrolled down") << "scrolled" << true;
+        QTest::newRow("a part selected") << "selected" << true;
+    }
+
+    void descriptionIsSetAgainOnlyWhereItWouldShowSomethingElse()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, setAgain);
+        std::vector<TaskLine> tasks = numberedTasks(3);
+        QString longText;
+        for (int line = 1; line <= 40; ++line)
+            longText += QStringLiteral("Line %1\r\n").arg(line);
+        tasks[1].description = longText;
+        open(taskFile(tasks));
+        press(2, Qt::LeftButton);
+        auto *pane = control<QPlainTextEdit>(*window, "txtDescription");
+        QTRY_VERIFY(pane->verticalScrollBar()->maximum() > 0);
+        QString expected = QString(longText).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (before == QLatin1String("text")) {
+            taskStore().tasks[TaskList::slotOf(2)].description = QStringLiteral("Other");
+            expected = QStringLiteral("Other");
+        } else if (before == QLatin1String("scrolled")) {
+            pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+        } else if (before == QLatin1String("selected")) {
+            QTextCursor cursor = pane->textCursor();
+            cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+            pane->setTextCursor(cursor);
+        }
+        QSignalSpy set(pane, &QPlainTextEdit::textChanged);
+        window->drawList();
+        QCOMPARE(set.count() > 0, setAgain);
+        QCOMPARE(pane->toPlainText(), expected);
+        // Either way the pane is at its start, nothing selected.
+        QCOMPARE(pane->verticalScrollBar()->value(), 0);
+        QCOMPARE(pane->textCursor().position(), 0);
+        QVERIFY(!pane->textCursor().hasSelection());
+    }
+
     void selectionKeepsItsRowAcrossAReorder()
     {
         open(fourTasks());
@@ -500,6 +640,195 @@ private slots:
         }
         QCOMPARE(labels(*window, "lblTitle")->at(2).text(),
                  change == QLatin1String("title") ? QStringLiteral("Audit again") : QStringLiteral("Audit"));
+    }
+
+    // A redraw looks again only at rows whose task or labels changed since
+    // the last draw; whatever happened in between, the list must show what
+    // a list drawn afresh shows. Seeded series of the changes a window
+    // makes: edits that move rows or change their colour, a reload's new
+    // copies of the same texts, rules, days, selections, sizes and orders.
+    void redrawShowsWhatADrawAfreshShows_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u, 4u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+
+    void redrawShowsWhatADrawAfreshShows()
+    {
+        QFETCH(quint32, seed);
+        std::vector<TaskLine> tasks = numberedTasks(12);
+        tasks[4].title = tasks[5].title; // alike titles, so some orders have ties
+        tasks[7].due = tasks[8].due;
+        open(taskFile(tasks, {{5, Red}, {2, Green}, {-1, Blue}}));
+        QRandomGenerator random(seed);
+        int days = 0;
+        const testsupport::Hooked<calendar::Clock> clock(calendar::setClockHook,
+                                                         [&days] { return fixedToday().addDays(days); });
+        TaskStore &store = taskStore();
+        TaskList *list = taskList(*window);
+        const QStringList titles = {"Alpha", "Beta", "Task 03", "task 03", "Zed", ""};
+        for (int step = 0; step < 150; ++step) {
+            const int slot = store.taskCount > 0 ? int(random.bounded(quint32(store.taskCount))) : 0;
+            Task &task = store.tasks[size_t(slot)];
+            QString did;
+            switch (random.bounded(14)) {
+            case 0:
+                task.title = titles[int(random.bounded(quint32(titles.size())))];
+                did = QStringLiteral("title");
+                break;
+            case 1:
+                task.forName = random.bounded(2) ? deepCopy(task.forName) : task.forName + QLatin1Char('x');
+                did = QStringLiteral("for");
+                break;
+            case 2:
+                task.day = qint16(task.day + int(random.bounded(9)) - 4);
+                refreshDerived(task);
+                did = QStringLiteral("due day");
+                break;
+            case 3:
+                task.hour = qint16(random.bounded(24));
+                refreshDerived(task);
+                did = QStringLiteral("due hour");
+                break;
+            case 4:
+                for (int i = 0; i < store.taskCount; ++i) {
+                    store.tasks[size_t(i)].title = deepCopy(store.tasks[size_t(i)].title);
+                    store.tasks[size_t(i)].forName = deepCopy(store.tasks[size_t(i)].forName);
+                }
+                did = QStringLiteral("texts copied");
+                break;
+            case 5:
+                std::swap(task, store.tasks[size_t(random.bounded(quint32(std::max<int>(1, store.taskCount))))]);
+                did = QStringLiteral("slots swapped");
+                break;
+            case 6:
+                store.rules[size_t(random.bounded(quint32(store.ruleCount)))].color = qint32(random.bounded(0x1000000));
+                did = QStringLiteral("rule colour");
+                break;
+            case 7:
+                days += int(random.bounded(3)) - 1;
+                did = QStringLiteral("day");
+                break;
+            case 8:
+                list->select(1 + int(random.bounded(quint32(std::max(1, list->rowCount())))));
+                did = QStringLiteral("select");
+                break;
+            case 9:
+                if (store.taskCount < 16) {
+                    store.tasks[size_t(store.taskCount)] = testsupport::task(QStringLiteral("Added %1").arg(step),
+                                                                       fixedToday().addDays(int(random.bounded(12))));
+                    store.taskCount = qint16(store.taskCount + 1);
+                } else {
+                    store.removeTask(slot);
+                }
+                did = QStringLiteral("added or removed");
+                break;
+            case 10:
+                window->resize(window->width() + int(random.bounded(41)) - 20, window->height());
+                did = QStringLiteral("resized");
+                break;
+            case 11:
+                chooseSortColumn(SortColumn(random.bounded(3)));
+                did = QStringLiteral("order");
+                break;
+            case 12: {
+                const Task found = store.tasks[size_t(slot)];
+                list->drawSelecting(&found);
+                did = QStringLiteral("drawn selecting");
+                break;
+            }
+            default:
+                did = QStringLiteral("nothing");
+                break;
+            }
+            window->drawList();
+            // Half the time the rows are read (as a paint reads them) before
+            // the next change, half the time they stay unread.
+            if (random.bounded(2))
+                continue;
+            const ListShown shown = shownBy(*list);
+            const ListShown expected = drawnAfresh(*list, store);
+            QVERIFY2(shown == expected, qPrintable(QStringLiteral("step %1 (%2): %3")
+                                                       .arg(step)
+                                                       .arg(did, firstDifference(shown, expected))));
+        }
+    }
+
+    // The editor's Ok redraws from the one task it changed; after each of
+    // a series of edits the list shows what a list drawn afresh shows, and
+    // the selected row repaints only the labels the edit changed.
+    void okShowsWhatADrawAfreshShows()
+    {
+        open(taskFile(numberedTasks(8), {{5, Red}, {2, Green}}));
+        const testsupport::FileClockAhead aged(1000);
+        QWidget *panel = control(*window, "lstContainer");
+        PaintSpy paints(panel);
+        struct Edit {
+            QString name;
+            int row;
+            QString field;
+            QString text;
+            QStringList repainted; // the selected row's columns that change
+        };
+        const std::vector<Edit> edits = {
+            {"a name", 3, "txtFor", "Kim", {"lblFor"}},
+            {"the title", 3, "txtTitle", "Task 03 again", {"lblTitle"}},
+            {"a time: the due text", 3, "txtHour", "10", {"lblDue"}},
+            {"a day that moves the row down", 2, "txtDay", QString::number(fixedToday().addDays(6).day()), {}},
+            {"a day that changes the colour", 5, "txtDay", QString::number(fixedToday().addDays(1).day()), {}},
+            {"an outside change merged", 4, "txtFor", "Lee", {}},
+            {"nothing changed", 4, "txtFor", "Lee", {}},
+        };
+        for (const Edit &edit : edits) {
+            taskList(*window)->select(edit.row);
+            for (int round = 0; round < 3; ++round) {
+                QCoreApplication::sendPostedEvents();
+                QApplication::processEvents();
+            }
+            paints.region = QRegion();
+            QVERIFY(withDialog<frmTask>([&] { action(*window, "menu_modify")->trigger(); }, [&](frmTask *editor) {
+                control<QLineEdit>(*editor, edit.field.toLatin1().constData())->setText(edit.text);
+                if (edit.name == QLatin1String("an outside change merged")) {
+                    // Another program renames the last task meanwhile.
+                    QByteArray bytes = readTaskFile();
+                    bytes.replace("ttl=Task 08", "ttl=Task 08 elsewhere");
+                    QVERIFY(writeTaskFile(bytes));
+                    // Which the window says once the save is done.
+                    testsupport::answerModal([](QWidget *modal) {
+                        auto *box = qobject_cast<QMessageBox *>(modal);
+                        if (box)
+                            box->accept();
+                        return box != nullptr;
+                    });
+                }
+                control<QPushButton>(*editor, "Command1")->click();
+            }));
+            for (int round = 0; round < 3; ++round) {
+                QCoreApplication::sendPostedEvents();
+                QApplication::processEvents();
+            }
+            const ListShown shown = shownBy(*taskList(*window));
+            const ListShown expected = drawnAfresh(*taskList(*window), taskStore());
+            QVERIFY2(shown == expected, qPrintable(edit.name + QStringLiteral(": ") + firstDifference(shown, expected)));
+            if (edit.name == QLatin1String("an outside change merged")) {
+                QStringList titles;
+                for (int row = 1; row < labels(*window, "lblTitle")->count(); ++row)
+                    titles << labels(*window, "lblTitle")->at(row).text();
+                QVERIFY2(titles.contains(QStringLiteral("Task 08 elsewhere")), qPrintable(titles.join(u',')));
+            }
+            // An edit that kept its row: only the changed label painted.
+            if (!edit.repainted.isEmpty()) {
+                for (const char *name : {"lblTitle", "lblFor", "lblDue"}) {
+                    const bool painted = paints.region.intersects(labels(*window, name)->at(edit.row).geometry());
+                    QVERIFY2(painted == edit.repainted.contains(QLatin1String(name)),
+                             qPrintable(edit.name + QStringLiteral(": ") + QLatin1String(name)));
+                }
+            }
+            if (edit.name == QLatin1String("nothing changed"))
+                QVERIFY2(!paints.region.intersects(labels(*window, "lblFor")->at(edit.row).geometry()),
+                         qPrintable(edit.name));
+        }
     }
 
     void redrawWithFewerRowsDropsTheSelection()

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -617,6 +618,42 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(drawCount, 1);
         QVERIFY(fileBytes().contains("ttl=Kept in the store\r\n"));
+    }
+
+    // Ok and Cancel end exec() with their result and hide the dialog, which
+    // keeps its window for the next time: closed, Qt would destroy it, and
+    // the next Edit... make it again.
+    void doneHidesAndKeepsTheWindow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Ok") << "Command1" << int(QDialog::Accepted);
+        QTest::newRow("Cancel") << "Command2" << int(QDialog::Rejected);
+    }
+
+    void doneHidesAndKeepsTheWindow()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        for (int round = 0; round < 2; ++round) {
+            dialog->prepare(1);
+            QSignalSpy finished(dialog.get(), &QDialog::finished);
+            QSignalSpy ended(dialog.get(), result == QDialog::Accepted ? &QDialog::accepted : &QDialog::rejected);
+            answerModal([&](QWidget *modal) {
+                if (modal != dialog.get() || !QTest::qWaitForWindowExposed(dialog.get()))
+                    return false;
+                control<QPushButton>(button.toLatin1().constData())->click();
+                return true;
+            });
+            QCOMPARE(dialog->exec(), result);
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(finished.first().first().toInt(), result);
+            QCOMPARE(ended.count(), 1);
+            QVERIFY(dialog->windowHandle());
+            QVERIFY(dialog->windowHandle()->handle());
+        }
+        QCOMPARE(drawCount, 2);
     }
 
     void reopenedDialogStartsAtTheTitle()
