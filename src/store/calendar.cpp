@@ -1,6 +1,7 @@
 #include "calendar.h"
 #include "regionalformat.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <algorithm>
@@ -66,16 +67,29 @@ namespace detail {
 TodayCache todayCache;
 Clock clockHook;
 
-QDate readToday()
+// time() itself, not a function around it: it is called for every rule.
+Seconds secondsNow = &std::time;
+
+QDate todayAt(std::time_t now)
 {
-    if (clockHook)
-        return clockHook();
-    const std::time_t now = std::time(nullptr);
-    if (now != todayCache.second) {
-        todayCache.date = QDate::currentDate();
-        todayCache.second = now;
-    }
+    // The date of the second read, not of another read of the clock.
+    todayCache.date = QDateTime::fromSecsSinceEpoch(now).date();
+    todayCache.second = now;
     return todayCache.date;
+}
+
+std::optional<QDate> todayEachTimeFrom(QDate first, std::size_t done, std::time_t now, std::size_t count,
+                                       QDate *each)
+{
+    std::fill(each, each + done, first);
+    // The read that left the first one's second has been made already.
+    if (done > 0 && done < count)
+        each[done++] = todayAt(now);
+    for (; done < count; ++done)
+        each[done] = today();
+    if (count == 0 || !std::all_of(each + 1, each + count, [&](QDate day) { return day == each[0]; }))
+        return std::nullopt;
+    return each[0];
 }
 } // namespace detail
 
@@ -85,6 +99,14 @@ int daysSinceSunday(QDate date) { return date.dayOfWeek() % 7; }
 } // namespace
 
 Clock setClockHook(Clock clock) { return std::exchange(detail::clockHook, std::move(clock)); }
+
+Seconds setSecondsHook(Seconds seconds)
+{
+    // A second of the one clock says nothing of the other's.
+    detail::todayCache = detail::TodayCache();
+    const Seconds previous = std::exchange(detail::secondsNow, seconds ? seconds : &std::time);
+    return previous == &std::time ? nullptr : previous;
+}
 
 // Only ASCII letters make a code, so folding ASCII alone decides as a full
 // Unicode lower-casing would, without building a string for every rule.

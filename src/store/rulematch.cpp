@@ -197,21 +197,17 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
     // weighed. Nearly always every read gives the same date and every rule
     // counts whole days: then the match is the one made beforehand for the
     // days left.
-    std::array<qint64, MostRules> todays;
-    bool same = true;
-    for (size_t i = 0; i < count; ++i) {
-        todays[i] = calendar::today().toJulianDay();
-        same = same && todays[i] == todays[0];
-    }
-    if (count > 0 && same && QDate::fromJulianDay(todays[0]).isValid()) {
-        const qint64 days = dueDay - todays[0];
+    std::array<QDate, MostRules> todays;
+    const std::optional<QDate> one = calendar::todayEachTime(count, todays.data());
+    if (one && one->isValid()) {
+        const QDate today = *one;
+        const qint64 days = dueDay - today.toJulianDay();
         if (compiled.wholeDays) {
             const auto &bounds = compiled.dayBounds;
             return compiled.byDays[size_t(std::upper_bound(bounds.begin(), bounds.end(), days) - bounds.begin())];
         }
         // One today for all: the calendar's units passed are worked out
         // once for each unit, and whole days' worth from the days left.
-        const QDate today = QDate::fromJulianDay(todays[0]);
         for (const CompiledRules::Rule &rule : compiled.rules) {
             qint64 passed = -days * rule.perDay;
             if (rule.perDay == 0) {
@@ -219,7 +215,8 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
                 if (!known.known) {
                     if (!dueParts)
                         dueParts = calendar::partsOf(*dueDate);
-                    known = {true, todays[0], calendar::difference(rule.unit, *dueParts, partsOfToday(today))};
+                    known = {true, today.toJulianDay(),
+                             calendar::difference(rule.unit, *dueParts, partsOfToday(today))};
                 }
                 if (!known.units)
                     continue;
@@ -229,7 +226,10 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
         }
         return match;
     }
+    // Each read as it came; one that was not a date, the same for all.
+    if (one)
+        std::fill(todays.begin(), todays.begin() + qsizetype(count), *one);
     for (size_t i = 0; i < count; ++i)
-        weighRule(compiled.rules[i], QDate::fromJulianDay(todays[i]));
+        weighRule(compiled.rules[i], todays[i]);
     return match;
 }

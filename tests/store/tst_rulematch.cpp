@@ -4,10 +4,12 @@
 
 #include "builders.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -250,6 +252,40 @@ private slots:
         calendar::setClockHook([] { return wednesday; });
         QCOMPARE(calls, 2);
         QCOMPARE(match.listColor, green);
+    }
+
+    // The same on the system's clock, which the compiled rules read in a
+    // tighter loop: midnight passes between the rules' reads.
+    void todayIsReadForEachRuleOfTheClock()
+    {
+        static std::time_t seconds[2];
+        static size_t reads = 0;
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "XST-14");
+        tzset();
+        // Local midnight at the start of the Wednesday.
+        const std::time_t midnight = QDateTime(wednesday, QTime(0, 0)).toSecsSinceEpoch();
+        seconds[0] = midnight - 1;
+        seconds[1] = midnight;
+        calendar::setClockHook(nullptr);
+        calendar::setSecondsHook([](std::time_t *) { return seconds[std::min<size_t>(reads++, 1)]; });
+        auto store = std::make_unique<TaskStore>();
+        store->rules[0] = rule(0, "d", red);
+        store->rules[1] = rule(-1, "d", green);
+        store->ruleCount = 2;
+        const Task dueTuesday = dueIn(-1);
+        for (const bool compiled : {false, true}) {
+            reads = 0;
+            calendar::setSecondsHook(calendar::setSecondsHook(nullptr)); // a clock not read before
+            const RuleMatch match =
+                compiled ? ::matchRules(compileRules(*store), dueTuesday) : ::matchRules(*store, dueTuesday);
+            QCOMPARE(reads, size_t(2));
+            QCOMPARE(match.listColor, green);
+        }
+        calendar::setSecondsHook(nullptr);
+        calendar::setClockHook([] { return wednesday; });
+        qputenv("TZ", zone);
+        tzset();
     }
 };
 
