@@ -123,6 +123,35 @@ private slots:
         QCOMPARE(calendar::dateFromParts(qint16(year), qint16(month), qint16(day)), expected);
     }
 
+    // The day numbers are worked out without QDate; over every year a
+    // task can give, months and days that roll over either way, they must
+    // be QDate's.
+    void dateFromPartsIsQDates()
+    {
+        const auto byQDate = [](int year, int month, int day) -> std::optional<QDate> {
+            int y = year;
+            if (y >= 0 && y <= 99)
+                y += y <= 29 ? 2000 : 1900;
+            const int months = y * 12 + (month - 1);
+            const int first = months >= 0 ? months / 12 : -((-months + 11) / 12);
+            if (first < 1 || first > 10100)
+                return std::nullopt;
+            const QDate date = QDate(first, months - first * 12 + 1, 1).addDays(day - 1);
+            if (date < QDate(100, 1, 1) || date > QDate(9999, 12, 31))
+                return std::nullopt;
+            return date;
+        };
+        for (int year = -40; year <= 10120; ++year) {
+            for (const int month : {-13, 0, 1, 2, 3, 12, 13, 25}) {
+                for (const int day : {-400, -1, 0, 1, 28, 29, 31, 32, 400}) {
+                    const std::optional<QDate> date = calendar::dateFromParts(qint16(year), qint16(month), qint16(day));
+                    if (date != byQDate(year, month, day))
+                        QFAIL(qPrintable(QStringLiteral("%1-%2-%3").arg(year).arg(month).arg(day)));
+                }
+            }
+        }
+    }
+
     void timeFromParts_data()
     {
         QTest::addColumn<int>("hour");
