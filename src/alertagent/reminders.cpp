@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -68,29 +70,80 @@ public:
     void addCodePage(QByteArrayView bytes)
     {
         addLength(bytes.size());
-        for (const char c : bytes)
-            add(quint16(fromCodePage(static_cast<unsigned char>(c))));
+        addBytes(bytes, false);
     }
     // A description's bytes, each "|~" the CR LF it stands for: two bytes,
     // two characters, as the reader changes them.
     void addDescription(QByteArrayView bytes)
     {
         addLength(bytes.size());
-        const char *at = bytes.data();
-        const char *const end = at + bytes.size();
-        while (at != end) {
-            if (at[0] == '|' && at + 1 != end && at[1] == '~') {
-                add(quint16(u'\r'));
-                add(quint16(u'\n'));
-                at += 2;
-            } else {
-                add(quint16(fromCodePage(static_cast<unsigned char>(*at++))));
-            }
-        }
+        addBytes(bytes, true);
     }
     quint64 result() const { return value; }
 
 private:
+    // Nearly every byte is ASCII, which reads as itself and hashes as one
+    // multiply: eight are looked at together, and those before the first
+    // that is not (nor, in a description, a '|') go the short way.
+    void addBytes(QByteArrayView bytes, bool breaks)
+    {
+        constexpr quint64 Ones = 0x0101010101010101ULL;
+        constexpr quint64 Lows = 0x7f7f7f7f7f7f7f7fULL;
+        constexpr quint64 Highs = ~Lows;
+        const char *at = bytes.data();
+        const char *const end = at + bytes.size();
+        while (at != end) {
+            const qsizetype size = std::min<qsizetype>(8, end - at);
+            quint64 word;
+            if (size == 8) {
+                word = qFromLittleEndian<quint64>(at);
+            } else {
+                // Zero bytes after the last: ASCII, and never a '|'.
+                uchar last[8] = {};
+                std::memcpy(last, at, size_t(size));
+                word = qFromLittleEndian<quint64>(last);
+            }
+            quint64 stops = word & Highs;
+            if (breaks) {
+                // The top bit of each byte that is a '|', exactly.
+                const quint64 bars = word ^ (Ones * '|');
+                stops |= ~(((bars & Lows) + Lows) | bars | Lows);
+            }
+            const int plain = stops ? int(qCountTrailingZeroBits(stops) / 8) : int(size);
+            // Each byte from memory, which is one step less than out of the word.
+            const auto *const u = reinterpret_cast<const uchar *>(at);
+            quint64 v = value;
+            if (plain == 8) {
+                // Written out: a loop of eight costs half as much again.
+                v = (v ^ u[0]) * PrimeSquared;
+                v = (v ^ u[1]) * PrimeSquared;
+                v = (v ^ u[2]) * PrimeSquared;
+                v = (v ^ u[3]) * PrimeSquared;
+                v = (v ^ u[4]) * PrimeSquared;
+                v = (v ^ u[5]) * PrimeSquared;
+                v = (v ^ u[6]) * PrimeSquared;
+                v = (v ^ u[7]) * PrimeSquared;
+            } else {
+                for (int i = 0; i < plain; ++i)
+                    v = (v ^ u[i]) * PrimeSquared;
+            }
+            value = v;
+            at += plain;
+            if (plain < size)
+                at = addByte(at, end, breaks);
+        }
+    }
+    const char *addByte(const char *at, const char *end, bool breaks)
+    {
+        if (breaks && at[0] == '|' && at + 1 != end && at[1] == '~') {
+            add(quint16(u'\r'));
+            add(quint16(u'\n'));
+            return at + 2;
+        }
+        add(quint16(fromCodePage(static_cast<unsigned char>(*at))));
+        return at + 1;
+    }
+
     void addLength(qsizetype size)
     {
         const auto length = quint32(size);

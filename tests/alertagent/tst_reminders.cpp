@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -227,6 +228,20 @@ private slots:
         QTest::newRow("rules between") << "ttl=a\r\n" + due
                                               + "act=addtask\r\nval=3\r\nunt=d\r\nact=addalert\r\nfor=b\r\nact=addtask\r\n";
         QTest::newRow("cut short") << "ttl=a\r\n" + due + "act=addtask\r\nttl=b\r\nact=add";
+        // Texts of every length about the eight bytes the look takes at a
+        // time, of ASCII, the code page's upper half, bars and tildes.
+        QRandomGenerator random(20270103);
+        QByteArray mixed = "[Tasks]\r\n";
+        const QByteArray alphabet = QByteArray("abc XYZ 09 |~|~ ~| \x80\x81\x9f\xa0\xe9\xff") + '\0';
+        const auto text = [&] {
+            QByteArray bytes;
+            for (int n = int(random.bounded(41)); n > 0; --n)
+                bytes += alphabet.at(random.bounded(int(alphabet.size())));
+            return bytes;
+        };
+        for (int i = 0; i < 300; ++i)
+            mixed += "ttl=" + text() + "\r\nfor=" + text() + "\r\ndes=" + text() + "\r\n" + due + "act=addtask\r\n";
+        QTest::newRow("seeded random texts") << mixed;
     }
     void fingerprintOfBytesIsTheTasks()
     {
