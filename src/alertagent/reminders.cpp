@@ -286,6 +286,20 @@ QList<int> tasksToRemind(const TaskStore &store, const QList<TaskTextBytes> &tex
     return due;
 }
 
+QList<int> tasksToRemind(const TaskStore &store, const QList<TaskTextBytes> &texts, const RemindedValues &reminded,
+                         QDate today, QList<int> marked)
+{
+    Q_ASSERT(!reminded.legacy);
+    QList<int> due = std::move(marked);
+    if (reminded.day != today || texts.size() != store.taskCount)
+        return due;
+    due.removeIf([&](int i) {
+        return std::binary_search(reminded.values.begin(), reminded.values.end(),
+                                  fingerprintValue(texts[i], store.tasks[i]));
+    });
+    return due;
+}
+
 RemindState withReminded(const RemindState &state, const TaskStore &store, const QList<int> &tasks, QDate today)
 {
     RemindState next;
@@ -317,16 +331,14 @@ QByteArray remindStateBytes(const RemindState &state)
     return out;
 }
 
-RemindStateRead parseRemindState(const QByteArray &bytes)
+namespace {
+// The state's lines checked, its day read and each digest given to `add`
+// as it stands in the bytes: the reason when the bytes are not a state.
+template <typename Add>
+const char *parseDigests(const QByteArray &bytes, QDate *day, Add add)
 {
-    RemindStateRead read;
-    const auto corrupt = [&](const char *why) {
-        read.state = RemindState();
-        read.warning = QString::fromLatin1(why);
-        return read;
-    };
     if (!bytes.endsWith('\n'))
-        return corrupt("it is cut short");
+        return "it is cut short";
     // Line by line in place: a list of the lines would copy each digest
     // once more than the set does.
     qsizetype at = 0;
@@ -338,20 +350,58 @@ RemindStateRead parseRemindState(const QByteArray &bytes)
     };
     const QByteArrayView header = nextLine();
     if (header != QByteArrayView(Header) && header != QByteArrayView(LegacyHeader))
-        return corrupt("it is not a state file of this version");
+        return "it is not a state file of this version";
     const QByteArrayView dayLine = at < bytes.size() ? nextLine() : QByteArrayView();
     if (!dayLine.startsWith("day "))
-        return corrupt("its day is missing");
-    read.state.day = QDate::fromString(QString::fromLatin1(dayLine.sliced(4)), Qt::ISODate);
-    if (!read.state.day.isValid())
-        return corrupt("its day is not a date");
-    read.state.reminded.reserve((bytes.size() - at) / (FingerprintHexLength + 1));
+        return "its day is missing";
+    *day = QDate::fromString(QString::fromLatin1(dayLine.sliced(4)), Qt::ISODate);
+    if (!day->isValid())
+        return "its day is not a date";
     while (at < bytes.size()) {
         const QByteArrayView line = nextLine();
         if (!isDigest(line))
-            return corrupt("it holds a line that is not a task's digest");
-        read.state.reminded.insert(line.toByteArray());
+            return "it holds a line that is not a task's digest";
+        add(line);
     }
+    return nullptr;
+}
+
+// A fingerprint's sixteen hex digits, which isDigest has checked.
+quint64 hexValue(QByteArrayView hex)
+{
+    quint64 value = 0;
+    for (const char c : hex)
+        value = value << 4 | quint64(c <= '9' ? c - '0' : c - 'a' + 10);
+    return value;
+}
+} // namespace
+
+RemindStateRead parseRemindState(const QByteArray &bytes)
+{
+    RemindStateRead read;
+    read.state.reminded.reserve(std::max<qsizetype>(0, bytes.size() - 32) / (FingerprintHexLength + 1));
+    if (const char *why = parseDigests(bytes, &read.state.day,
+                                       [&](QByteArrayView line) { read.state.reminded.insert(line.toByteArray()); })) {
+        read.state = RemindState();
+        read.warning = QString::fromLatin1(why);
+    }
+    return read;
+}
+
+RemindedValues parseRemindedValues(const QByteArray &bytes)
+{
+    RemindedValues read;
+    read.values.reserve(size_t(std::max<qsizetype>(0, bytes.size() - 32) / (FingerprintHexLength + 1)));
+    const char *why = parseDigests(bytes, &read.day, [&](QByteArrayView line) {
+        if (line.size() == FingerprintHexLength)
+            read.values.push_back(hexValue(line));
+        else
+            read.legacy = true;
+    });
+    if (why)
+        return RemindedValues();
+    std::sort(read.values.begin(), read.values.end());
+    read.values.erase(std::unique(read.values.begin(), read.values.end()), read.values.end());
     return read;
 }
 
@@ -384,6 +434,25 @@ RemindState merged(const RemindState &a, const RemindState &b)
     RemindState both = a;
     both.reminded.unite(b.reminded);
     return both;
+}
+
+RemindedValues valuesFrom(const StateFolder::Read &file)
+{
+    return file.exists && file.error.isEmpty() ? parseRemindedValues(file.bytes) : RemindedValues();
+}
+
+// The same for values.
+RemindedValues merged(RemindedValues a, RemindedValues b)
+{
+    if (!b.day.isValid() || (a.day.isValid() && a.day > b.day))
+        return a;
+    if (!a.day.isValid() || b.day > a.day)
+        return b;
+    a.legacy = a.legacy || b.legacy;
+    a.values.insert(a.values.end(), b.values.begin(), b.values.end());
+    std::sort(a.values.begin(), a.values.end());
+    a.values.erase(std::unique(a.values.begin(), a.values.end()), a.values.end());
+    return a;
 }
 
 } // namespace
@@ -489,6 +558,16 @@ RemindStateRead RemindKeeper::read()
         read = stateFrom(readIn(home, StateName));
     if (sessionFolder().isOpen())
         read.state = merged(read.state, stateFrom(readIn(session, StateName)).state);
+    return read;
+}
+
+RemindedValues RemindKeeper::readValues()
+{
+    RemindedValues read;
+    if (home.isOpen())
+        read = valuesFrom(readIn(home, StateName));
+    if (sessionFolder().isOpen())
+        read = merged(std::move(read), valuesFrom(readIn(session, StateName)));
     return read;
 }
 

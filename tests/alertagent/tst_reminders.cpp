@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -76,6 +78,27 @@ QStringList run(const TaskStore &store, const QString &statePath)
     if (!writeRemindState(statePath, withReminded(read.state, store, due, today)))
         return {QStringLiteral("<not written>")};
     return titles(store, due);
+}
+
+// What the reminder's first look must find in a state read as values:
+// its day, and the value of each fingerprint of this version, in order.
+RemindedValues valuesOf(const RemindState &state)
+{
+    RemindedValues values;
+    values.day = state.day;
+    for (const QByteArray &digest : state.reminded) {
+        if (digest.size() == 16)
+            values.values.push_back(digest.toULongLong(nullptr, 16));
+        else
+            values.legacy = true;
+    }
+    std::sort(values.values.begin(), values.values.end());
+    return values;
+}
+
+bool operator==(const RemindedValues &a, const RemindedValues &b)
+{
+    return a.day == b.day && a.values == b.values && a.legacy == b.legacy;
 }
 
 enum class Change { None, NextDay, Title, Description, DueMoved, ForName, RuleWidened, RuleColour, RuleOffAndOn,
@@ -268,6 +291,14 @@ private slots:
             state.reminded.insert(legacy ? legacyTaskFingerprint(whole->tasks[0]) : taskFingerprint(whole->tasks[0]));
             QCOMPARE(tasksToRemind(*dueDays, texts, state, day0, all), tasksToRemind(*whole, state, day0, all));
             QCOMPARE(tasksToRemind(*dueDays, texts, state, day0, all).size(), qsizetype(whole->taskCount - 1));
+            // And by the state's values, which know no digest of the first
+            // version.
+            const RemindedValues values = parseRemindedValues(remindStateBytes(state));
+            QCOMPARE(values.legacy, legacy);
+            if (!legacy) {
+                QCOMPARE(tasksToRemind(*dueDays, texts, values, day0, all), tasksToRemind(*whole, state, day0, all));
+                QCOMPARE(tasksToRemind(*dueDays, texts, values, day0.addDays(1), all), all);
+            }
         }
     }
 
@@ -287,6 +318,71 @@ private slots:
         const RemindState next = withReminded(read.state, *store, due, day0);
         QVERIFY(remindStateBytes(next).startsWith("tolvane-reminded 2\n"));
         QCOMPARE(tasksToRemind(*store, parseRemindState(remindStateBytes(next)).state, day0), QList<int>());
+    }
+
+    // The first look reads the state as values; they must be the state's.
+    void stateReadAsValues_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray day = "day 2024-03-10\n";
+        QTest::newRow("no digests") << "tolvane-reminded 2\n" + day;
+        QTest::newRow("in order") << "tolvane-reminded 2\n" + day + "0000000000000001\n00ff00ff00ff00ff\nffffffffffffffff\n";
+        QTest::newRow("out of order, twice") << "tolvane-reminded 2\n" + day
+                                                    + "fedcba9876543210\n0123456789abcdef\nfedcba9876543210\n";
+        QTest::newRow("first version's beside") << "tolvane-reminded 1\n" + day + QByteArray(64, 'e') + "\n"
+                                                       + "0123456789abcdef\n";
+    }
+    void stateReadAsValues()
+    {
+        QFETCH(QByteArray, bytes);
+        const RemindStateRead read = parseRemindState(bytes);
+        QCOMPARE(read.warning, QString());
+        QVERIFY(parseRemindedValues(bytes) == valuesOf(read.state));
+    }
+
+    // Both folders' states, as the keeper reads them whole and as values.
+    void keeperReadsValuesAsTheState_data()
+    {
+        QTest::addColumn<QByteArray>("home");    // empty: no file
+        QTest::addColumn<QByteArray>("session"); // empty: no file
+        const auto state = [](QDate day, const QList<QByteArray> &digests) {
+            return remindStateBytes({day, QSet<QByteArray>(digests.cbegin(), digests.cend())});
+        };
+        const QByteArray a(16, 'a'), b(16, 'b'), c(16, 'c');
+        const QDate day(2024, 3, 10);
+        QTest::newRow("one day in both") << state(day, {a, b}) << state(day, {b, c});
+        QTest::newRow("the session's older") << state(day, {a}) << state(day.addDays(-1), {c});
+        QTest::newRow("the home's older") << state(day.addDays(-1), {a}) << state(day, {c});
+        QTest::newRow("home alone") << state(day, {a}) << QByteArray();
+        QTest::newRow("session alone") << QByteArray() << state(day, {c});
+        QTest::newRow("neither") << QByteArray() << QByteArray();
+        QTest::newRow("the home's not a state") << QByteArray("not ours\n") << state(day, {c});
+        QTest::newRow("the session's not a state") << state(day, {a}) << QByteArray("not ours\n");
+        QTest::newRow("the home's too large")
+            << "tolvane-reminded 2\nday 2024-03-10\n" + (a + "\n").repeated(16000) << state(day, {c});
+        QTest::newRow("the first version's in the session")
+            << state(day, {a}) << state(day, {QByteArray(64, 'd')});
+    }
+    void keeperReadsValuesAsTheState()
+    {
+        QFETCH(QByteArray, home);
+        QFETCH(QByteArray, session);
+        QTemporaryDir state;
+        QTemporaryDir runtime;
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        for (const auto &[path, bytes] : {std::pair(remindStatePath(), home), std::pair(sessionStatePath(), session)}) {
+            if (bytes.isEmpty())
+                continue;
+            // The folders made as the keeper makes them, then the bytes.
+            QVERIFY(writeRemindState(path, {}));
+            QVERIFY(testsupport::writeFile(path, bytes));
+        }
+        RemindKeeper keeper;
+        const RemindState whole = keeper.read().state;
+        QVERIFY(keeper.readValues() == valuesOf(whole));
+        qunsetenv("XDG_RUNTIME_DIR");
     }
 
     void badStateIsRebuilt_data()
@@ -312,6 +408,10 @@ private slots:
     void badStateIsRebuilt()
     {
         QFETCH(QByteArray, bytes);
+        // Read as values, nothing is taken from it either (the size is the
+        // file's, asked of the keeper below).
+        if (!parseRemindState(bytes).warning.isEmpty())
+            QVERIFY(parseRemindedValues(bytes) == RemindedValues());
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("reminded"));
