@@ -262,7 +262,8 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
     // weighed. Nearly always every read gives the same date: then the match
     // is one made before, for the days left when every rule counts whole
     // days, else for the stretch of due days the task's falls in.
-    std::array<QDate, MostRules> todays;
+    // Kept from task to task: making 128 dates costs more than the match.
+    thread_local std::array<QDate, MostRules> todays;
     const std::optional<QDate> one = calendar::todayEachTime(count, todays.data());
     if (one && one->isValid()) {
         const QDate today = *one;
