@@ -156,15 +156,27 @@ private:
     quint64 value = 0xcbf29ce484222325ULL;
 };
 
+// Each byte's value as a lower-case hex digit, 16 for any other byte: a
+// state of today holds a thousand digests, and a test for each digit of
+// each would be a branch the processor guesses wrong half the time.
+struct HexDigits {
+    quint8 of[256];
+    constexpr HexDigits() : of()
+    {
+        for (int c = 0; c < 256; ++c)
+            of[c] = c >= '0' && c <= '9' ? quint8(c - '0') : c >= 'a' && c <= 'f' ? quint8(c - 'a' + 10) : 16;
+    }
+};
+constexpr HexDigits hexDigits;
+
 bool isDigest(QByteArrayView line)
 {
     if (line.size() != FingerprintHexLength && line.size() != LegacyDigestHexLength)
         return false;
-    for (const char c : line) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
+    quint8 other = 0;
+    for (const char c : line)
+        other |= hexDigits.of[static_cast<uchar>(c)];
+    return (other & 16) == 0;
 }
 
 // Sixteen lower-case hex digits.
@@ -293,9 +305,29 @@ QList<int> tasksToRemind(const TaskStore &store, const QList<TaskTextBytes> &tex
     QList<int> due = std::move(marked);
     if (reminded.day != today || texts.size() != store.taskCount)
         return due;
+    // Looked up in a table by the values' own bits, which a hash's are: a
+    // search of the sorted list takes ten turns a task, each one a guess.
+    size_t tableSize = 16;
+    while (tableSize < 2 * reminded.values.size())
+        tableSize *= 2;
+    const size_t mask = tableSize - 1;
+    std::vector<quint64> table(tableSize);
+    std::vector<quint8> used(tableSize, 0);
+    const auto slotOf = [&](quint64 value) { return size_t((value * 0x9E3779B97F4A7C15ULL) >> 32) & mask; };
+    for (const quint64 value : reminded.values) {
+        size_t at = slotOf(value);
+        while (used[at])
+            at = (at + 1) & mask;
+        table[at] = value;
+        used[at] = 1;
+    }
     due.removeIf([&](int i) {
-        return std::binary_search(reminded.values.begin(), reminded.values.end(),
-                                  fingerprintValue(texts[i], store.tasks[i]));
+        const quint64 value = fingerprintValue(texts[i], store.tasks[i]);
+        for (size_t at = slotOf(value); used[at]; at = (at + 1) & mask) {
+            if (table[at] == value)
+                return true;
+        }
+        return false;
     });
     return due;
 }
@@ -371,7 +403,7 @@ quint64 hexValue(QByteArrayView hex)
 {
     quint64 value = 0;
     for (const char c : hex)
-        value = value << 4 | quint64(c <= '9' ? c - '0' : c - 'a' + 10);
+        value = value << 4 | hexDigits.of[static_cast<uchar>(c)];
     return value;
 }
 } // namespace
@@ -400,7 +432,9 @@ RemindedValues parseRemindedValues(const QByteArray &bytes)
     });
     if (why)
         return RemindedValues();
-    std::sort(read.values.begin(), read.values.end());
+    // As the state is written, nearly always.
+    if (!std::is_sorted(read.values.begin(), read.values.end()))
+        std::sort(read.values.begin(), read.values.end());
     read.values.erase(std::unique(read.values.begin(), read.values.end()), read.values.end());
     return read;
 }

@@ -302,6 +302,36 @@ private slots:
         }
     }
 
+    // A state of many digests, most of no task: the look by values finds
+    // the tasks the state holds, and only those.
+    void manyRemindedAreFoundAsInTheState()
+    {
+        const QByteArray due = "day=4\r\nmon=3\r\nyea=2024\r\nhou=9\r\nmin=5\r\nsec=0\r\n";
+        QByteArray file = "[Tasks]\r\n";
+        for (int i = 0; i < 400; ++i)
+            file += "ttl=task " + QByteArray::number(i) + "\r\n" + due + "act=addtask\r\n";
+        auto store = std::make_unique<TaskStore>();
+        QList<TaskTextBytes> texts;
+        (void)parseDueDays(*store, file, &texts);
+        QList<int> all;
+        for (int i = 0; i < store->taskCount; ++i)
+            all << i;
+        QRandomGenerator random(20270103);
+        RemindState state;
+        state.day = day0;
+        for (int i = 0; i < store->taskCount; i += 3)
+            state.reminded.insert(taskFingerprint(texts[i], store->tasks[i]));
+        for (int i = 0; i < 3000; ++i)
+            state.reminded.insert(QByteArray::number(random.generate64(), 16).rightJustified(16, '0'));
+        for (const QByteArray &edge : {QByteArray(16, '0'), QByteArray(16, 'f')})
+            state.reminded.insert(edge);
+        const RemindedValues values = parseRemindedValues(remindStateBytes(state));
+        QCOMPARE(values.values.size(), size_t(state.reminded.size()));
+        const QList<int> byValues = tasksToRemind(*store, texts, values, day0, all);
+        QCOMPARE(byValues, tasksToRemind(*store, texts, state, day0, all));
+        QCOMPARE(byValues.size(), qsizetype(store->taskCount - (store->taskCount + 2) / 3));
+    }
+
     // A state the first version wrote today still knows the tasks it
     // reminded of, and the next state keeps them known.
     void stateOfTheFirstVersionStillKnowsItsTasks()
