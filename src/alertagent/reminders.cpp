@@ -81,57 +81,112 @@ public:
     }
     quint64 result() const { return value; }
 
+    // Two runs of bytes, each into its own hash, at once: each multiply
+    // waits on the one before it in the same hash, so two hashes side by
+    // side take hardly longer than one.
+    static void addBytesSideBySide(Fnv &a, QByteArrayView bytesA, Fnv &b, QByteArrayView bytesB, bool breaks)
+    {
+        const char *atA = bytesA.data();
+        const char *const endA = atA + bytesA.size();
+        const char *atB = bytesB.data();
+        const char *const endB = atB + bytesB.size();
+        while (endA - atA >= 8 && endB - atB >= 8) {
+            if ((stops(qFromLittleEndian<quint64>(atA), breaks) | stops(qFromLittleEndian<quint64>(atB), breaks)) != 0) {
+                atA = a.addWord(atA, endA, breaks);
+                atB = b.addWord(atB, endB, breaks);
+                continue;
+            }
+            const auto *const u = reinterpret_cast<const uchar *>(atA);
+            const auto *const w = reinterpret_cast<const uchar *>(atB);
+            quint64 v = a.value;
+            quint64 x = b.value;
+            for (int i = 0; i < 8; ++i) {
+                v = (v ^ u[i]) * PrimeSquared;
+                x = (x ^ w[i]) * PrimeSquared;
+            }
+            a.value = v;
+            b.value = x;
+            atA += 8;
+            atB += 8;
+        }
+        while (atA != endA)
+            atA = a.addWord(atA, endA, breaks);
+        while (atB != endB)
+            atB = b.addWord(atB, endB, breaks);
+    }
+    static void addCodePageSideBySide(Fnv &a, QByteArrayView bytesA, Fnv &b, QByteArrayView bytesB)
+    {
+        a.addLength(bytesA.size());
+        b.addLength(bytesB.size());
+        addBytesSideBySide(a, bytesA, b, bytesB, false);
+    }
+    static void addDescriptionSideBySide(Fnv &a, QByteArrayView bytesA, Fnv &b, QByteArrayView bytesB)
+    {
+        a.addLength(bytesA.size());
+        b.addLength(bytesB.size());
+        addBytesSideBySide(a, bytesA, b, bytesB, true);
+    }
+
 private:
+    // The top bit of each byte that does not hash as itself: beyond ASCII,
+    // or in a description a '|' (exactly, byte by byte).
+    static quint64 stops(quint64 word, bool breaks)
+    {
+        constexpr quint64 Ones = 0x0101010101010101ULL;
+        constexpr quint64 Lows = 0x7f7f7f7f7f7f7f7fULL;
+        quint64 found = word & ~Lows;
+        if (breaks) {
+            const quint64 bars = word ^ (Ones * '|');
+            found |= ~(((bars & Lows) + Lows) | bars | Lows);
+        }
+        return found;
+    }
+
     // Nearly every byte is ASCII, which reads as itself and hashes as one
     // multiply: eight are looked at together, and those before the first
     // that is not (nor, in a description, a '|') go the short way.
     void addBytes(QByteArrayView bytes, bool breaks)
     {
-        constexpr quint64 Ones = 0x0101010101010101ULL;
-        constexpr quint64 Lows = 0x7f7f7f7f7f7f7f7fULL;
-        constexpr quint64 Highs = ~Lows;
         const char *at = bytes.data();
         const char *const end = at + bytes.size();
-        while (at != end) {
-            const qsizetype size = std::min<qsizetype>(8, end - at);
-            quint64 word;
-            if (size == 8) {
-                word = qFromLittleEndian<quint64>(at);
-            } else {
-                // Zero bytes after the last: ASCII, and never a '|'.
-                uchar last[8] = {};
-                std::memcpy(last, at, size_t(size));
-                word = qFromLittleEndian<quint64>(last);
-            }
-            quint64 stops = word & Highs;
-            if (breaks) {
-                // The top bit of each byte that is a '|', exactly.
-                const quint64 bars = word ^ (Ones * '|');
-                stops |= ~(((bars & Lows) + Lows) | bars | Lows);
-            }
-            const int plain = stops ? int(qCountTrailingZeroBits(stops) / 8) : int(size);
-            // Each byte from memory, which is one step less than out of the word.
-            const auto *const u = reinterpret_cast<const uchar *>(at);
-            quint64 v = value;
-            if (plain == 8) {
-                // Written out: a loop of eight costs half as much again.
-                v = (v ^ u[0]) * PrimeSquared;
-                v = (v ^ u[1]) * PrimeSquared;
-                v = (v ^ u[2]) * PrimeSquared;
-                v = (v ^ u[3]) * PrimeSquared;
-                v = (v ^ u[4]) * PrimeSquared;
-                v = (v ^ u[5]) * PrimeSquared;
-                v = (v ^ u[6]) * PrimeSquared;
-                v = (v ^ u[7]) * PrimeSquared;
-            } else {
-                for (int i = 0; i < plain; ++i)
-                    v = (v ^ u[i]) * PrimeSquared;
-            }
-            value = v;
-            at += plain;
-            if (plain < size)
-                at = addByte(at, end, breaks);
+        while (at != end)
+            at = addWord(at, end, breaks);
+    }
+    // The next eight bytes or those left, up to and with the first stop.
+    const char *addWord(const char *at, const char *end, bool breaks)
+    {
+        const qsizetype size = std::min<qsizetype>(8, end - at);
+        quint64 word;
+        if (size == 8) {
+            word = qFromLittleEndian<quint64>(at);
+        } else {
+            // Zero bytes after the last: ASCII, and never a '|'.
+            uchar last[8] = {};
+            std::memcpy(last, at, size_t(size));
+            word = qFromLittleEndian<quint64>(last);
         }
+        const quint64 found = stops(word, breaks);
+        const int plain = found ? int(qCountTrailingZeroBits(found) / 8) : int(size);
+        // Each byte from memory, which is one step less than out of the word.
+        const auto *const u = reinterpret_cast<const uchar *>(at);
+        quint64 v = value;
+        if (plain == 8) {
+            // Written out: a loop of eight costs half as much again.
+            v = (v ^ u[0]) * PrimeSquared;
+            v = (v ^ u[1]) * PrimeSquared;
+            v = (v ^ u[2]) * PrimeSquared;
+            v = (v ^ u[3]) * PrimeSquared;
+            v = (v ^ u[4]) * PrimeSquared;
+            v = (v ^ u[5]) * PrimeSquared;
+            v = (v ^ u[6]) * PrimeSquared;
+            v = (v ^ u[7]) * PrimeSquared;
+        } else {
+            for (int i = 0; i < plain; ++i)
+                v = (v ^ u[i]) * PrimeSquared;
+        }
+        value = v;
+        at += plain;
+        return plain < size ? addByte(at, end, breaks) : at;
     }
     const char *addByte(const char *at, const char *end, bool breaks)
     {
@@ -202,6 +257,20 @@ quint64 fingerprintValue(const TaskTextBytes &texts, const Task &task)
     return hash.result();
 }
 
+// The same for two tasks at once.
+void fingerprintValues(const TaskTextBytes &textsA, const Task &taskA, const TaskTextBytes &textsB, const Task &taskB,
+                       quint64 *a, quint64 *b)
+{
+    Fnv hashA, hashB;
+    Fnv::addCodePageSideBySide(hashA, textsA.title, hashB, textsB.title);
+    Fnv::addCodePageSideBySide(hashA, textsA.forName, hashB, textsB.forName);
+    addDue(hashA, taskA);
+    addDue(hashB, taskB);
+    Fnv::addDescriptionSideBySide(hashA, textsA.description, hashB, textsB.description);
+    *a = hashA.result();
+    *b = hashB.result();
+}
+
 } // namespace
 
 QByteArray taskFingerprint(const Task &task)
@@ -240,8 +309,8 @@ QList<int> markedTasks(const TaskStore &store)
     const CompiledRules rules = compileRules(store);
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
-        // As the page: a marked task without a buildable due day is left out.
-        if (matchRules(rules, task).marked && calendar::dateFromParts(task.year, task.month, task.day))
+        // As the page: a task without a buildable due day is never marked.
+        if (matchRules(rules, task).marked)
             marked << i;
     }
     return marked;
@@ -321,14 +390,29 @@ QList<int> tasksToRemind(const TaskStore &store, const QList<TaskTextBytes> &tex
         table[at] = value;
         used[at] = 1;
     }
-    due.removeIf([&](int i) {
-        const quint64 value = fingerprintValue(texts[i], store.tasks[i]);
+    // Two tasks' fingerprints at a time.
+    std::vector<quint64> values(size_t(due.size()));
+    qsizetype k = 0;
+    for (; k + 1 < due.size(); k += 2) {
+        const int a = due[k], b = due[k + 1];
+        fingerprintValues(texts[a], store.tasks[a], texts[b], store.tasks[b], &values[size_t(k)],
+                          &values[size_t(k) + 1]);
+    }
+    if (k < due.size())
+        values[size_t(k)] = fingerprintValue(texts[due[k]], store.tasks[due[k]]);
+    const auto known = [&](quint64 value) {
         for (size_t at = slotOf(value); used[at]; at = (at + 1) & mask) {
             if (table[at] == value)
                 return true;
         }
         return false;
-    });
+    };
+    QList<int> left;
+    for (k = 0; k < due.size(); ++k) {
+        if (!known(values[size_t(k)]))
+            left << due[k];
+    }
+    due = left;
     return due;
 }
 

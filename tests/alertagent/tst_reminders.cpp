@@ -300,6 +300,18 @@ private slots:
                 QCOMPARE(tasksToRemind(*dueDays, texts, values, day0.addDays(1), all), all);
             }
         }
+        // Every task, taken two at a time by the look by values: those the
+        // state holds go, by the fingerprints of the decoded tasks.
+        RemindState half;
+        half.day = day0;
+        QList<int> others;
+        for (int i = 0; i < whole->taskCount; ++i) {
+            if (i % 3 == 1)
+                half.reminded.insert(taskFingerprint(whole->tasks[i]));
+            else
+                others << i;
+        }
+        QCOMPARE(tasksToRemind(*dueDays, texts, parseRemindedValues(remindStateBytes(half)), day0, all), others);
     }
 
     // A state of many digests, most of no task: the look by values finds
