@@ -54,8 +54,8 @@ struct CompiledRules {
     std::vector<RuleMatch> byDays;
     // Otherwise, for one today, the match is the same for every due day
     // between two bounds (each a first due day on which some rule starts or
-    // stops taking the task, being weighed or making it bold): each match
-    // from the first task due there, the same one on any later today.
+    // stops taking the task, being weighed or making it bold): each is
+    // weighed for the first task due there and kept while today is the same.
     struct OnOneDay {
         qint64 today = 0;
         bool known = false;
