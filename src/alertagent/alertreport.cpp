@@ -3,13 +3,19 @@
 #include "calendar.h"
 #include "codepage.h"
 #include "rulematch.h"
-#include "safewrite.h"
 #include "taskstore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +147,59 @@ AlertReport writeAlertReport(const TaskStore &store, const QString &path, const 
     return writeAlertPage(alertReportPage(store, words), path);
 }
 
+namespace {
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The page is made again at every run, in the user's private runtime
+// folder, and replaces the last one by a rename from a file named after
+// this process. A name of chance, as QSaveFile gives one when the page is
+// there already, seeds Qt's random generator from the processor's, which
+// cost a quiet logon more than reading its file.
+bool replacePage(const QString &path, const QByteArray &bytes, QString *why)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + '.' + QByteArray::number(qint64(::getpid()));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *why = errnoText(errno);
+        return false;
+    }
+    const auto failed = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        *why = errnoText(error);
+        return false;
+    };
+    // As the page it replaces: one the user made private stays so.
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+        return failed(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return failed(wrote < 0 ? errno : EIO);
+        done += wrote;
+    }
+    if (::fdatasync(fd) != 0)
+        return failed(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        *why = errnoText(error);
+        return false;
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        *why = errnoText(error);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 AlertReport writeAlertPage(AlertPage page, const QString &path)
 {
     AlertReport report;
@@ -150,9 +209,7 @@ AlertReport writeAlertPage(AlertPage page, const QString &path)
         report.errorString = QStringLiteral("There is no private runtime directory for the page.");
         return report;
     }
-    const SaveResult saved = writeFileSafely(path, report.page.bytes);
-    report.written = saved.saved;
-    report.errorString = saved.errorString;
+    report.written = replacePage(path, report.page.bytes, &report.errorString);
     return report;
 }
 

@@ -359,7 +359,10 @@ int runReminder(int &argc, char **argv)
     // A first look, without the turn: all reminded of today already. The
     // tasks are known by their bytes in the slots they were marked in, and
     // decoded and ordered only for a reminder.
-    if (tasksToRemind(taskStore(), texts, keeper.read().state, pending.today, marked).isEmpty()) {
+    const RemindedValues reminded = keeper.readValues();
+    if ((reminded.legacy ? tasksToRemind(taskStore(), texts, keeper.read().state, pending.today, marked)
+                         : tasksToRemind(taskStore(), texts, reminded, pending.today, marked))
+            .isEmpty()) {
         std::fflush(nullptr);
         std::_Exit(0);
     }

@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -68,29 +70,135 @@ public:
     void addCodePage(QByteArrayView bytes)
     {
         addLength(bytes.size());
-        for (const char c : bytes)
-            add(quint16(fromCodePage(static_cast<unsigned char>(c))));
+        addBytes(bytes, false);
     }
     // A description's bytes, each "|~" the CR LF it stands for: two bytes,
     // two characters, as the reader changes them.
     void addDescription(QByteArrayView bytes)
     {
         addLength(bytes.size());
-        const char *at = bytes.data();
-        const char *const end = at + bytes.size();
-        while (at != end) {
-            if (at[0] == '|' && at + 1 != end && at[1] == '~') {
-                add(quint16(u'\r'));
-                add(quint16(u'\n'));
-                at += 2;
-            } else {
-                add(quint16(fromCodePage(static_cast<unsigned char>(*at++))));
-            }
-        }
+        addBytes(bytes, true);
     }
     quint64 result() const { return value; }
 
+    // Two runs of bytes, each into its own hash, at once: each multiply
+    // waits on the one before it in the same hash, so two hashes side by
+    // side take hardly longer than one.
+    static void addBytesSideBySide(Fnv &a, QByteArrayView bytesA, Fnv &b, QByteArrayView bytesB, bool breaks)
+    {
+        const char *atA = bytesA.data();
+        const char *const endA = atA + bytesA.size();
+        const char *atB = bytesB.data();
+        const char *const endB = atB + bytesB.size();
+        while (endA - atA >= 8 && endB - atB >= 8) {
+            if ((stops(qFromLittleEndian<quint64>(atA), breaks) | stops(qFromLittleEndian<quint64>(atB), breaks)) != 0) {
+                atA = a.addWord(atA, endA, breaks);
+                atB = b.addWord(atB, endB, breaks);
+                continue;
+            }
+            const auto *const u = reinterpret_cast<const uchar *>(atA);
+            const auto *const w = reinterpret_cast<const uchar *>(atB);
+            quint64 v = a.value;
+            quint64 x = b.value;
+            for (int i = 0; i < 8; ++i) {
+                v = (v ^ u[i]) * PrimeSquared;
+                x = (x ^ w[i]) * PrimeSquared;
+            }
+            a.value = v;
+            b.value = x;
+            atA += 8;
+            atB += 8;
+        }
+        while (atA != endA)
+            atA = a.addWord(atA, endA, breaks);
+        while (atB != endB)
+            atB = b.addWord(atB, endB, breaks);
+    }
+    static void addCodePageSideBySide(Fnv &a, QByteArrayView bytesA, Fnv &b, QByteArrayView bytesB)
+    {
+        a.addLength(bytesA.size());
+        b.addLength(bytesB.size());
+        addBytesSideBySide(a, bytesA, b, bytesB, false);
+    }
+    static void addDescriptionSideBySide(Fnv &a, QByteArrayView bytesA, Fnv &b, QByteArrayView bytesB)
+    {
+        a.addLength(bytesA.size());
+        b.addLength(bytesB.size());
+        addBytesSideBySide(a, bytesA, b, bytesB, true);
+    }
+
 private:
+    // The top bit of each byte that does not hash as itself: beyond ASCII,
+    // or in a description a '|' (exactly, byte by byte).
+    static quint64 stops(quint64 word, bool breaks)
+    {
+        constexpr quint64 Ones = 0x0101010101010101ULL;
+        constexpr quint64 Lows = 0x7f7f7f7f7f7f7f7fULL;
+        quint64 found = word & ~Lows;
+        if (breaks) {
+            const quint64 bars = word ^ (Ones * '|');
+            found |= ~(((bars & Lows) + Lows) | bars | Lows);
+        }
+        return found;
+    }
+
+    // Nearly every byte is ASCII, which reads as itself and hashes as one
+    // multiply: eight are looked at together, and those before the first
+    // that is not (nor, in a description, a '|') go the short way.
+    void addBytes(QByteArrayView bytes, bool breaks)
+    {
+        const char *at = bytes.data();
+        const char *const end = at + bytes.size();
+        while (at != end)
+            at = addWord(at, end, breaks);
+    }
+    // The next eight bytes or those left, up to and with the first stop.
+    const char *addWord(const char *at, const char *end, bool breaks)
+    {
+        const qsizetype size = std::min<qsizetype>(8, end - at);
+        quint64 word;
+        if (size == 8) {
+            word = qFromLittleEndian<quint64>(at);
+        } else {
+            // Zero bytes after the last: ASCII, and never a '|'.
+            uchar last[8] = {};
+            std::memcpy(last, at, size_t(size));
+            word = qFromLittleEndian<quint64>(last);
+        }
+        const quint64 found = stops(word, breaks);
+        const int plain = found ? int(qCountTrailingZeroBits(found) / 8) : int(size);
+        // Each byte from memory, which is one step less than out of the word.
+        const auto *const u = reinterpret_cast<const uchar *>(at);
+        quint64 v = value;
+        if (plain == 8) {
+            // Written out: a loop of eight costs half as much again.
+            v = (v ^ u[0]) * PrimeSquared;
+            v = (v ^ u[1]) * PrimeSquared;
+            v = (v ^ u[2]) * PrimeSquared;
+            v = (v ^ u[3]) * PrimeSquared;
+            v = (v ^ u[4]) * PrimeSquared;
+            v = (v ^ u[5]) * PrimeSquared;
+            v = (v ^ u[6]) * PrimeSquared;
+            v = (v ^ u[7]) * PrimeSquared;
+        } else {
+            for (int i = 0; i < plain; ++i)
+                v = (v ^ u[i]) * PrimeSquared;
+        }
+        value = v;
+        at += plain;
+        return plain < size ? addByte(at, end, breaks) : at;
+    }
+    const char *addByte(const char *at, const char *end, bool breaks)
+    {
+        if (breaks && at[0] == '|' && at + 1 != end && at[1] == '~') {
+            add(quint16(u'\r'));
+            add(quint16(u'\n'));
+            return at + 2;
+        }
+        add(quint16(fromCodePage(static_cast<unsigned char>(*at))));
+        return at + 1;
+    }
+
     void addLength(qsizetype size)
     {
         const auto length = quint32(size);
@@ -103,15 +211,27 @@ private:
     quint64 value = 0xcbf29ce484222325ULL;
 };
 
+// Each byte's value as a lower-case hex digit, 16 for any other byte: a
+// state of today holds a thousand digests, and a test for each digit of
+// each would be a branch the processor guesses wrong half the time.
+struct HexDigits {
+    quint8 of[256];
+    constexpr HexDigits() : of()
+    {
+        for (int c = 0; c < 256; ++c)
+            of[c] = c >= '0' && c <= '9' ? quint8(c - '0') : c >= 'a' && c <= 'f' ? quint8(c - 'a' + 10) : 16;
+    }
+};
+constexpr HexDigits hexDigits;
+
 bool isDigest(QByteArrayView line)
 {
     if (line.size() != FingerprintHexLength && line.size() != LegacyDigestHexLength)
         return false;
-    for (const char c : line) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
+    quint8 other = 0;
+    for (const char c : line)
+        other |= hexDigits.of[static_cast<uchar>(c)];
+    return (other & 16) == 0;
 }
 
 // Sixteen lower-case hex digits.
@@ -135,6 +255,20 @@ quint64 fingerprintValue(const TaskTextBytes &texts, const Task &task)
     addDue(hash, task);
     hash.addDescription(texts.description);
     return hash.result();
+}
+
+// The same for two tasks at once.
+void fingerprintValues(const TaskTextBytes &textsA, const Task &taskA, const TaskTextBytes &textsB, const Task &taskB,
+                       quint64 *a, quint64 *b)
+{
+    Fnv hashA, hashB;
+    Fnv::addCodePageSideBySide(hashA, textsA.title, hashB, textsB.title);
+    Fnv::addCodePageSideBySide(hashA, textsA.forName, hashB, textsB.forName);
+    addDue(hashA, taskA);
+    addDue(hashB, taskB);
+    Fnv::addDescriptionSideBySide(hashA, textsA.description, hashB, textsB.description);
+    *a = hashA.result();
+    *b = hashB.result();
 }
 
 } // namespace
@@ -175,8 +309,8 @@ QList<int> markedTasks(const TaskStore &store)
     const CompiledRules rules = compileRules(store);
     for (int i = 0; i < store.taskCount; ++i) {
         const Task &task = store.tasks[i];
-        // As the page: a marked task without a buildable due day is left out.
-        if (matchRules(rules, task).marked && calendar::dateFromParts(task.year, task.month, task.day))
+        // As the page: a task without a buildable due day is never marked.
+        if (matchRules(rules, task).marked)
             marked << i;
     }
     return marked;
@@ -233,6 +367,55 @@ QList<int> tasksToRemind(const TaskStore &store, const QList<TaskTextBytes> &tex
     return due;
 }
 
+QList<int> tasksToRemind(const TaskStore &store, const QList<TaskTextBytes> &texts, const RemindedValues &reminded,
+                         QDate today, QList<int> marked)
+{
+    Q_ASSERT(!reminded.legacy);
+    QList<int> due = std::move(marked);
+    if (reminded.day != today || texts.size() != store.taskCount)
+        return due;
+    // Looked up in a table by the values' own bits, which a hash's are: a
+    // search of the sorted list takes ten turns a task, each one a guess.
+    size_t tableSize = 16;
+    while (tableSize < 2 * reminded.values.size())
+        tableSize *= 2;
+    const size_t mask = tableSize - 1;
+    std::vector<quint64> table(tableSize);
+    std::vector<quint8> used(tableSize, 0);
+    const auto slotOf = [&](quint64 value) { return size_t((value * 0x9E3779B97F4A7C15ULL) >> 32) & mask; };
+    for (const quint64 value : reminded.values) {
+        size_t at = slotOf(value);
+        while (used[at])
+            at = (at + 1) & mask;
+        table[at] = value;
+        used[at] = 1;
+    }
+    // Two tasks' fingerprints at a time.
+    std::vector<quint64> values(size_t(due.size()));
+    qsizetype k = 0;
+    for (; k + 1 < due.size(); k += 2) {
+        const int a = due[k], b = due[k + 1];
+        fingerprintValues(texts[a], store.tasks[a], texts[b], store.tasks[b], &values[size_t(k)],
+                          &values[size_t(k) + 1]);
+    }
+    if (k < due.size())
+        values[size_t(k)] = fingerprintValue(texts[due[k]], store.tasks[due[k]]);
+    const auto known = [&](quint64 value) {
+        for (size_t at = slotOf(value); used[at]; at = (at + 1) & mask) {
+            if (table[at] == value)
+                return true;
+        }
+        return false;
+    };
+    QList<int> left;
+    for (k = 0; k < due.size(); ++k) {
+        if (!known(values[size_t(k)]))
+            left << due[k];
+    }
+    due = left;
+    return due;
+}
+
 RemindState withReminded(const RemindState &state, const TaskStore &store, const QList<int> &tasks, QDate today)
 {
     RemindState next;
@@ -264,16 +447,14 @@ QByteArray remindStateBytes(const RemindState &state)
     return out;
 }
 
-RemindStateRead parseRemindState(const QByteArray &bytes)
+namespace {
+// The state's lines checked, its day read and each digest given to `add`
+// as it stands in the bytes: the reason when the bytes are not a state.
+template <typename Add>
+const char *parseDigests(const QByteArray &bytes, QDate *day, Add add)
 {
-    RemindStateRead read;
-    const auto corrupt = [&](const char *why) {
-        read.state = RemindState();
-        read.warning = QString::fromLatin1(why);
-        return read;
-    };
     if (!bytes.endsWith('\n'))
-        return corrupt("it is cut short");
+        return "it is cut short";
     // Line by line in place: a list of the lines would copy each digest
     // once more than the set does.
     qsizetype at = 0;
@@ -285,20 +466,60 @@ RemindStateRead parseRemindState(const QByteArray &bytes)
     };
     const QByteArrayView header = nextLine();
     if (header != QByteArrayView(Header) && header != QByteArrayView(LegacyHeader))
-        return corrupt("it is not a state file of this version");
+        return "it is not a state file of this version";
     const QByteArrayView dayLine = at < bytes.size() ? nextLine() : QByteArrayView();
     if (!dayLine.startsWith("day "))
-        return corrupt("its day is missing");
-    read.state.day = QDate::fromString(QString::fromLatin1(dayLine.sliced(4)), Qt::ISODate);
-    if (!read.state.day.isValid())
-        return corrupt("its day is not a date");
-    read.state.reminded.reserve((bytes.size() - at) / (FingerprintHexLength + 1));
+        return "its day is missing";
+    *day = QDate::fromString(QString::fromLatin1(dayLine.sliced(4)), Qt::ISODate);
+    if (!day->isValid())
+        return "its day is not a date";
     while (at < bytes.size()) {
         const QByteArrayView line = nextLine();
         if (!isDigest(line))
-            return corrupt("it holds a line that is not a task's digest");
-        read.state.reminded.insert(line.toByteArray());
+            return "it holds a line that is not a task's digest";
+        add(line);
     }
+    return nullptr;
+}
+
+// A fingerprint's sixteen hex digits, which isDigest has checked.
+quint64 hexValue(QByteArrayView hex)
+{
+    quint64 value = 0;
+    for (const char c : hex)
+        value = value << 4 | hexDigits.of[static_cast<uchar>(c)];
+    return value;
+}
+} // namespace
+
+RemindStateRead parseRemindState(const QByteArray &bytes)
+{
+    RemindStateRead read;
+    read.state.reminded.reserve(std::max<qsizetype>(0, bytes.size() - 32) / (FingerprintHexLength + 1));
+    if (const char *why = parseDigests(bytes, &read.state.day,
+                                       [&](QByteArrayView line) { read.state.reminded.insert(line.toByteArray()); })) {
+        read.state = RemindState();
+        read.warning = QString::fromLatin1(why);
+    }
+    return read;
+}
+
+RemindedValues parseRemindedValues(const QByteArray &bytes)
+{
+    RemindedValues read;
+    read.values.reserve(size_t(std::max<qsizetype>(0, bytes.size() - 32) / (FingerprintHexLength + 1)));
+    const char *why = parseDigests(bytes, &read.day, [&](QByteArrayView line) {
+        if (line.size() == FingerprintHexLength)
+            read.values.push_back(hexValue(line));
+        else
+            read.legacy = true;
+    });
+    if (why)
+        return RemindedValues();
+    // As the state is written, nearly always.
+    if (!std::is_sorted(read.values.begin(), read.values.end()))
+        std::sort(read.values.begin(), read.values.end());
+    read.values.erase(std::unique(read.values.begin(), read.values.end()), read.values.end());
     return read;
 }
 
@@ -331,6 +552,25 @@ RemindState merged(const RemindState &a, const RemindState &b)
     RemindState both = a;
     both.reminded.unite(b.reminded);
     return both;
+}
+
+RemindedValues valuesFrom(const StateFolder::Read &file)
+{
+    return file.exists && file.error.isEmpty() ? parseRemindedValues(file.bytes) : RemindedValues();
+}
+
+// The same for values.
+RemindedValues merged(RemindedValues a, RemindedValues b)
+{
+    if (!b.day.isValid() || (a.day.isValid() && a.day > b.day))
+        return a;
+    if (!a.day.isValid() || b.day > a.day)
+        return b;
+    a.legacy = a.legacy || b.legacy;
+    a.values.insert(a.values.end(), b.values.begin(), b.values.end());
+    std::sort(a.values.begin(), a.values.end());
+    a.values.erase(std::unique(a.values.begin(), a.values.end()), a.values.end());
+    return a;
 }
 
 } // namespace
@@ -436,6 +676,16 @@ RemindStateRead RemindKeeper::read()
         read = stateFrom(readIn(home, StateName));
     if (sessionFolder().isOpen())
         read.state = merged(read.state, stateFrom(readIn(session, StateName)).state);
+    return read;
+}
+
+RemindedValues RemindKeeper::readValues()
+{
+    RemindedValues read;
+    if (home.isOpen())
+        read = valuesFrom(readIn(home, StateName));
+    if (sessionFolder().isOpen())
+        read = merged(std::move(read), valuesFrom(readIn(session, StateName)));
     return read;
 }
 

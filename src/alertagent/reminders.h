@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <vector>
+
 struct Task;
 struct TaskStore;
 struct TaskTextBytes;
@@ -42,6 +44,22 @@ QList<int> tasksToRemind(const TaskStore &store, const RemindState &state, QDate
 // The same for a store of due numbers alone (parseDueDays), its tasks known
 // by `texts`, their text bytes slot by slot.
 QList<int> tasksToRemind(const TaskStore &store, const QList<TaskTextBytes> &texts, const RemindState &state,
+                         QDate today, QList<int> marked);
+
+// A state as numbers, for the reminder's first look, which only asks of
+// each marked task whether it is there: no text for each digest.
+struct RemindedValues {
+    QDate day;
+    std::vector<quint64> values; // the fingerprints' values, in order, each once
+    // It holds digests of the first version too, which only the state
+    // itself can be asked for.
+    bool legacy = false;
+};
+// Of a state file, as parseRemindState reads it; nothing when that finds
+// it no state.
+RemindedValues parseRemindedValues(const QByteArray &bytes);
+// The same as the tasksToRemind above, against values without `legacy`.
+QList<int> tasksToRemind(const TaskStore &store, const QList<TaskTextBytes> &texts, const RemindedValues &reminded,
                          QDate today, QList<int> marked);
 
 // The state once `tasks` have reached the user on `today`.
@@ -95,6 +113,8 @@ public:
 
     // Both folders' states of the day together.
     RemindStateRead read();
+    // The same as values; none of a state that read() would not take.
+    RemindedValues readValues();
     // In the state folder, else in the session's; `warning` is set only the
     // first time in a session that the state goes elsewhere or nowhere.
     bool write(const RemindState &state, QString *warning = nullptr);

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -104,8 +106,44 @@ bool hasWaylandDisplay(const QProcessEnvironment &environment)
 
 } // namespace
 
+namespace {
+// The timer's line, "dawnpost --remind": the program's own switches alone,
+// each spelt as the parser takes it. That is a run with those switches, and
+// it needs no parser, whose setting up costs more than the rest of a quiet
+// reminder's start.
+std::optional<CommandLine> ownSwitchesAlone(const ProgramInfo &program, const QStringList &arguments)
+{
+    CommandLine line;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const qsizetype dashes = argument.startsWith(QLatin1String("--")) ? 2
+                                 : argument.startsWith(QLatin1Char('-')) ? 1
+                                                                         : 0;
+        if (dashes == 0)
+            return std::nullopt;
+        const QStringView name = QStringView(argument).sliced(dashes);
+        const auto own = std::find_if(program.switches.cbegin(), program.switches.cend(),
+                                      [&](const ProgramSwitch &s) { return s.name == name; });
+        if (own == program.switches.cend())
+            return std::nullopt;
+        if (!line.switches.contains(own->name))
+            line.switches << own->name;
+    }
+    // In the order the program names them, as the parser gives them.
+    QStringList ordered;
+    for (const ProgramSwitch &own : program.switches) {
+        if (line.switches.contains(own.name))
+            ordered << own.name;
+    }
+    line.switches = ordered;
+    return line;
+}
+} // namespace
+
 CommandLine parseCommandLine(const ProgramInfo &program, const QStringList &arguments)
 {
+    if (std::optional<CommandLine> line = ownSwitchesAlone(program, arguments))
+        return *std::move(line);
     CommandLine line;
     QCommandLineParser parser;
     setUp(parser, program, false);

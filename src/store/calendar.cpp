@@ -1,6 +1,7 @@
 #include "calendar.h"
 #include "regionalformat.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <algorithm>
@@ -13,24 +14,21 @@
 namespace calendar {
 
 namespace {
+// The day number of a date of the Gregorian calendar in a year after 0, as
+// QDate counts it, without QDate's checks: every task is dated this way,
+// once or twice each time the rules are matched.
+constexpr qint64 julianDay(qint64 year, int month, int day)
+{
+    // From March, so that the leap day ends the year.
+    const int a = month <= 2 ? 1 : 0;
+    const qint64 y = year + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
 // The days of the years 100 to 9999, the dates that parts can make.
-qint64 firstDay()
-{
-    static const qint64 day = QDate(100, 1, 1).toJulianDay();
-    return day;
-}
-
-qint64 lastDay()
-{
-    static const qint64 day = QDate(9999, 12, 31).toJulianDay();
-    return day;
-}
-
-bool inPartsYears(QDate date)
-{
-    const qint64 day = date.toJulianDay();
-    return date.isValid() && day >= firstDay() && day <= lastDay();
-}
+constexpr qint64 FirstDay = julianDay(100, 1, 1);
+constexpr qint64 LastDay = julianDay(9999, 12, 31);
 } // namespace
 
 std::optional<QDate> dateFromParts(qint16 year, qint16 month, qint16 day)
@@ -47,10 +45,10 @@ std::optional<QDate> dateFromParts(qint16 year, qint16 month, qint16 day)
     // A day offset moves at most about 90 years, so these can never come back.
     if (first < 1 || first > 10100)
         return std::nullopt;
-    const QDate date = QDate::fromJulianDay(QDate(first, monthOfYear, 1).toJulianDay() + (day - 1));
-    if (!inPartsYears(date))
+    const qint64 date = julianDay(first, monthOfYear, 1) + (day - 1);
+    if (date < FirstDay || date > LastDay)
         return std::nullopt;
-    return date;
+    return QDate::fromJulianDay(date);
 }
 
 QTime timeFromParts(qint16 hour, qint16 minute, qint16 second)
@@ -66,16 +64,29 @@ namespace detail {
 TodayCache todayCache;
 Clock clockHook;
 
-QDate readToday()
+// time() itself, not a function around it: it is called for every rule.
+Seconds secondsNow = &std::time;
+
+QDate todayAt(std::time_t now)
 {
-    if (clockHook)
-        return clockHook();
-    const std::time_t now = std::time(nullptr);
-    if (now != todayCache.second) {
-        todayCache.date = QDate::currentDate();
-        todayCache.second = now;
-    }
+    // The date of the second read, not of another read of the clock.
+    todayCache.date = QDateTime::fromSecsSinceEpoch(now).date();
+    todayCache.second = now;
     return todayCache.date;
+}
+
+std::optional<QDate> todayEachTimeFrom(QDate first, std::size_t done, std::time_t now, std::size_t count,
+                                       QDate *each)
+{
+    std::fill(each, each + done, first);
+    // The read that left the first one's second has been made already.
+    if (done > 0 && done < count)
+        each[done++] = todayAt(now);
+    for (; done < count; ++done)
+        each[done] = today();
+    if (count == 0 || !std::all_of(each + 1, each + count, [&](QDate day) { return day == each[0]; }))
+        return std::nullopt;
+    return each[0];
 }
 } // namespace detail
 
@@ -85,6 +96,14 @@ int daysSinceSunday(QDate date) { return date.dayOfWeek() % 7; }
 } // namespace
 
 Clock setClockHook(Clock clock) { return std::exchange(detail::clockHook, std::move(clock)); }
+
+Seconds setSecondsHook(Seconds seconds)
+{
+    // A second of the one clock says nothing of the other's.
+    detail::todayCache = detail::TodayCache();
+    const Seconds previous = std::exchange(detail::secondsNow, seconds ? seconds : &std::time);
+    return previous == &std::time ? nullptr : previous;
+}
 
 // Only ASCII letters make a code, so folding ASCII alone decides as a full
 // Unicode lower-casing would, without building a string for every rule.

@@ -5,6 +5,7 @@
 #include <QTime>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -25,6 +26,16 @@ inline QDate today();
 // Where today comes from; for tests that fix the day. Empty: the system's.
 using Clock = std::function<QDate()>;
 Clock setClockHook(Clock clock);
+// Where the system's today reads the seconds since the epoch; for tests
+// that move the clock itself, called as time() is. Null: time().
+using Seconds = std::time_t (*)(std::time_t *);
+Seconds setSecondsHook(Seconds seconds);
+
+// Today read `count` times in a row, as that many calls of today() would
+// read it: the date when every read gave the same one, else none, and
+// `each` (room for `count`) holds what each read gave. Reads within one
+// second of the clock cost no more than reading it.
+inline std::optional<QDate> todayEachTime(std::size_t count, QDate *each);
 
 // Whole units from `from` to `to` (negative when `to` is earlier). Unit codes
 // are compared without regard to case; an unknown code gives no result.
@@ -63,22 +74,47 @@ QString regionalDateAndTime(std::optional<QDate> date, QStringView between, QTim
 
 namespace detail {
 // The date only changes with the second, so the local date is worked out
-// once for each second of time(); matching a full list reads today for
-// every rule of every task, and a call per read would be most of it.
+// once for each second of the clock; matching a full list reads today for
+// every rule of every task, and a conversion per read would be most of it.
+// Worked out again at every new second, not only when the clock leaves
+// the day, so that a change of time zone is seen a second later, as a
+// clock on the screen would show it, and not at the old zone's midnight.
 struct TodayCache {
     std::time_t second = -1;
     QDate date;
 };
 extern TodayCache todayCache;
 extern Clock clockHook;
-QDate readToday();
+extern Seconds secondsNow;
+// The local date at `now`, kept as the cache's.
+QDate todayAt(std::time_t now);
+std::optional<QDate> todayEachTimeFrom(QDate first, std::size_t done, std::time_t now, std::size_t count,
+                                       QDate *each);
 } // namespace detail
 
 inline QDate today()
 {
-    if (!detail::clockHook && std::time(nullptr) == detail::todayCache.second)
-        return detail::todayCache.date;
-    return detail::readToday();
+    if (detail::clockHook)
+        return detail::clockHook();
+    const std::time_t now = detail::secondsNow(nullptr);
+    return now == detail::todayCache.second ? detail::todayCache.date : detail::todayAt(now);
+}
+
+inline std::optional<QDate> todayEachTime(std::size_t count, QDate *each)
+{
+    if (detail::clockHook || count == 0)
+        return detail::todayEachTimeFrom(QDate(), 0, 0, count, each);
+    // Nearly always every read falls in the second of the first: then each
+    // is a bare read of the clock.
+    const QDate first = today();
+    const std::time_t second = detail::todayCache.second;
+    std::time_t now = second;
+    std::size_t done = 1;
+    while (done < count && (now = detail::secondsNow(nullptr)) == second)
+        ++done;
+    if (done == count)
+        return first;
+    return detail::todayEachTimeFrom(first, done, now, count, each);
 }
 
 } // namespace calendar

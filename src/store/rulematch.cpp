@@ -137,6 +137,71 @@ CompiledRules compileRules(const AlertRule *rules, int ruleCount)
 
 CompiledRules compileRules(const TaskStore &store) { return compileRules(store.rules.data(), store.ruleCount); }
 
+namespace {
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return a % b != 0 && (a < 0) != (b < 0) ? q - 1 : q;
+}
+
+// The first day of a month, counted as year * 12 + month - 1; beyond the
+// years a due date can have, a day no later or no earlier than all of them.
+qint64 firstDayOfMonth(qint64 months)
+{
+    const qint64 year = floorDiv(months, 12);
+    if (year < 100)
+        return QDate(100, 1, 1).toJulianDay();
+    if (year > 9999)
+        return QDate(9999, 12, 31).toJulianDay() + 1;
+    return QDate(int(year), int(months - year * 12) + 1, 1).toJulianDay();
+}
+
+// The last due day with at most `units` of the rule's unit left from
+// `today`, as difference() counts them: the units left only grow with
+// the due day.
+qint64 lastDayWithin(const CompiledRules::Rule &rule, const calendar::DayParts &today, qint64 units)
+{
+    const qint64 month = qint64(today.year) * 12 + today.month - 1;
+    switch (rule.unit) {
+    case calendar::Unit::week:
+        // Whole weeks of the days between, rounded towards zero.
+        return today.julian + (units >= 0 ? 7 * units + 6 : 7 * units);
+    case calendar::Unit::weekStart:
+        return today.julian - today.sinceSunday + 7 * units + 6;
+    case calendar::Unit::month:
+        return firstDayOfMonth(month + units + 1) - 1;
+    case calendar::Unit::quarter:
+        return firstDayOfMonth(3 * (floorDiv(month, 3) + units + 1)) - 1;
+    case calendar::Unit::year:
+        return firstDayOfMonth(12 * (qint64(today.year) + units + 1)) - 1;
+    default:
+        return today.julian + floorDiv(units, rule.perDay);
+    }
+}
+
+// Where the match can change for `today`: for every rule, the first due
+// days past those it still weighs (16 bits of units either way), past
+// those it takes and past those it makes bold.
+void boundsOnDay(const CompiledRules &compiled, QDate today)
+{
+    CompiledRules::OnOneDay &day = compiled.onOneDay;
+    day.today = today.toJulianDay();
+    day.known = true;
+    day.bounds.clear();
+    const calendar::DayParts parts = calendar::partsOf(today);
+    for (const CompiledRules::Rule &rule : compiled.rules) {
+        if (rule.unit == calendar::Unit::none)
+            continue;
+        for (const qint64 units : {qint64(std::numeric_limits<qint16>::min()) - 1,
+                                   qint64(std::numeric_limits<qint16>::max()), qint64(rule.value), qint64(0)})
+            day.bounds.push_back(lastDayWithin(rule, parts, units) + 1);
+    }
+    std::sort(day.bounds.begin(), day.bounds.end());
+    day.bounds.erase(std::unique(day.bounds.begin(), day.bounds.end()), day.bounds.end());
+    day.matches.assign(day.bounds.size() + 1, std::nullopt);
+}
+} // namespace
+
 RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
 {
     RuleMatch match;
@@ -194,42 +259,35 @@ RuleMatch matchRules(const CompiledRules &compiled, const Task &task)
         return match;
     }
     // Today is read for each rule, in the rules' order, before the rules are
-    // weighed. Nearly always every read gives the same date and every rule
-    // counts whole days: then the match is the one made beforehand for the
-    // days left.
-    std::array<qint64, MostRules> todays;
-    bool same = true;
-    for (size_t i = 0; i < count; ++i) {
-        todays[i] = calendar::today().toJulianDay();
-        same = same && todays[i] == todays[0];
-    }
-    if (count > 0 && same && QDate::fromJulianDay(todays[0]).isValid()) {
-        const qint64 days = dueDay - todays[0];
+    // weighed. Nearly always every read gives the same date: then the match
+    // is one made before, for the days left when every rule counts whole
+    // days, else for the stretch of due days the task's falls in.
+    // Kept from task to task: making 128 dates costs more than the match.
+    thread_local std::array<QDate, MostRules> todays;
+    const std::optional<QDate> one = calendar::todayEachTime(count, todays.data());
+    if (one && one->isValid()) {
+        const QDate today = *one;
         if (compiled.wholeDays) {
+            const qint64 days = dueDay - today.toJulianDay();
             const auto &bounds = compiled.dayBounds;
             return compiled.byDays[size_t(std::upper_bound(bounds.begin(), bounds.end(), days) - bounds.begin())];
         }
-        // One today for all: the calendar's units passed are worked out
-        // once for each unit, and whole days' worth from the days left.
-        const QDate today = QDate::fromJulianDay(todays[0]);
-        for (const CompiledRules::Rule &rule : compiled.rules) {
-            qint64 passed = -days * rule.perDay;
-            if (rule.perDay == 0) {
-                Passed &known = byUnit[size_t(rule.unit)];
-                if (!known.known) {
-                    if (!dueParts)
-                        dueParts = calendar::partsOf(*dueDate);
-                    known = {true, todays[0], calendar::difference(rule.unit, *dueParts, partsOfToday(today))};
-                }
-                if (!known.units)
-                    continue;
-                passed = *known.units;
-            }
-            weigh(match, best, -passed, rule.value, rule.color, rule.popup);
+        CompiledRules::OnOneDay &day = compiled.onOneDay;
+        if (!day.known || day.today != today.toJulianDay())
+            boundsOnDay(compiled, today);
+        std::optional<RuleMatch> &known =
+            day.matches[size_t(std::upper_bound(day.bounds.begin(), day.bounds.end(), dueDay) - day.bounds.begin())];
+        if (!known) {
+            for (const CompiledRules::Rule &rule : compiled.rules)
+                weighRule(rule, today);
+            known = match;
         }
-        return match;
+        return *known;
     }
+    // Each read as it came; one that was not a date, the same for all.
+    if (one)
+        std::fill(todays.begin(), todays.begin() + qsizetype(count), *one);
     for (size_t i = 0; i < count; ++i)
-        weighRule(compiled.rules[i], QDate::fromJulianDay(todays[i]));
+        weighRule(compiled.rules[i], todays[i]);
     return match;
 }

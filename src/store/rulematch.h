@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 struct AlertRule;
@@ -26,7 +27,9 @@ RuleMatch matchRules(const AlertRule *rules, int ruleCount, const Task &task);
 
 // The rules with their unit codes read once, for matching a whole list:
 // the same results as above, without reading every code for every task.
-// It holds no date; today is still read for each rule of each task.
+// Today is still read for each rule of each task; what it keeps of a day
+// it has seen is only a cache of the matches on that day, which makes the
+// rules one object for one thread.
 struct CompiledRules {
     struct Rule {
         qint16 value = 0;
@@ -49,6 +52,17 @@ struct CompiledRules {
     // bound on.
     std::vector<qint32> dayBounds;
     std::vector<RuleMatch> byDays;
+    // Otherwise, for one today, the match is the same for every due day
+    // between two bounds (each a first due day on which some rule starts or
+    // stops taking the task, being weighed or making it bold): each is
+    // weighed for the first task due there and kept while today is the same.
+    struct OnOneDay {
+        qint64 today = 0;
+        bool known = false;
+        std::vector<qint64> bounds;
+        std::vector<std::optional<RuleMatch>> matches;
+    };
+    mutable OnOneDay onOneDay;
 };
 CompiledRules compileRules(const AlertRule *rules, int ruleCount);
 CompiledRules compileRules(const TaskStore &store);

@@ -10,10 +10,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -75,6 +78,27 @@ QStringList run(const TaskStore &store, const QString &statePath)
     if (!writeRemindState(statePath, withReminded(read.state, store, due, today)))
         return {QStringLiteral("<not written>")};
     return titles(store, due);
+}
+
+// What the reminder's first look must find in a state read as values:
+// its day, and the value of each fingerprint of this version, in order.
+RemindedValues valuesOf(const RemindState &state)
+{
+    RemindedValues values;
+    values.day = state.day;
+    for (const QByteArray &digest : state.reminded) {
+        if (digest.size() == 16)
+            values.values.push_back(digest.toULongLong(nullptr, 16));
+        else
+            values.legacy = true;
+    }
+    std::sort(values.values.begin(), values.values.end());
+    return values;
+}
+
+bool operator==(const RemindedValues &a, const RemindedValues &b)
+{
+    return a.day == b.day && a.values == b.values && a.legacy == b.legacy;
 }
 
 enum class Change { None, NextDay, Title, Description, DueMoved, ForName, RuleWidened, RuleColour, RuleOffAndOn,
@@ -227,6 +251,20 @@ private slots:
         QTest::newRow("rules between") << "ttl=a\r\n" + due
                                               + "act=addtask\r\nval=3\r\nunt=d\r\nact=addalert\r\nfor=b\r\nact=addtask\r\n";
         QTest::newRow("cut short") << "ttl=a\r\n" + due + "act=addtask\r\nttl=b\r\nact=add";
+        // Texts of every length about the eight bytes the look takes at a
+        // time, of ASCII, the code page's upper half, bars and tildes.
+        QRandomGenerator random(20270103);
+        QByteArray mixed = "[Tasks]\r\n";
+        const QByteArray alphabet = QByteArray("abc XYZ 09 |~|~ ~| \x80\x81\x9f\xa0\xe9\xff") + '\0';
+        const auto text = [&] {
+            QByteArray bytes;
+            for (int n = int(random.bounded(41)); n > 0; --n)
+                bytes += alphabet.at(random.bounded(int(alphabet.size())));
+            return bytes;
+        };
+        for (int i = 0; i < 300; ++i)
+            mixed += "ttl=" + text() + "\r\nfor=" + text() + "\r\ndes=" + text() + "\r\n" + due + "act=addtask\r\n";
+        QTest::newRow("seeded random texts") << mixed;
     }
     void fingerprintOfBytesIsTheTasks()
     {
@@ -253,7 +291,57 @@ private slots:
             state.reminded.insert(legacy ? legacyTaskFingerprint(whole->tasks[0]) : taskFingerprint(whole->tasks[0]));
             QCOMPARE(tasksToRemind(*dueDays, texts, state, day0, all), tasksToRemind(*whole, state, day0, all));
             QCOMPARE(tasksToRemind(*dueDays, texts, state, day0, all).size(), qsizetype(whole->taskCount - 1));
+            // And by the state's values, which know no digest of the first
+            // version.
+            const RemindedValues values = parseRemindedValues(remindStateBytes(state));
+            QCOMPARE(values.legacy, legacy);
+            if (!legacy) {
+                QCOMPARE(tasksToRemind(*dueDays, texts, values, day0, all), tasksToRemind(*whole, state, day0, all));
+                QCOMPARE(tasksToRemind(*dueDays, texts, values, day0.addDays(1), all), all);
+            }
         }
+        // Every task, taken two at a time by the look by values: those the
+        // state holds go, by the fingerprints of the decoded tasks.
+        RemindState half;
+        half.day = day0;
+        QList<int> others;
+        for (int i = 0; i < whole->taskCount; ++i) {
+            if (i % 3 == 1)
+                half.reminded.insert(taskFingerprint(whole->tasks[i]));
+            else
+                others << i;
+        }
+        QCOMPARE(tasksToRemind(*dueDays, texts, parseRemindedValues(remindStateBytes(half)), day0, all), others);
+    }
+
+    // A state of many digests, most of no task: the look by values finds
+    // the tasks the state holds, and only those.
+    void manyRemindedAreFoundAsInTheState()
+    {
+        const QByteArray due = "day=4\r\nmon=3\r\nyea=2024\r\nhou=9\r\nmin=5\r\nsec=0\r\n";
+        QByteArray file = "[Tasks]\r\n";
+        for (int i = 0; i < 400; ++i)
+            file += "ttl=task " + QByteArray::number(i) + "\r\n" + due + "act=addtask\r\n";
+        auto store = std::make_unique<TaskStore>();
+        QList<TaskTextBytes> texts;
+        (void)parseDueDays(*store, file, &texts);
+        QList<int> all;
+        for (int i = 0; i < store->taskCount; ++i)
+            all << i;
+        QRandomGenerator random(20270103);
+        RemindState state;
+        state.day = day0;
+        for (int i = 0; i < store->taskCount; i += 3)
+            state.reminded.insert(taskFingerprint(texts[i], store->tasks[i]));
+        for (int i = 0; i < 3000; ++i)
+            state.reminded.insert(QByteArray::number(random.generate64(), 16).rightJustified(16, '0'));
+        for (const QByteArray &edge : {QByteArray(16, '0'), QByteArray(16, 'f')})
+            state.reminded.insert(edge);
+        const RemindedValues values = parseRemindedValues(remindStateBytes(state));
+        QCOMPARE(values.values.size(), size_t(state.reminded.size()));
+        const QList<int> byValues = tasksToRemind(*store, texts, values, day0, all);
+        QCOMPARE(byValues, tasksToRemind(*store, texts, state, day0, all));
+        QCOMPARE(byValues.size(), qsizetype(store->taskCount - (store->taskCount + 2) / 3));
     }
 
     // A state the first version wrote today still knows the tasks it
@@ -272,6 +360,71 @@ private slots:
         const RemindState next = withReminded(read.state, *store, due, day0);
         QVERIFY(remindStateBytes(next).startsWith("tolvane-reminded 2\n"));
         QCOMPARE(tasksToRemind(*store, parseRemindState(remindStateBytes(next)).state, day0), QList<int>());
+    }
+
+    // The first look reads the state as values; they must be the state's.
+    void stateReadAsValues_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray day = "day 2024-03-10\n";
+        QTest::newRow("no digests") << "tolvane-reminded 2\n" + day;
+        QTest::newRow("in order") << "tolvane-reminded 2\n" + day + "0000000000000001\n00ff00ff00ff00ff\nffffffffffffffff\n";
+        QTest::newRow("out of order, twice") << "tolvane-reminded 2\n" + day
+                                                    + "fedcba9876543210\n0123456789abcdef\nfedcba9876543210\n";
+        QTest::newRow("first version's beside") << "tolvane-reminded 1\n" + day + QByteArray(64, 'e') + "\n"
+                                                       + "0123456789abcdef\n";
+    }
+    void stateReadAsValues()
+    {
+        QFETCH(QByteArray, bytes);
+        const RemindStateRead read = parseRemindState(bytes);
+        QCOMPARE(read.warning, QString());
+        QVERIFY(parseRemindedValues(bytes) == valuesOf(read.state));
+    }
+
+    // Both folders' states, as the keeper reads them whole and as values.
+    void keeperReadsValuesAsTheState_data()
+    {
+        QTest::addColumn<QByteArray>("home");    // empty: no file
+        QTest::addColumn<QByteArray>("session"); // empty: no file
+        const auto state = [](QDate day, const QList<QByteArray> &digests) {
+            return remindStateBytes({day, QSet<QByteArray>(digests.cbegin(), digests.cend())});
+        };
+        const QByteArray a(16, 'a'), b(16, 'b'), c(16, 'c');
+        const QDate day(2024, 3, 10);
+        QTest::newRow("one day in both") << state(day, {a, b}) << state(day, {b, c});
+        QTest::newRow("the session's older") << state(day, {a}) << state(day.addDays(-1), {c});
+        QTest::newRow("the home's older") << state(day.addDays(-1), {a}) << state(day, {c});
+        QTest::newRow("home alone") << state(day, {a}) << QByteArray();
+        QTest::newRow("session alone") << QByteArray() << state(day, {c});
+        QTest::newRow("neither") << QByteArray() << QByteArray();
+        QTest::newRow("the home's not a state") << QByteArray("not ours\n") << state(day, {c});
+        QTest::newRow("the session's not a state") << state(day, {a}) << QByteArray("not ours\n");
+        QTest::newRow("the home's too large")
+            << "tolvane-reminded 2\nday 2024-03-10\n" + (a + "\n").repeated(16000) << state(day, {c});
+        QTest::newRow("the first version's in the session")
+            << state(day, {a}) << state(day, {QByteArray(64, 'd')});
+    }
+    void keeperReadsValuesAsTheState()
+    {
+        QFETCH(QByteArray, home);
+        QFETCH(QByteArray, session);
+        QTemporaryDir state;
+        QTemporaryDir runtime;
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        for (const auto &[path, bytes] : {std::pair(remindStatePath(), home), std::pair(sessionStatePath(), session)}) {
+            if (bytes.isEmpty())
+                continue;
+            // The folders made as the keeper makes them, then the bytes.
+            QVERIFY(writeRemindState(path, {}));
+            QVERIFY(testsupport::writeFile(path, bytes));
+        }
+        RemindKeeper keeper;
+        const RemindState whole = keeper.read().state;
+        QVERIFY(keeper.readValues() == valuesOf(whole));
+        qunsetenv("XDG_RUNTIME_DIR");
     }
 
     void badStateIsRebuilt_data()
@@ -297,6 +450,10 @@ private slots:
     void badStateIsRebuilt()
     {
         QFETCH(QByteArray, bytes);
+        // Read as values, nothing is taken from it either (the size is the
+        // file's, asked of the keeper below).
+        if (!parseRemindState(bytes).warning.isEmpty())
+            QVERIFY(parseRemindedValues(bytes) == RemindedValues());
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("reminded"));

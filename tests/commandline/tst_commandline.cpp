@@ -105,6 +105,20 @@ private slots:
                                            << QStringList();
         QTest::newRow("takes no value") << true << QStringList{QStringLiteral("--remind=now")} << Action::Error
                                         << QStringList();
+        // The switch alone is read without the parser; these must come out
+        // as the parser has them.
+        QTest::newRow("given twice, once in each spelling")
+            << true << QStringList{QStringLiteral("--remind"), QStringLiteral("-remind")} << Action::Run << remind;
+        QTest::newRow("three dashes are another option")
+            << true << QStringList{QStringLiteral("---remind")} << Action::Error << QStringList();
+        QTest::newRow("a bare dash is an argument") << true << QStringList{QStringLiteral("--remind"), QStringLiteral("-")}
+                                                    << Action::Error << remind;
+        QTest::newRow("names are case-sensitive")
+            << true << QStringList{QStringLiteral("--Remind")} << Action::Error << QStringList();
+        QTest::newRow("after the end of options")
+            << true << QStringList{QStringLiteral("--remind"), QStringLiteral("--")} << Action::Run << remind;
+        QTest::newRow("beside --help") << true << QStringList{QStringLiteral("--remind"), QStringLiteral("--help")}
+                                       << Action::Help << remind;
     }
 
     void ownSwitches()

@@ -4,7 +4,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <ctime>
 #include <optional>
+#include <vector>
+
+#include <stdlib.h>
 
 Q_DECLARE_METATYPE(std::optional<QDate>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
@@ -22,6 +26,49 @@ char *toString(const std::optional<qint64> &value)
 }
 } // namespace QTest
 
+namespace {
+// A clock of seconds that gives `seconds` in turn, one a read, and then
+// the last one again.
+std::vector<std::time_t> seconds;
+size_t secondsRead = 0;
+std::time_t givenSeconds(std::time_t *out)
+{
+    const std::time_t now = seconds.empty() ? 0 : seconds[std::min(secondsRead, seconds.size() - 1)];
+    ++secondsRead;
+    if (out)
+        *out = now;
+    return now;
+}
+
+std::time_t utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC).toSecsSinceEpoch();
+}
+
+// The local date at a second as the C library has it, beside Qt's.
+QDate localDate(std::time_t at)
+{
+    std::tm parts{};
+    localtime_r(&at, &parts);
+    return QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+}
+
+// A time zone for the length of a test; POSIX rules need no zone files.
+class Zone {
+public:
+    explicit Zone(const char *rule) : before(qgetenv("TZ")) { set(rule); }
+    ~Zone() { set(before.constData()); }
+    static void set(const char *rule)
+    {
+        qputenv("TZ", rule);
+        tzset();
+    }
+
+private:
+    QByteArray before;
+};
+} // namespace
+
 class tst_Calendar : public QObject {
     Q_OBJECT
 
@@ -30,6 +77,7 @@ private slots:
     void cleanup()
     {
         calendar::setClockHook(nullptr);
+        calendar::setSecondsHook(nullptr);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
@@ -73,6 +121,35 @@ private slots:
         QFETCH(int, day);
         QFETCH(std::optional<QDate>, expected);
         QCOMPARE(calendar::dateFromParts(qint16(year), qint16(month), qint16(day)), expected);
+    }
+
+    // The day numbers are worked out without QDate; over every year a
+    // task can give, months and days that roll over either way, they must
+    // be QDate's.
+    void dateFromPartsIsQDates()
+    {
+        const auto byQDate = [](int year, int month, int day) -> std::optional<QDate> {
+            int y = year;
+            if (y >= 0 && y <= 99)
+                y += y <= 29 ? 2000 : 1900;
+            const int months = y * 12 + (month - 1);
+            const int first = months >= 0 ? months / 12 : -((-months + 11) / 12);
+            if (first < 1 || first > 10100)
+                return std::nullopt;
+            const QDate date = QDate(first, months - first * 12 + 1, 1).addDays(day - 1);
+            if (date < QDate(100, 1, 1) || date > QDate(9999, 12, 31))
+                return std::nullopt;
+            return date;
+        };
+        for (int year = -40; year <= 10120; ++year) {
+            for (const int month : {-13, 0, 1, 2, 3, 12, 13, 25}) {
+                for (const int day : {-400, -1, 0, 1, 28, 29, 31, 32, 400}) {
+                    const std::optional<QDate> date = calendar::dateFromParts(qint16(year), qint16(month), qint16(day));
+                    if (date != byQDate(year, month, day))
+                        QFAIL(qPrintable(QStringLiteral("%1-%2-%3").arg(year).arg(month).arg(day)));
+                }
+            }
+        }
     }
 
     void timeFromParts_data()
@@ -165,6 +242,120 @@ private slots:
         QCOMPARE(calendar::today(), QDate(2003, 5, 7));
         calendar::setClockHook(nullptr);
         QCOMPARE(calendar::today(), QDate::currentDate());
+    }
+
+    // Today is worked out once a second of the clock; at every second it
+    // must be the local date, over a midnight, a clock set back and days
+    // that summer time makes longer or shorter.
+    void todayAtEachSecond_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<qint64>("midnight"); // a local midnight, or where one would be
+        QTest::newRow("UTC") << QByteArray("UTC0") << qint64(utc(2027, 1, 3));
+        QTest::newRow("far east of UTC") << QByteArray("XST-14") << qint64(utc(2027, 1, 2, 10));
+        QTest::newRow("west of UTC") << QByteArray("YST9") << qint64(utc(2027, 1, 3, 9));
+        // Summer time that starts at midnight, which never comes that night,
+        // and ends at midnight, which comes twice.
+        QTest::newRow("summer time from midnight")
+            << QByteArray("BRT3BRST,M11.1.0/0,M2.3.0/0") << qint64(utc(2026, 11, 1, 3));
+        QTest::newRow("summer time to midnight")
+            << QByteArray("BRT3BRST,M11.1.0/0,M2.3.0/0") << qint64(utc(2027, 2, 21, 2));
+        QTest::newRow("summer time at 2 o'clock")
+            << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << qint64(utc(2027, 3, 27, 23));
+    }
+    void todayAtEachSecond()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(qint64, midnight);
+        const Zone inZone(zone.constData());
+        calendar::setSecondsHook(givenSeconds);
+        const std::time_t m = std::time_t(midnight);
+        // Twice each, then back over midnight and on again.
+        seconds = {m - 2, m - 2, m - 1, m, m, m + 1, m - 1, m + 3599, m + 3600, m + 3600, m + 3601, m - 1, m};
+        secondsRead = 0;
+        for (const std::time_t second : std::vector<std::time_t>(seconds)) {
+            const QByteArray where = QByteArray::number(qint64(second - m)) + " s from midnight";
+            QVERIFY2(calendar::today() == localDate(second), where);
+        }
+        QCOMPARE(secondsRead, seconds.size());
+        QVERIFY(localDate(m - 1) != localDate(m + 3601));
+    }
+
+    // A new time zone is seen from the next second, not at the old zone's
+    // midnight.
+    void zoneChangeIsSeenTheNextSecond()
+    {
+        const Zone inZone("UTC0");
+        calendar::setSecondsHook(givenSeconds);
+        const std::time_t evening = utc(2027, 1, 2, 20);
+        seconds = {evening, evening + 1};
+        secondsRead = 0;
+        QCOMPARE(calendar::today(), QDate(2027, 1, 2));
+        Zone::set("XST-14");
+        QCOMPARE(calendar::today(), QDate(2027, 1, 3));
+    }
+
+    // Today read many times in a row must come out as each read one by one,
+    // reading the clock as often, whenever the clock moves between reads.
+    void todayEachTimeIsEachRead_data()
+    {
+        QTest::addColumn<QList<int>>("steps"); // seconds from midnight, a read each
+
+        QTest::newRow("none") << QList<int>();
+        QTest::newRow("one read") << QList<int>{-1};
+        QTest::newRow("all in one second") << QList<int>{-1, -1, -1, -1, -1};
+        QTest::newRow("a new second of the same day") << QList<int>{-3, -3, -2, -2, -2};
+        QTest::newRow("midnight at the third read") << QList<int>{-1, -1, 0, 0, 0};
+        QTest::newRow("midnight at the last read") << QList<int>{-1, -1, -1, -1, 0};
+        QTest::newRow("midnight at the second read, then on") << QList<int>{-1, 0, 1, 2};
+        QTest::newRow("clock set back over midnight") << QList<int>{0, 0, -1, -1};
+        QTest::newRow("back and forth") << QList<int>{-1, 0, -1, 0};
+        QTest::newRow("a new second, then midnight") << QList<int>{-2, -1, -1, 0};
+    }
+    void todayEachTimeIsEachRead()
+    {
+        QFETCH(QList<int>, steps);
+        const Zone inZone("CET-1CEST,M3.5.0,M10.5.0/3");
+        const std::time_t m = utc(2027, 1, 2, 23);
+        seconds.clear();
+        for (const int step : steps)
+            seconds.push_back(m + step);
+
+        // One by one, from a clock that has not been read before.
+        calendar::setSecondsHook(givenSeconds);
+        secondsRead = 0;
+        QList<QDate> plain;
+        for (qsizetype i = 0; i < steps.size(); ++i)
+            plain << calendar::today();
+        const size_t plainReads = secondsRead;
+
+        calendar::setSecondsHook(givenSeconds);
+        secondsRead = 0;
+        std::vector<QDate> each(size_t(steps.size()), QDate(1, 1, 1));
+        const std::optional<QDate> one = calendar::todayEachTime(each.size(), each.data());
+        QCOMPARE(secondsRead, plainReads);
+        QCOMPARE(plainReads, size_t(steps.size()));
+        const bool same = !plain.isEmpty() && plain.count(plain.constFirst()) == plain.size();
+        QCOMPARE(one.has_value(), same);
+        if (same)
+            QCOMPARE(*one, plain.constFirst());
+        else if (!plain.isEmpty())
+            QCOMPARE(QList<QDate>(each.cbegin(), each.cend()), plain);
+    }
+
+    // With a test's clock of dates, each read asks it.
+    void todayEachTimeAsksTheTestClock()
+    {
+        static int asked = 0;
+        asked = 0;
+        calendar::setClockHook([] { return QDate(2003, 5, 7).addDays(asked++ / 2); });
+        QDate each[3];
+        QCOMPARE(calendar::todayEachTime(2, each), std::optional(QDate(2003, 5, 7)));
+        QCOMPARE(asked, 2);
+        QCOMPARE(calendar::todayEachTime(3, each), std::optional<QDate>());
+        QCOMPARE(asked, 5);
+        QCOMPARE(each[0], QDate(2003, 5, 8));
+        QCOMPARE(each[2], QDate(2003, 5, 9));
     }
 
     void regionalText_data()

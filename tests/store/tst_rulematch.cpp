@@ -4,10 +4,12 @@
 
 #include "builders.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -31,6 +33,41 @@ Task dueOn(QDate date, int hour, int minute = 0) { return dueOn(date, QTime(hour
 Task dueIn(int days) { return dueOn(wednesday.addDays(days)); }
 
 Task dueParts(int year, int month, int day) { return testsupport::taskDue(year, month, day); }
+
+// Due days about where a rule of `units` in any unit starts or stops taking
+// a task on `today`, found by QDate's own arithmetic: each unit's step
+// from today and the next one, the day before and after.
+std::vector<Task> edgesOf(QDate today, std::vector<int> units)
+{
+    for (size_t i = 0, count = units.size(); i < count; ++i)
+        units.push_back(units[i] + 1);
+    std::vector<Task> tasks;
+    if (!today.isValid())
+        return tasks;
+    const QDate sunday = today.addDays(-(today.dayOfWeek() % 7));
+    const QDate month(today.year(), today.month(), 1);
+    const QDate quarter(today.year(), (today.month() - 1) / 3 * 3 + 1, 1);
+    const QDate year(today.year(), 1, 1);
+    for (const int n : units) {
+        std::vector<QDate> steps{today.addDays(n), today.addDays(7 * qint64(n)), today.addDays(7 * qint64(n) + 6),
+                                 sunday.addDays(7 * qint64(n))};
+        for (QDate edge : {month.addMonths(n), quarter.addMonths(3 * n), year.addYears(n)}) {
+            // QDate has no year 0: from a year before it, a step in months
+            // or years lands a year later than the units count.
+            if (today.year() < 0 && edge.year() > 0)
+                edge = edge.addYears(-1);
+            steps.push_back(edge);
+        }
+        for (const QDate edge : steps) {
+            for (const int day : {-1, 0, 1}) {
+                const QDate due = edge.addDays(day);
+                if (due.isValid() && due.year() >= 100 && due.year() <= 9999)
+                    tasks.push_back(dueOn(due));
+            }
+        }
+    }
+    return tasks;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Task)
@@ -147,15 +184,25 @@ private slots:
     void compiledAgreesWithPlain_data()
     {
         QTest::addColumn<QStringList>("units");
+        QTest::addColumn<QList<int>>("values");
+        const QList<int> values{-32768, -400, -31, -7, -1, 0, 1, 2, 6, 7, 30, 92, 366, 1440, 32767};
         for (const char *unit : {"d", "D", "y", "Y", "w", "W", "ww", "wW", "m", "M", "q", "Q", "yyyy", "YyYy", "h",
                                  "H", "n", "N", "s", "S", "", "x", "dd", "yy", "yyy", "d ", " d"})
-            QTest::newRow(*unit ? unit : "(empty)") << QStringList{QString::fromLatin1(unit)};
-        QTest::newRow("non-ASCII letter") << QStringList{QStringLiteral("\u00E9")};
-        QTest::newRow("all units mixed") << QStringList{"d", "w", "ww", "m", "q", "yyyy", "h", "n", "s", "x"};
+            QTest::newRow(*unit ? unit : "(empty)") << QStringList{QString::fromLatin1(unit)} << values;
+        QTest::newRow("non-ASCII letter") << QStringList{QStringLiteral("\u00E9")} << values;
+        const QStringList allUnits{"d", "w", "ww", "m", "q", "yyyy", "h", "n", "s", "x"};
+        QTest::newRow("all units mixed") << allUnits << values;
+        // Thresholds that are neither 0 nor at the ends of 16 bits: where the
+        // bold and the units that fit in 16 bits end is no rule's threshold.
+        const QList<int> inner{-400, -31, -7, -1, 1, 2, 6, 7, 30, 92, 366, 1440};
+        for (const QString &unit : allUnits)
+            QTest::newRow(qPrintable(unit + QStringLiteral(", inner thresholds"))) << QStringList{unit} << inner;
+        QTest::newRow("all units mixed, inner thresholds") << allUnits << inner;
     }
     void compiledAgreesWithPlain()
     {
         QFETCH(QStringList, units);
+        QFETCH(QList<int>, values);
         static QDate clockDate;
         static bool moving = false;
         static int calls = 0;
@@ -164,7 +211,6 @@ private slots:
             const int call = calls++;
             return moving && clockDate.isValid() ? clockDate.addDays(call % 2) : clockDate;
         });
-        const int values[] = {-32768, -400, -31, -7, -1, 0, 1, 2, 6, 7, 30, 92, 366, 1440, 32767};
         auto store = std::make_unique<TaskStore>();
         int count = 0;
         for (const int value : values) {
@@ -191,17 +237,32 @@ private slots:
             tasks.push_back(dueIn(days));
         tasks.push_back(dueParts(10000, 1, 1));
         tasks.push_back(dueParts(3, 13, 0));
-        // A Sunday, a Saturday, the last day of a year, and no date at all;
-        // each also with the clock moving on.
+        // The first and last days a due date can have.
+        for (const QDate due : {QDate(100, 1, 1), QDate(100, 1, 2), QDate(100, 2, 10), QDate(9999, 11, 20),
+                                QDate(9999, 12, 30), QDate(9999, 12, 31)})
+            tasks.push_back(dueOn(due));
+        // A Sunday, a Saturday, the last day of a year, the end of a month
+        // longer than the next, a leap day, the first of a quarter, days
+        // whose units reach beyond the years a due date can have, a year
+        // before year 1, and no date at all; each also with the clock
+        // moving on.
         std::vector<std::pair<QDate, bool>> clocks;
-        for (const QDate today : {wednesday, QDate(2003, 5, 11), QDate(2003, 5, 10), QDate(2003, 12, 31), QDate()}) {
+        for (const QDate today : {wednesday, QDate(2003, 5, 11), QDate(2003, 5, 10), QDate(2003, 12, 31),
+                                  QDate(2003, 1, 31), QDate(2004, 2, 29), QDate(2003, 4, 1), QDate(150, 3, 1),
+                                  QDate(9990, 12, 31), QDate(-5, 6, 15), QDate()}) {
             clocks.emplace_back(today, false);
             clocks.emplace_back(today, true);
         }
+        // Where each rule's bounds fall, on either side.
+        std::vector<int> edges{-32769, -32768, 0, 32767};
+        edges.insert(edges.end(), values.begin(), values.end());
         for (const auto &[today, move] : clocks) {
             clockDate = today;
             moving = move;
-            for (const Task &task : tasks) {
+            std::vector<Task> onThisDay = tasks;
+            const std::vector<Task> edgeTasks = edgesOf(today, edges);
+            onThisDay.insert(onThisDay.end(), edgeTasks.begin(), edgeTasks.end());
+            for (const Task &task : onThisDay) {
                 calls = 0;
                 const RuleMatch plain = ::matchRules(*store, task);
                 const int plainCalls = calls;
@@ -250,6 +311,40 @@ private slots:
         calendar::setClockHook([] { return wednesday; });
         QCOMPARE(calls, 2);
         QCOMPARE(match.listColor, green);
+    }
+
+    // The same on the system's clock, which the compiled rules read in a
+    // tighter loop: midnight passes between the rules' reads.
+    void todayIsReadForEachRuleOfTheClock()
+    {
+        static std::time_t seconds[2];
+        static size_t reads = 0;
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "XST-14");
+        tzset();
+        // Local midnight at the start of the Wednesday.
+        const std::time_t midnight = QDateTime(wednesday, QTime(0, 0)).toSecsSinceEpoch();
+        seconds[0] = midnight - 1;
+        seconds[1] = midnight;
+        calendar::setClockHook(nullptr);
+        calendar::setSecondsHook([](std::time_t *) { return seconds[std::min<size_t>(reads++, 1)]; });
+        auto store = std::make_unique<TaskStore>();
+        store->rules[0] = rule(0, "d", red);
+        store->rules[1] = rule(-1, "d", green);
+        store->ruleCount = 2;
+        const Task dueTuesday = dueIn(-1);
+        for (const bool compiled : {false, true}) {
+            reads = 0;
+            calendar::setSecondsHook(calendar::setSecondsHook(nullptr)); // a clock not read before
+            const RuleMatch match =
+                compiled ? ::matchRules(compileRules(*store), dueTuesday) : ::matchRules(*store, dueTuesday);
+            QCOMPARE(reads, size_t(2));
+            QCOMPARE(match.listColor, green);
+        }
+        calendar::setSecondsHook(nullptr);
+        calendar::setClockHook([] { return wednesday; });
+        qputenv("TZ", zone);
+        tzset();
     }
 };
 
