@@ -159,7 +159,12 @@ bool replacePage(const QString &path, const QByteArray &bytes, QString *why)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = target + '.' + QByteArray::number(qint64(::getpid()));
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // A file of our own, never one already there: what a run of the same
+    // number left behind is taken away first.
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temporary.constData(), flags, 0666);
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.constData()) == 0)
+        fd = ::open(temporary.constData(), flags, 0666);
     if (fd < 0) {
         *why = errnoText(errno);
         return false;

@@ -312,6 +312,42 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("al.html")});
     }
 
+    // What a run of the same process number left beside the page is
+    // replaced, never written through: a link to another file stays as it is.
+    void leftoverOfTheSameNumberIsNotWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("hard link") << false;
+        QTest::newRow("symbolic link") << true;
+    }
+
+    void leftoverOfTheSameNumberIsNotWrittenThrough()
+    {
+        QFETCH(bool, symbolic);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("al.html"));
+        const QString other = dir.filePath(QStringLiteral("other.txt"));
+        {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kept");
+        }
+        const QByteArray leftover = QFile::encodeName(path) + '.' + QByteArray::number(qint64(::getpid()));
+        const QByteArray target = QFile::encodeName(other);
+        QCOMPARE(symbolic ? ::symlink(target.constData(), leftover.constData())
+                          : ::link(target.constData(), leftover.constData()),
+                 0);
+        const AlertReport report = writeAlertPage(emptyAlertPage(), path);
+        QVERIFY2(report.written, qPrintable(report.errorString));
+        QFile kept(other);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), report.page.bytes);
+    }
+
     void unwritablePageStillReportsMarks_data()
     {
         QTest::addColumn<bool>("noPath");
