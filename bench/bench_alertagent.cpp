@@ -165,6 +165,26 @@ void print(const char *name, const Summary &s)
                 s.min * 1e3);
 }
 
+// The popup a reminder started lives on in a session of its own, and
+// would hold the bench's output open: it is known by its program and its
+// folder.
+void endPopupsIn(const QString &dawnpost, const QString &folder)
+{
+    const QString program = QFileInfo(dawnpost).canonicalFilePath();
+    const QString where = QFileInfo(folder).canonicalFilePath();
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : pids) {
+        bool number = false;
+        const pid_t pid = pid_t(name.toInt(&number));
+        if (!number || pid == getpid())
+            continue;
+        const QString proc = QStringLiteral("/proc/") + name;
+        if (QFile::symLinkTarget(proc + QStringLiteral("/exe")) == program
+            && QFile::symLinkTarget(proc + QStringLiteral("/cwd")) == where)
+            kill(pid, SIGKILL);
+    }
+}
+
 // The day's first reminder of the folder's marked tasks. No notification
 // server answers on a bus that is not there, so it shows the popup
 // instead (offscreen), which records every task it shows; then it is
@@ -182,6 +202,7 @@ bool fillReminded(const QString &dawnpost, const QString &folder, const QString 
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+    endPopupsIn(dawnpost, folder);
     const RemindState state = readRemindState(path).state;
     return state.day == calendar::today() && state.reminded.size() == tasks;
 }
