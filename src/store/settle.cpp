@@ -26,8 +26,10 @@ bool FileStamp::racilyClean() const
     // is wider than a tick because a network file system's server stamps
     // the file by its own clock, which may be some way off ours. It costs
     // little: a stamp taken right after a save is within any window, and
-    // deciding one is a read and a compare of the bytes.
-    const bool wholeSeconds = mtime % 1000000000 == 0 && ctime % 1000000000 == 0;
+    // deciding one is a read and a compare of the bytes. The mtime alone
+    // tells the clock: a FAT file system keeps it in two seconds, but its
+    // ctime in hundredths.
+    const bool wholeSeconds = mtime % 1000000000 == 0;
     const qint64 granularity = wholeSeconds ? qint64(2) * 1000000000 : qint64(100) * 1000000;
     return takenAt - std::max(mtime, ctime) < granularity;
 }

@@ -47,6 +47,8 @@ class TestSettle : public QObject {
 private slots:
     void settling_data();
     void settling();
+    void racilyClean_data();
+    void racilyClean();
 };
 
 void TestSettle::settling_data()
@@ -186,6 +188,40 @@ void TestSettle::settling()
     QCOMPARE(got.verdict, verdict);
     QCOMPARE(got.waitNs, waitNs);
     QCOMPARE(got.settled(), verdict != Settling::Verdict::Wait);
+}
+
+void TestSettle::racilyClean_data()
+{
+    QTest::addColumn<qint64>("mtime");
+    QTest::addColumn<qint64>("ctime");
+    QTest::addColumn<qint64>("takenAt");
+    QTest::addColumn<bool>("ownMtime");
+    QTest::addColumn<bool>("racily");
+
+    const qint64 fine = T + 123'456'789;
+    QTest::newRow("nanoseconds, within a tick") << fine << fine << fine + 50 * Ms << false << true;
+    QTest::newRow("nanoseconds, past a tick") << fine << fine << fine + 150 * Ms << false << false;
+    QTest::newRow("own mtime") << fine << fine << fine << true << false;
+    QTest::newRow("whole seconds, within two") << T << T << T + 1500 * Ms << false << true;
+    QTest::newRow("whole seconds, past two") << T << T << T + 2500 * Ms << false << false;
+    // A FAT file system keeps the mtime in two seconds but the ctime in
+    // hundredths: the mtime alone tells the clock.
+    QTest::newRow("mtime in two seconds, ctime in hundredths")
+        << T << T - 3 * 86'400 * S + 370 * Ms << T + 1500 * Ms << false << true;
+}
+
+void TestSettle::racilyClean()
+{
+    QFETCH(qint64, mtime);
+    QFETCH(qint64, ctime);
+    QFETCH(qint64, takenAt);
+    QFETCH(bool, ownMtime);
+    QFETCH(bool, racily);
+
+    FileStamp s = stamp("tasks", 3, mtime, ctime, 0);
+    s.takenAt = takenAt;
+    s.ownMtime = ownMtime;
+    QCOMPARE(s.racilyClean(), racily);
 }
 
 QTEST_GUILESS_MAIN(TestSettle)
