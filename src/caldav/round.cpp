@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 // A round goes: the task file and the side file read; the calendar's state
 // (one request); what changed there since the token, and those items
@@ -313,7 +314,10 @@ void SyncRound::setFirstSyncQuestion(std::function<void(FirstSyncFound, FirstSyn
 
 void SyncRound::setProgress(std::function<void(int, int)> progress) { d->progress = std::move(progress); }
 
-void SyncRound::setStopHook(std::function<bool(Stop)> hook) { stopHook() = std::move(hook); }
+std::function<bool(SyncRound::Stop)> SyncRound::setStopHook(std::function<bool(Stop)> hook)
+{
+    return std::exchange(stopHook(), std::move(hook));
+}
 
 void SyncRound::run(std::function<void(RoundOutcome)> done)
 {

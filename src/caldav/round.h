@@ -88,7 +88,8 @@ public:
         afterPut,     // an item was written to the server
         afterSave,    // tasks.txt was saved, the side file not yet
     };
-    static void setStopHook(std::function<bool(Stop)> hook);
+    // Returns the hook it replaces.
+    static std::function<bool(Stop)> setStopHook(std::function<bool(Stop)> hook);
 
 private:
     struct State;
